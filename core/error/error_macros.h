@@ -1,0 +1,309 @@
+#pragma once
+
+// The one error-report path of the engine, and the check macros that every
+// subsystem uses. A failed check builds its text at the call site from fixed
+// phrases ("Condition \"...\" is true. Returning: ...") and reports it with the
+// function, source path and line; the function then returns a neutral value.
+// Fatal checks report, flush standard output and stop the program.
+
+#include "core/typedefs.h"
+
+class String;
+
+enum ErrorReportKind {
+	REPORT_ERROR,
+	REPORT_WARNING,
+	REPORT_SCRIPT,
+	REPORT_SHADER,
+};
+
+// The printed name of a report kind; "UNKNOWN ERROR" for any other value.
+const char *error_kind_name(ErrorReportKind p_kind);
+
+typedef void (*ErrorHandlerFunc)(void *p_user_data, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorReportKind p_kind);
+
+// One entry of the process-wide handler list. The registrant owns the entry;
+// the list never allocates or frees.
+struct ErrorHandlerNode {
+	ErrorHandlerFunc callback = nullptr;
+	void *user_data = nullptr;
+	ErrorHandlerNode *next = nullptr;
+};
+
+void register_error_handler(ErrorHandlerNode *p_handler);
+void unregister_error_handler(ErrorHandlerNode *p_handler);
+
+// Set by start-up once the operating-system interface is initialised and
+// cleared at shutdown. While false, reports and prints go straight to the C
+// standard streams and no handler is called.
+extern bool output_ready;
+bool is_output_ready();
+void set_output_ready(bool p_ready);
+
+void _report_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify = false, ErrorReportKind p_kind = REPORT_ERROR);
+void report_error(const char *p_function, const char *p_file, int p_line, const char *p_error, bool p_editor_notify = false, ErrorReportKind p_kind = REPORT_ERROR);
+// C-text message form used by the check macros; the String message forms sit
+// beside String.
+void report_error_msg(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify = false, ErrorReportKind p_kind = REPORT_ERROR);
+
+void report_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message = "", bool p_editor_notify = false, bool p_fatal = false);
+
+// Writes a report straight to standard error (before output is ready, or for a
+// report raised while this thread is already reporting).
+void _print_error_fallback(const char *p_function, const char *p_file, int p_line, const char *p_error, ErrorReportKind p_kind, bool p_reentered);
+
+void flush_stdout();
+
+// The stopping step of the fatal path: flushes standard output and aborts.
+[[noreturn]] void _err_crash();
+
+#define _ERR_COND_TEXT(m_cond) "Condition \"" _STR(m_cond) "\" is true."
+#define _ERR_COND_RET_TEXT(m_cond, m_retval) "Condition \"" _STR(m_cond) "\" is true. Returning: " _STR(m_retval)
+
+// Index checks: m_index must lie in [0, m_size).
+
+#define ERR_FAIL_INDEX(m_index, m_size)                                                                         \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+		return;                                                                                                 \
+	} else                                                                                                      \
+		((void)0)
+
+#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                     \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg); \
+		return;                                                                                                        \
+	} else                                                                                                             \
+		((void)0)
+
+#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                             \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+		return m_retval;                                                                                        \
+	} else                                                                                                      \
+		((void)0)
+
+#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                         \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg); \
+		return m_retval;                                                                                               \
+	} else                                                                                                             \
+		((void)0)
+
+#define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size)                                                                \
+	if (unlikely((m_index) >= (m_size))) {                                                                      \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+		return;                                                                                                 \
+	} else                                                                                                      \
+		((void)0)
+
+#define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval)                                                    \
+	if (unlikely((m_index) >= (m_size))) {                                                                      \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+		return m_retval;                                                                                        \
+	} else                                                                                                      \
+		((void)0)
+
+#define CRASH_BAD_INDEX(m_index, m_size)                                                                                          \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                       \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), "", false, true); \
+		_err_crash();                                                                                                             \
+	} else                                                                                                                        \
+		((void)0)
+
+#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                                  \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                          \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg, false, true); \
+		_err_crash();                                                                                                                \
+	} else                                                                                                                           \
+		((void)0)
+
+#define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size)                                                                                 \
+	if (unlikely((m_index) >= (m_size))) {                                                                                        \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), "", false, true); \
+		_err_crash();                                                                                                             \
+	} else                                                                                                                        \
+		((void)0)
+
+// Null checks.
+
+#define ERR_FAIL_NULL(m_param)                                                                             \
+	if (unlikely(m_param == nullptr)) {                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null."); \
+		return;                                                                                            \
+	} else                                                                                                 \
+		((void)0)
+
+#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                         \
+	if (unlikely(m_param == nullptr)) {                                                                           \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg); \
+		return;                                                                                                   \
+	} else                                                                                                        \
+		((void)0)
+
+#define ERR_FAIL_NULL_V(m_param, m_retval)                                                                 \
+	if (unlikely(m_param == nullptr)) {                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null."); \
+		return m_retval;                                                                                   \
+	} else                                                                                                 \
+		((void)0)
+
+#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                             \
+	if (unlikely(m_param == nullptr)) {                                                                           \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg); \
+		return m_retval;                                                                                          \
+	} else                                                                                                        \
+		((void)0)
+
+// Condition checks.
+
+#define ERR_FAIL_COND(m_cond)                                                  \
+	if (unlikely(m_cond)) {                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_TEXT(m_cond)); \
+		return;                                                                \
+	} else                                                                     \
+		((void)0)
+
+#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                      \
+	if (unlikely(m_cond)) {                                                                   \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_TEXT(m_cond), m_msg); \
+		return;                                                                               \
+	} else                                                                                    \
+		((void)0)
+
+#define ERR_FAIL_COND_V(m_cond, m_retval)                                                         \
+	if (unlikely(m_cond)) {                                                                       \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_RET_TEXT(m_cond, m_retval)); \
+		return m_retval;                                                                          \
+	} else                                                                                        \
+		((void)0)
+
+#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                             \
+	if (unlikely(m_cond)) {                                                                                      \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_RET_TEXT(m_cond, m_retval), m_msg); \
+		return m_retval;                                                                                         \
+	} else                                                                                                       \
+		((void)0)
+
+#define ERR_CONTINUE(m_cond)                                                                               \
+	if (unlikely(m_cond)) {                                                                                \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Continuing."); \
+		continue;                                                                                          \
+	} else                                                                                                 \
+		((void)0)
+
+#define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                               \
+	if (unlikely(m_cond)) {                                                                                           \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Continuing.", m_msg); \
+		continue;                                                                                                     \
+	} else                                                                                                            \
+		((void)0)
+
+#define ERR_BREAK(m_cond)                                                                                \
+	if (unlikely(m_cond)) {                                                                              \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Breaking."); \
+		break;                                                                                           \
+	} else                                                                                               \
+		((void)0)
+
+#define ERR_BREAK_MSG(m_cond, m_msg)                                                                                \
+	if (unlikely(m_cond)) {                                                                                         \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Breaking.", m_msg); \
+		break;                                                                                                      \
+	} else                                                                                                          \
+		((void)0)
+
+#define CRASH_COND(m_cond)                                                                     \
+	if (unlikely(m_cond)) {                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " _ERR_COND_TEXT(m_cond)); \
+		_err_crash();                                                                          \
+	} else                                                                                     \
+		((void)0)
+
+#define CRASH_COND_MSG(m_cond, m_msg)                                                                       \
+	if (unlikely(m_cond)) {                                                                                 \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " _ERR_COND_TEXT(m_cond), m_msg); \
+		_err_crash();                                                                                       \
+	} else                                                                                                  \
+		((void)0)
+
+// Unconditional failures.
+
+#define ERR_FAIL()                                                                 \
+	if (true) {                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed."); \
+		return;                                                                    \
+	} else                                                                         \
+		((void)0)
+
+#define ERR_FAIL_MSG(m_msg)                                                                       \
+	if (true) {                                                                                   \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \
+		return;                                                                                   \
+	} else                                                                                        \
+		((void)0)
+
+#define ERR_FAIL_V(m_retval)                                                                                      \
+	if (true) {                                                                                                   \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval)); \
+		return m_retval;                                                                                          \
+	} else                                                                                                        \
+		((void)0)
+
+#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                      \
+	if (true) {                                                                                                              \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval), m_msg); \
+		return m_retval;                                                                                                     \
+	} else                                                                                                                   \
+		((void)0)
+
+#define CRASH_NOW()                                                                          \
+	if (true) {                                                                              \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed."); \
+		_err_crash();                                                                        \
+	} else                                                                                   \
+		((void)0)
+
+#define CRASH_NOW_MSG(m_msg)                                                                                \
+	if (true) {                                                                                             \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.", m_msg); \
+		_err_crash();                                                                                       \
+	} else                                                                                                  \
+		((void)0)
+
+// Plain reports that do not leave the function.
+
+#define ERR_PRINT(m_msg) report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg)
+
+#define WARN_PRINT(m_msg) report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, false, REPORT_WARNING)
+
+// Reports only the first time this site is reached.
+#define ERR_PRINT_ONCE(m_msg)          \
+	if (true) {                        \
+		static bool warning_shown = false; \
+		if (unlikely(!warning_shown)) {    \
+			warning_shown = true;          \
+			ERR_PRINT(m_msg);              \
+		}                                  \
+	} else                                 \
+		((void)0)
+
+#define WARN_PRINT_ONCE(m_msg)         \
+	if (true) {                        \
+		static bool warning_shown = false; \
+		if (unlikely(!warning_shown)) {    \
+			warning_shown = true;          \
+			WARN_PRINT(m_msg);             \
+		}                                  \
+	} else                                 \
+		((void)0)
+
+#define WARN_DEPRECATED_MSG(m_msg)                                                                                                                                      \
+	if (true) {                                                                                                                                                         \
+		static bool warning_shown = false;                                                                                                                              \
+		if (unlikely(!warning_shown)) {                                                                                                                                 \
+			warning_shown = true;                                                                                                                                       \
+			report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "This method has been deprecated and will be removed in the future.", m_msg, false, REPORT_WARNING); \
+		}                                                                                                                                                               \
+	} else                                                                                                                                                              \
+		((void)0)

@@ -1,0 +1,229 @@
+#include "core/error/error_list.h"
+#include "core/error/error_macros.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace test_error_macros {
+
+int fail_index(int p_index) {
+	ERR_FAIL_INDEX_V(p_index, 3, -1);
+	return p_index;
+}
+
+Error fail_cond(int p_size) {
+	ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+	return OK;
+}
+
+void fail_null(const int *p_node) {
+	ERR_FAIL_NULL(p_node);
+}
+
+int fail_with_message() {
+	ERR_FAIL_V_MSG(1, "Explained.");
+}
+
+int loop_reports() {
+	int visited = 0;
+	for (int i = 0; i < 4; i++) {
+		ERR_CONTINUE(i == 1);
+		ERR_BREAK(i == 3);
+		visited++;
+	}
+	return visited;
+}
+
+void crash_index(int p_index) {
+	CRASH_BAD_INDEX(p_index, 3);
+}
+
+void crash_cond(bool p_data) {
+	CRASH_COND(!p_data);
+}
+
+struct HandlerOrder {
+	static std::string calls;
+	static void a(void *, const char *, const char *, int, const char *, const char *, bool, ErrorReportKind) { calls += "A"; }
+	static void b(void *, const char *, const char *, int, const char *, const char *, bool, ErrorReportKind) { calls += "B"; }
+};
+std::string HandlerOrder::calls;
+
+// A handler that itself reports: the inner report must go to the fallback.
+void reentrant_handler(void *p_count, const char *, const char *, int, const char *, const char *, bool, ErrorReportKind) {
+	++*static_cast<int *>(p_count);
+	report_error("inner", "inner.cpp", 7, "Inner");
+}
+
+} // namespace test_error_macros
+
+using namespace test_error_macros;
+
+TEST(ErrorCodes, EveryCodeHasItsName) {
+	ASSERT_EQ(ERR_MAX, 49);
+	for (int i = 0; i < ERR_MAX; i++) {
+		ASSERT_NE(error_display_names[i], nullptr) << i;
+		EXPECT_GT(std::string(error_display_names[i]).size(), 0u) << i;
+	}
+	EXPECT_STREQ(error_display_names[OK], "OK");
+	EXPECT_STREQ(error_display_names[ERR_FILE_BAD_DRIVE], "File: Bad drive");
+	EXPECT_STREQ(error_display_names[ERR_CYCLIC_LINK], "Cyclic link detected");
+	EXPECT_STREQ(error_display_names[48], "Printer on fire");
+	EXPECT_EQ(ERR_PRINTER_ON_FIRE, 48);
+}
+
+TEST(ErrorReport, KindNames) {
+	EXPECT_STREQ(error_kind_name(REPORT_ERROR), "ERROR");
+	EXPECT_STREQ(error_kind_name(REPORT_WARNING), "WARNING");
+	EXPECT_STREQ(error_kind_name(REPORT_SCRIPT), "SCRIPT ERROR");
+	EXPECT_STREQ(error_kind_name(REPORT_SHADER), "SHADER ERROR");
+	EXPECT_STREQ(error_kind_name(static_cast<ErrorReportKind>(7)), "UNKNOWN ERROR");
+}
+
+TEST(ErrorReport, BeforeOutputReadyGoesToStderrAndNoHandler) {
+	ASSERT_FALSE(is_output_ready());
+	int calls = 0;
+	ErrorHandlerNode node;
+	node.callback = [](void *p_ud, const char *, const char *, int, const char *, const char *, bool, ErrorReportKind) { ++*static_cast<int *>(p_ud); };
+	node.user_data = &calls;
+	register_error_handler(&node);
+
+	testing::internal::CaptureStderr();
+	report_error("f", "x", 12, "Something");
+	std::string out = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(out, "ERROR: Something\n   at: f (x:12)\n");
+	EXPECT_EQ(calls, 0);
+
+	testing::internal::CaptureStderr();
+	_report_error("f", "x", 12, "Error text", "The message", false, static_cast<ErrorReportKind>(7));
+	out = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(out, "UNKNOWN ERROR: The message\n   at: f (x:12)\n");
+
+	// No location: no "at:" line.
+	testing::internal::CaptureStderr();
+	_report_error(nullptr, "shader.gdshader", 3, "Bad", nullptr, false, REPORT_SHADER);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "SHADER ERROR: Bad\n");
+
+	unregister_error_handler(&node);
+}
+
+TEST(ErrorReport, HandlersNewestFirstAndRegisteredOnce) {
+	ErrorHandlerNode a, b;
+	a.callback = &HandlerOrder::a;
+	b.callback = &HandlerOrder::b;
+	register_error_handler(&a);
+	register_error_handler(&b);
+	register_error_handler(&b); // Twice: still one entry, at the head.
+	{
+		ErrorCapture capture;
+		HandlerOrder::calls.clear();
+		testing::internal::CaptureStderr();
+		report_error("f", "x", 1, "E");
+		testing::internal::GetCapturedStderr();
+		// The capture registered last, so it runs before B and A.
+		EXPECT_EQ(HandlerOrder::calls, "BA");
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	unregister_error_handler(&a);
+	unregister_error_handler(&b);
+	ErrorHandlerNode never;
+	never.callback = &HandlerOrder::a;
+	unregister_error_handler(&never); // Never registered: nothing changes.
+
+	ErrorCapture capture;
+	HandlerOrder::calls.clear();
+	testing::internal::CaptureStderr();
+	report_error("f", "x", 1, "E");
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(HandlerOrder::calls, "");
+}
+
+TEST(ErrorReport, HandlersReceiveTextAndMessageAsGiven) {
+	ErrorCapture capture;
+	testing::internal::CaptureStderr();
+	_report_error("func", "core/a.cpp", 5, "Condition \"x\" is true.", "Why it failed.", true, REPORT_WARNING);
+	std::string out = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(out, "WARNING: Why it failed.\n   at: func (core/a.cpp:5)\n");
+	ASSERT_EQ(capture.count(), 1u);
+	const ErrorCapture::Report &r = capture.reports()[0];
+	EXPECT_EQ(r.function, "func");
+	EXPECT_EQ(r.file, "core/a.cpp");
+	EXPECT_EQ(r.line, 5);
+	EXPECT_EQ(r.error, "Condition \"x\" is true.");
+	EXPECT_EQ(r.message, "Why it failed.");
+	EXPECT_EQ(r.kind, REPORT_WARNING);
+}
+
+TEST(ErrorReport, ReportInsideHandlerGoesToFallback) {
+	int calls = 0;
+	ErrorCapture capture;
+	ErrorHandlerNode node;
+	node.callback = &reentrant_handler;
+	node.user_data = &calls;
+	register_error_handler(&node);
+
+	testing::internal::CaptureStderr();
+	report_error("outer", "outer.cpp", 3, "Outer");
+	std::string out = testing::internal::GetCapturedStderr();
+	unregister_error_handler(&node);
+
+	EXPECT_EQ(calls, 1);
+	EXPECT_EQ(out,
+			"ERROR: Outer\n   at: outer (outer.cpp:3)\n"
+			"While attempting to print an error, another error was printed:\n"
+			"ERROR: Inner\n   at: inner (inner.cpp:7)\n");
+	// The inner report reached no handler.
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last_error(), "Outer");
+}
+
+TEST(ErrorReport, CheckPhrases) {
+	ErrorCapture capture;
+	testing::internal::CaptureStderr();
+
+	EXPECT_EQ(fail_index(5), -1);
+	EXPECT_EQ(capture.last_error(), "Index p_index = 5 is out of bounds (3 = 3).");
+	EXPECT_EQ(fail_index(-1), -1);
+	EXPECT_EQ(capture.last_error(), "Index p_index = -1 is out of bounds (3 = 3).");
+	EXPECT_EQ(fail_index(2), 2);
+
+	EXPECT_EQ(fail_cond(-1), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(capture.last_error(), "Condition \"p_size < 0\" is true. Returning: ERR_INVALID_PARAMETER");
+	EXPECT_EQ(capture.reports().back().function, "fail_cond");
+	EXPECT_EQ(capture.reports().back().file, "tests/core/error/test_error_macros.cpp");
+
+	fail_null(nullptr);
+	EXPECT_EQ(capture.last_error(), "Parameter \"p_node\" is null.");
+
+	EXPECT_EQ(fail_with_message(), 1);
+	EXPECT_EQ(capture.last_error(), "Method/function failed. Returning: 1");
+	EXPECT_EQ(capture.last_message(), "Explained.");
+
+	size_t before = capture.count();
+	EXPECT_EQ(loop_reports(), 2);
+	ASSERT_EQ(capture.count(), before + 2);
+	EXPECT_EQ(capture.reports()[before].error, "Condition \"i == 1\" is true. Continuing.");
+	EXPECT_EQ(capture.reports()[before + 1].error, "Condition \"i == 3\" is true. Breaking.");
+
+	testing::internal::GetCapturedStderr();
+}
+
+TEST(ErrorReport, IndexReportText) {
+	ErrorCapture capture;
+	testing::internal::CaptureStderr();
+	report_index_error("f", "x", 1, 5, 3, "p_index", "size()");
+	EXPECT_EQ(capture.last_error(), "Index p_index = 5 is out of bounds (size() = 3).");
+	report_index_error("f", "x", 1, 5, 3, "p_index", "size()", "", false, true);
+	EXPECT_EQ(capture.last_error(), "FATAL: Index p_index = 5 is out of bounds (size() = 3).");
+	EXPECT_EQ(capture.reports().back().kind, REPORT_ERROR);
+	testing::internal::GetCapturedStderr();
+}
+
+TEST(ErrorReportDeathTest, FatalFormsAbort) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(crash_index(5), "FATAL: Index p_index = 5 is out of bounds \\(3 = 3\\)\\.");
+	EXPECT_DEATH(crash_cond(false), "FATAL: Condition \"!p_data\" is true\\.");
+}
