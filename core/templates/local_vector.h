@@ -18,6 +18,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/sort_array.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -240,6 +241,19 @@ public:
 		for (U i = 0; i < count / 2; i++) {
 			std::swap(data[i], data[count - i - 1]);
 		}
+	}
+
+	// Sorts the elements by less-than; not stable.
+	void sort() { sort_custom<_DefaultComparator<T>>(); }
+
+	// Sorts the elements with comparator C, built from p_args; not stable.
+	template <typename C, bool Validate = false, typename... Args>
+	void sort_custom(Args &&...p_args) {
+		if (count == 0) {
+			return;
+		}
+		SortArray<T, C, Validate> sorter{ C(std::forward<Args>(p_args)...) };
+		sorter.sort(data, count);
 	}
 
 	_FORCE_INLINE_ const T &operator[](U p_index) const {
