@@ -636,6 +636,13 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 	if (p_cstr.is_empty()) {
 		return OK;
 	}
+	// Text from this string's own buffer: a second reference keeps that
+	// buffer alive while the resize moves the string to a new one.
+	String keep_source;
+	const char32_t *own = ptr();
+	if (unlikely(own && p_cstr.ptr() >= own && p_cstr.ptr() < own + size())) {
+		keep_source = *this;
+	}
 	const int old_length = length();
 	const int64_t count = int64_t(p_cstr.size());
 	_resize_uninitialized(old_length + count + 1);

@@ -198,6 +198,11 @@ TEST(String, AppendingToItselfDoublesTheText) {
 	String t = "hello";
 	t.append_code_points(t.ptr() + 1, 3);
 	EXPECT_EQ(t, "helloell");
+	String u = "xyz";
+	u += u.get_data();
+	EXPECT_EQ(u, "xyzxyz");
+	u.append_utf32(Span<char32_t>(u.ptr() + 1, 2));
+	EXPECT_EQ(u, "xyzxyzyz");
 }
 
 TEST(String, AppendingSharedTextLeavesTheOtherHolderAlone) {
