@@ -96,6 +96,13 @@ protected:
 			resize(0);
 			return;
 		}
+		// Text from this string's own buffer: keep that buffer alive while
+		// the resize moves the string.
+		CharStringT<T> keep_source;
+		const T *own = ptr();
+		if (unlikely(own && p_cstr >= own && p_cstr < own + size())) {
+			keep_source = *this;
+		}
 		Error err = resize(int64_t(len) + 1);
 		ERR_FAIL_COND_MSG(err != OK, "Failed to copy C-string.");
 		memcpy(ptrw(), p_cstr, (len + 1) * sizeof(T));

@@ -35,6 +35,11 @@ TEST(CharString, CopiedFromACString) {
 	assigned = "new text";
 	EXPECT_STREQ(assigned.get_data(), "new text");
 	EXPECT_STREQ(kept.get_data(), "old");
+
+	// Its own text, shrunk far enough to move the buffer.
+	CharString self = "a text long enough to shrink its buffer";
+	self = self.get_data() + 36;
+	EXPECT_STREQ(self.get_data(), "fer");
 }
 
 TEST(CharString, CopiesShareUntilWritten) {
