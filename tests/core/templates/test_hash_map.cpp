@@ -90,6 +90,31 @@ TEST(HashTablePrimes, FastmodIsTheRemainder) {
 	EXPECT_EQ(HASH_TABLE_SIZE_PRIMES_INV[0], 0x3333333333333334ull);
 }
 
+enum class Slot : uint8_t {
+	ZERO,
+	SEVEN = 7,
+};
+
+TEST(HashMap, DefaultHasherByKeyType) {
+	EXPECT_EQ(HashMapHasherDefault::hash(int32_t(-1)), hash_fmix32(0xFFFFFFFFu));
+	EXPECT_EQ(HashMapHasherDefault::hash(uint32_t(123456)), hash_fmix32(123456u));
+	EXPECT_EQ(HashMapHasherDefault::hash(uint16_t(40000)), hash_fmix32(40000u));
+	EXPECT_EQ(HashMapHasherDefault::hash(Slot::SEVEN), hash_fmix32(7u));
+	EXPECT_EQ(HashMapHasherDefault::hash(uint64_t(0)), 720020139u);
+	EXPECT_EQ(HashMapHasherDefault::hash(int64_t(-2)), hash_uint64(uint64_t(-2)));
+	EXPECT_EQ(HashMapHasherDefault::hash(0x100000000ull), hash_uint64(0x100000000ull));
+	EXPECT_EQ(HashMapHasherDefault::hash(0), 0u) << "zero is remapped by the tables, not the hasher";
+
+	HashMap<Slot, int> by_enum;
+	by_enum[Slot::ZERO] = 1;
+	by_enum[Slot::SEVEN] = 2;
+	EXPECT_EQ(by_enum.get(Slot::ZERO), 1);
+	HashMap<int64_t, int> wide;
+	wide.insert(int64_t(1) << 40, 1);
+	EXPECT_TRUE(wide.has(int64_t(1) << 40));
+	EXPECT_FALSE(wide.has(0));
+}
+
 TEST(HashMap, GrowsAtThreeQuartersOfEachPrime) {
 	HashMap<int, int> map;
 	EXPECT_EQ(map.get_capacity(), 23u);
