@@ -407,8 +407,6 @@ public:
 		}
 		if (_capacity_mask + 1 < p_new_capacity) {
 			_resize_and_rehash(p_new_capacity);
-		} else if (p_new_capacity < _size) {
-			AHASH_MAP_VERBOSE_WARN("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 		}
 	}
 

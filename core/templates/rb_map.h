@@ -22,6 +22,7 @@ class RBMap {
 	friend struct RBTreeInspector;
 
 	typedef RBTreeLinks Links;
+	typedef C Comparator;
 
 	enum Color : int32_t {
 		RED = RBTreeLinks::RED,

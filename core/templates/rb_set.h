@@ -21,6 +21,7 @@ class RBSet {
 	friend struct RBTreeInspector;
 
 	typedef RBTreeLinks Links;
+	typedef C Comparator;
 
 	enum Color : int32_t {
 		RED = RBTreeLinks::RED,
