@@ -221,7 +221,7 @@ TEST(PagedAllocator, DestructionReportsElementsStillInUse) {
 	ErrorCapture capture;
 	testing::internal::CaptureStderr();
 	{
-		test_paged_allocator::LeakCheckOff leak_check_off;
+		[[maybe_unused]] test_paged_allocator::LeakCheckOff leak_check_off;
 		PagedAllocator<test_paged_allocator::Box<int>> pool(8);
 		pool.alloc();
 		pool.free(pool.alloc());
@@ -233,7 +233,7 @@ TEST(PagedAllocator, DestructionReportsElementsStillInUse) {
 	EXPECT_EQ(capture.reports().back().kind, REPORT_ERROR);
 
 	{
-		test_paged_allocator::LeakCheckOff leak_check_off;
+		[[maybe_unused]] test_paged_allocator::LeakCheckOff leak_check_off;
 		PagedAllocator<test_paged_allocator::Tracked, true> pool;
 		pool.alloc();
 	}
@@ -256,7 +256,7 @@ TEST(PagedAllocator, DestructionReportsElementsStillInUse) {
 	// With leak reporting off nothing is said, and the pages are still kept.
 	set_leak_reporting_enabled(false);
 	{
-		test_paged_allocator::LeakCheckOff leak_check_off;
+		[[maybe_unused]] test_paged_allocator::LeakCheckOff leak_check_off;
 		PagedAllocator<int> pool;
 		pool.alloc();
 	}
