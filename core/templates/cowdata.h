@@ -225,6 +225,8 @@ private:
 		_ptr = p_from._ptr;
 	}
 
+	Error _push_back_grow(const T &p_val);
+
 	void _release() {
 		if (_ptr == nullptr) {
 			return;
@@ -268,7 +270,20 @@ public:
 	Error reserve_exact(Size p_capacity);
 
 	Error insert(Size p_pos, const T &p_val);
-	Error push_back(const T &p_val);
+
+	_FORCE_INLINE_ Error push_back(const T &p_val) {
+		// Fast path: an owned buffer with room at the end.
+		if (likely(_ptr != nullptr)) {
+			USize *size_ptr = _get_size_ptr();
+			const USize prev_size = *size_ptr;
+			if (likely(prev_size < *_get_capacity_ptr() && _is_unique())) {
+				new (static_cast<void *>(_ptr + prev_size)) T(p_val);
+				*size_ptr = prev_size + 1;
+				return OK;
+			}
+		}
+		return _push_back_grow(p_val);
+	}
 	void remove_at(Size p_index);
 
 	CowData() {}
@@ -432,11 +447,11 @@ Error CowData<T>::insert(Size p_pos, const T &p_val) {
 }
 
 template <typename T>
-Error CowData<T>::push_back(const T &p_val) {
+Error CowData<T>::_push_back_grow(const T &p_val) {
 	if (unlikely(_is_own_element(&p_val))) {
 		// The value would move with the block: append a copy.
 		const T copy(p_val);
-		return push_back(copy);
+		return _push_back_grow(copy);
 	}
 
 	const Size prev_size = size();

@@ -397,6 +397,29 @@ TEST(LocalVector, SortCustomWithComparatorArguments) {
 	}
 }
 
+TEST(LocalVector, ConversionToVector) {
+	LocalVector<int> v = { 3, 1, 2 };
+	Vector<int> copy = v;
+	ASSERT_EQ(copy.size(), 3);
+	EXPECT_EQ(copy[0], 3);
+	EXPECT_EQ(copy[2], 2);
+	v[0] = 9; // The copy is independent.
+	EXPECT_EQ(copy[0], 3);
+	EXPECT_TRUE(Vector<int>(LocalVector<int>()).is_empty());
+
+	Tracked::live = 0;
+	{
+		LocalVector<Tracked> t;
+		t.push_back(Tracked(4));
+		t.push_back(Tracked(5));
+		Vector<Tracked> tv = t;
+		ASSERT_EQ(tv.size(), 2);
+		EXPECT_EQ(tv[1].get(), 5);
+		EXPECT_EQ(Tracked::live, 4);
+	}
+	EXPECT_EQ(Tracked::live, 0);
+}
+
 TEST(LocalVectorDeathTest, BadIndexIsFatal) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	LocalVector<int> v = { 1, 2, 3 };
