@@ -1,5 +1,6 @@
 #include "core/os/semaphore.h"
 #include "core/os/thread.h"
+#include "core/string/ustring.h"
 
 #include "test_support.h"
 
@@ -215,6 +216,37 @@ TEST_F(PlatformFixture, WithoutHooksTheCallbackRunsDirectly) {
 	thread.wait_to_finish();
 	EXPECT_EQ(seen, id);
 	EXPECT_TRUE(hook_calls.empty());
+}
+
+// What the fake platform naming hook saw: the name and the naming thread.
+std::string named;
+Thread::ID named_thread = Thread::UNASSIGNED_ID;
+
+TEST_F(PlatformFixture, SetNameGoesToThePlatformForTheCallingThread) {
+	EXPECT_EQ(Thread::set_name(String("no hooks")), ERR_UNAVAILABLE);
+
+	Thread::PlatformFunctions functions;
+	functions.set_name = [](const String &p_name) {
+		named = p_name.utf8().get_data();
+		named_thread = Thread::get_caller_id();
+		return p_name.is_empty() ? ERR_INVALID_PARAMETER : OK;
+	};
+	Thread::set_platform_functions(functions);
+
+	Error result = FAILED;
+	Thread thread;
+	const Thread::ID id = thread.start([](void *p_user) {
+		*static_cast<Error *>(p_user) = Thread::set_name(String("Audio mixer"));
+	},
+			&result);
+	thread.wait_to_finish();
+	EXPECT_EQ(result, OK);
+	EXPECT_EQ(named, "Audio mixer");
+	EXPECT_EQ(named_thread, id);
+
+	// The platform's answer is passed through.
+	EXPECT_EQ(Thread::set_name(String()), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(named_thread, Thread::get_caller_id());
 }
 
 TEST(Thread, MainThreadRoleIsClaimedHandedOverAndReleased) {
