@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 // Seed of the MurmurHash3 helpers unless a caller passes another.
 #define HASH_MURMUR3_SEED 0x7F07C65
@@ -144,3 +145,28 @@ _FORCE_INLINE_ uint32_t hash_fmix32(uint32_t p_h) {
 
 // Full MurmurHash3 of p_length bytes: blocks, tail, length and final mix.
 uint32_t hash_murmur3_buffer(const void *p_key, size_t p_length, uint32_t p_seed = HASH_MURMUR3_SEED);
+
+/* Defaults of the hash containers. */
+
+// The hasher a hash container uses unless given one: integer keys (and enums)
+// of up to 32 bits are mixed with hash_fmix32, 64-bit ones folded with
+// hash_uint64. Other key types bring their own hasher, a struct with a static
+// `uint32_t hash(const Key &)`.
+struct HashMapHasherDefault {
+	template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
+	static _FORCE_INLINE_ uint32_t hash(const T p_key) {
+		if constexpr (sizeof(T) > sizeof(uint32_t)) {
+			return hash_uint64(static_cast<uint64_t>(p_key));
+		} else {
+			return hash_fmix32(static_cast<uint32_t>(p_key));
+		}
+	}
+};
+
+// Key equality of the hash containers: the key type's own ==.
+template <typename T>
+struct HashMapComparatorDefault {
+	static _FORCE_INLINE_ bool compare(const T &p_lhs, const T &p_rhs) {
+		return p_lhs == p_rhs;
+	}
+};

@@ -10,6 +10,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/sort_array.h"
 
 #include <initializer_list>
 #include <utility>
@@ -184,6 +185,12 @@ private:
 		_data->size_cache++;
 	}
 
+	template <typename C>
+	struct AuxiliaryComparator {
+		C compare;
+		_FORCE_INLINE_ bool operator()(const Element *a, const Element *b) const { return compare(a->value, b->value); }
+	};
+
 public:
 	_FORCE_INLINE_ Element *front() { return _data ? _data->first : nullptr; }
 	_FORCE_INLINE_ const Element *front() const { return _data ? _data->first : nullptr; }
@@ -321,6 +328,36 @@ public:
 			it = next;
 		}
 		std::swap(_data->first, _data->last);
+	}
+
+	// Sorts the values by less-than; not stable. Elements keep their values,
+	// so handles stay valid and follow their values.
+	void sort() { sort_custom<_DefaultComparator<T>>(); }
+
+	// Sorts with comparator C, built from p_args; not stable.
+	template <typename C, typename... Args>
+	void sort_custom(Args &&...p_args) {
+		const int s = size();
+		if (s < 2) {
+			return;
+		}
+		Element **aux = memnew_arr(Element *, s);
+		ERR_FAIL_NULL_MSG(aux, "Out of memory");
+		int i = 0;
+		for (Element *E = _data->first; E; E = E->next_ptr) {
+			aux[i++] = E;
+		}
+
+		SortArray<Element *, AuxiliaryComparator<C>> sorter{ AuxiliaryComparator<C>{ C(std::forward<Args>(p_args)...) } };
+		sorter.sort(aux, s);
+
+		_data->first = aux[0];
+		_data->last = aux[s - 1];
+		for (i = 0; i < s; i++) {
+			aux[i]->prev_ptr = i > 0 ? aux[i - 1] : nullptr;
+			aux[i]->next_ptr = i < s - 1 ? aux[i + 1] : nullptr;
+		}
+		memdelete_arr(aux);
 	}
 
 	// Iteration over the values, front to back.

@@ -18,6 +18,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/sort_array.h"
+#include "core/templates/vector.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -242,6 +244,19 @@ public:
 		}
 	}
 
+	// Sorts the elements by less-than; not stable.
+	void sort() { sort_custom<_DefaultComparator<T>>(); }
+
+	// Sorts the elements with comparator C, built from p_args; not stable.
+	template <typename C, bool Validate = false, typename... Args>
+	void sort_custom(Args &&...p_args) {
+		if (count == 0) {
+			return;
+		}
+		SortArray<T, C, Validate> sorter{ C(std::forward<Args>(p_args)...) };
+		sorter.sort(data, count);
+	}
+
 	_FORCE_INLINE_ const T &operator[](U p_index) const {
 		CRASH_BAD_UNSIGNED_INDEX(p_index, count);
 		return data[p_index];
@@ -249,6 +264,24 @@ public:
 	_FORCE_INLINE_ T &operator[](U p_index) {
 		CRASH_BAD_UNSIGNED_INDEX(p_index, count);
 		return data[p_index];
+	}
+
+	// A new Vector holding copies of the live elements.
+	operator Vector<T>() const {
+		Vector<T> ret;
+		if (count == 0) {
+			return ret;
+		}
+		ERR_FAIL_COND_V(ret.resize(count) != OK, Vector<T>());
+		T *w = ret.ptrw();
+		if constexpr (std::is_trivially_copyable_v<T>) {
+			memcpy((void *)w, (const void *)data, size_t(count) * sizeof(T));
+		} else {
+			for (U i = 0; i < count; i++) {
+				w[i] = data[i];
+			}
+		}
+		return ret;
 	}
 
 	// Range-for over the live elements.

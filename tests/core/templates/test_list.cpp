@@ -60,6 +60,7 @@ struct Tracked {
 		live--;
 	}
 	bool operator==(const Tracked &p_other) const { return *value == *p_other.value; }
+	bool operator<(const Tracked &p_other) const { return *value < *p_other.value; }
 };
 int Tracked::live = 0;
 
@@ -308,6 +309,58 @@ TEST(List, FindReverseAndIterate) {
 	EXPECT_EQ(empty.size(), 0);
 }
 
+struct Record {
+	int key;
+	int tag;
+	bool operator==(const Record &p_other) const { return key == p_other.key && tag == p_other.tag; }
+};
+struct ByKeyMod {
+	int modulus = 1000;
+	ByKeyMod() {}
+	explicit ByKeyMod(int p_modulus) :
+			modulus(p_modulus) {}
+	bool operator()(const Record &a, const Record &b) const { return a.key % modulus < b.key % modulus; }
+};
+
+TEST(List, SortMatchesStd) {
+	std::mt19937 rng(31);
+	for (int n : { 0, 1, 2, 16, 17, 40, 500, 3000 }) {
+		List<int> l;
+		std::list<int> ref;
+		for (int i = 0; i < n; i++) {
+			const int x = int(rng() % 64);
+			l.push_back(x);
+			ref.push_back(x);
+		}
+		l.sort();
+		ref.sort();
+		ASSERT_EQ(values_of(l), std::vector<int>(ref.begin(), ref.end())) << n;
+		expect_consistent(l);
+	}
+
+	// A custom comparator built from an argument. The sort is not stable, so
+	// the keys must come in the order of a stable sort and every record stay.
+	List<Record> records;
+	std::vector<Record> ref;
+	for (int i = 0; i < 400; i++) {
+		const Record r = { int(rng() % 1000), i };
+		records.push_back(r);
+		ref.push_back(r);
+	}
+	records.sort_custom<ByKeyMod>(7);
+	std::stable_sort(ref.begin(), ref.end(), ByKeyMod(7));
+	std::vector<Record> got = values_of(records);
+	ASSERT_EQ(got.size(), ref.size());
+	for (size_t i = 0; i < got.size(); i++) {
+		ASSERT_EQ(got[i].key % 7, ref[i].key % 7) << i;
+	}
+	auto by_tag = [](const Record &a, const Record &b) { return a.tag < b.tag; };
+	std::sort(got.begin(), got.end(), by_tag);
+	std::sort(ref.begin(), ref.end(), by_tag);
+	EXPECT_EQ(got, ref);
+	expect_consistent(records);
+}
+
 // Random operations applied to a List and a std::list in step, with element
 // handles kept on both sides.
 TEST(List, MatchesStdListUnderRandomOperations) {
@@ -320,7 +373,7 @@ TEST(List, MatchesStdListUnderRandomOperations) {
 		std::vector<List<Tracked>::Element *> handles;
 		auto pick = [&](size_t p_count) { return size_t(rng() % p_count); };
 		for (int step = 0; step < 300; step++) {
-			const int op = int(rng() % 10);
+			const int op = int(rng() % 11);
 			const int value = int(rng() % 50);
 			switch (op) {
 				case 0:
@@ -394,6 +447,20 @@ TEST(List, MatchesStdListUnderRandomOperations) {
 					std::reverse(handles.begin(), handles.end());
 					ref.reverse();
 					break;
+				case 10: {
+					l.sort();
+					ref.sort();
+					// Handles follow their values to the new places.
+					std::vector<List<Tracked>::Element *> sorted;
+					for (List<Tracked>::Element *E = l.front(); E; E = E->next()) {
+						sorted.push_back(E);
+					}
+					std::vector<List<Tracked>::Element *> a = sorted, b = handles;
+					std::sort(a.begin(), a.end());
+					std::sort(b.begin(), b.end());
+					ASSERT_EQ(a, b);
+					handles = sorted;
+				} break;
 			}
 			ASSERT_EQ(l.size(), int(ref.size()));
 			auto it = ref.begin();

@@ -32,6 +32,7 @@ struct Tracked {
 		live--;
 	}
 	bool operator==(const Tracked &p_other) const { return *value == *p_other.value; }
+	bool operator<(const Tracked &p_other) const { return *value < *p_other.value; }
 	int get() const { return *value; }
 };
 int Tracked::live = 0;
@@ -328,6 +329,97 @@ TEST(LocalVector, SmallMembers) {
 	EXPECT_EQ(v.ptr()[0], 42);
 }
 
+// Orders records by key, descending when built with true.
+struct Record {
+	int key;
+	int tag;
+};
+struct ByKey {
+	bool descending = false;
+	ByKey() {}
+	explicit ByKey(bool p_descending) :
+			descending(p_descending) {}
+	bool operator()(const Record &a, const Record &b) const { return descending ? a.key > b.key : a.key < b.key; }
+};
+
+TEST(LocalVector, SortMatchesStdSort) {
+	std::mt19937 rng(99);
+	// Sizes around the insertion-sort threshold, and inputs that are sorted,
+	// reversed, constant or full of duplicates.
+	for (uint32_t n : { 0u, 1u, 2u, 15u, 16u, 17u, 33u, 100u, 1000u, 5000u }) {
+		for (int shape = 0; shape < 5; shape++) {
+			std::vector<int> ref(n);
+			for (uint32_t i = 0; i < n; i++) {
+				switch (shape) {
+					case 0: ref[i] = int(rng()); break;
+					case 1: ref[i] = int(i); break;
+					case 2: ref[i] = int(n - i); break;
+					case 3: ref[i] = 7; break;
+					case 4: ref[i] = int(rng() % 5) - 2; break;
+				}
+			}
+			LocalVector<int> v;
+			for (int x : ref) {
+				v.push_back(x);
+			}
+			v.sort();
+			std::sort(ref.begin(), ref.end());
+			ASSERT_EQ(values_of(v), ref) << "n " << n << " shape " << shape;
+		}
+	}
+}
+
+TEST(LocalVector, SortCustomWithComparatorArguments) {
+	std::mt19937 rng(5);
+	LocalVector<Record> v;
+	std::vector<Record> ref;
+	for (int i = 0; i < 300; i++) {
+		const Record r = { int(rng() % 20), i };
+		v.push_back(r);
+		ref.push_back(r);
+	}
+	v.sort_custom<ByKey>(true);
+	std::stable_sort(ref.begin(), ref.end(), ByKey(true));
+	// Not stable: the keys must match in order, and each key keep its records.
+	std::vector<std::pair<int, int>> got, want;
+	for (uint32_t i = 0; i < v.size(); i++) {
+		ASSERT_EQ(v[i].key, ref[i].key) << i;
+		got.push_back({ v[i].key, v[i].tag });
+		want.push_back({ ref[i].key, ref[i].tag });
+	}
+	std::sort(got.begin(), got.end());
+	std::sort(want.begin(), want.end());
+	EXPECT_EQ(got, want);
+
+	v.sort_custom<ByKey>();
+	for (uint32_t i = 1; i < v.size(); i++) {
+		ASSERT_LE(v[i - 1].key, v[i].key);
+	}
+}
+
+TEST(LocalVector, ConversionToVector) {
+	LocalVector<int> v = { 3, 1, 2 };
+	Vector<int> copy = v;
+	ASSERT_EQ(copy.size(), 3);
+	EXPECT_EQ(copy[0], 3);
+	EXPECT_EQ(copy[2], 2);
+	v[0] = 9; // The copy is independent.
+	EXPECT_EQ(copy[0], 3);
+	EXPECT_TRUE(Vector<int>(LocalVector<int>()).is_empty());
+
+	Tracked::live = 0;
+	{
+		LocalVector<Tracked> t;
+		t.push_back(Tracked(4));
+		t.push_back(Tracked(5));
+		Vector<Tracked> tv = t;
+		ASSERT_EQ(tv.size(), 2);
+		EXPECT_EQ(tv[1].get(), 5);
+		EXPECT_EQ(Tracked::live, 4);
+	}
+	EXPECT_EQ(Tracked::live, 0);
+}
+
 TEST(LocalVectorDeathTest, BadIndexIsFatal) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	LocalVector<int> v = { 1, 2, 3 };
@@ -343,7 +435,7 @@ TEST(LocalVector, MatchesStdVectorUnderRandomOperations) {
 		LocalVector<Tracked> v;
 		std::vector<int> ref;
 		for (int step = 0; step < 400; step++) {
-			const int op = int(rng() % 9);
+			const int op = int(rng() % 10);
 			const int value = int(rng() % 8);
 			switch (op) {
 				case 0:
@@ -404,6 +496,10 @@ TEST(LocalVector, MatchesStdVectorUnderRandomOperations) {
 				case 8:
 					v.reverse();
 					std::reverse(ref.begin(), ref.end());
+					break;
+				case 9:
+					v.sort();
+					std::sort(ref.begin(), ref.end());
 					break;
 			}
 			ASSERT_EQ(tracked_values(v), ref) << "round " << round << " step " << step << " op " << op;

@@ -1,0 +1,567 @@
+#pragma once
+
+// HashMap: the engine's general hash map.
+//
+// Open addressing with Robin Hood placement over a table whose capacity is one
+// of the primes of hash_table_primes.h. Every occupied slot stores the full
+// 32-bit hash of its key (a hash of 0 is stored as 1, since 0 marks an empty
+// slot), so probes compare hashes before keys and growth never calls the
+// hasher. Removal shifts the following run back, so there are no tombstones.
+//
+// Each key/value pair lives in its own element, allocated once and linked into
+// a doubly linked list that fixes the iteration order: insertion order, or the
+// front when asked. Element addresses (and so pointers to values) stay valid
+// across growth and across removal of other elements.
+//
+// The element allocator is either DefaultAllocator (the engine allocator) or a
+// typed pool such as PagedAllocator<HashMapElement<K, V>>, which offers
+// alloc(args...) and free(element).
+
+#include "core/error/error_macros.h"
+#include "core/os/memory.h"
+#include "core/templates/hash_table_primes.h"
+#include "core/templates/hashfuncs.h"
+#include "core/templates/pair.h"
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+template <typename TKey, typename TValue>
+struct HashMapElement {
+	HashMapElement *next = nullptr;
+	HashMapElement *prev = nullptr;
+	KeyValue<TKey, TValue> data;
+
+	HashMapElement(const TKey &p_key, const TValue &p_value) :
+			data(p_key, p_value) {}
+};
+
+template <typename TKey, typename TValue,
+		typename Hasher = HashMapHasherDefault,
+		typename Comparator = HashMapComparatorDefault<TKey>,
+		typename Allocator = DefaultAllocator>
+class HashMap {
+public:
+	static constexpr uint32_t MIN_CAPACITY_IDX = 2; // 23 slots.
+	static constexpr float MAX_OCCUPANCY = 0.75f;
+	static constexpr uint32_t EMPTY_HASH = 0;
+
+	typedef HashMapElement<TKey, TValue> Element;
+	typedef KeyValue<TKey, TValue> KV;
+
+private:
+	Element **_elements = nullptr;
+	uint32_t *_hashes = nullptr;
+	Element *_head_element = nullptr;
+	Element *_tail_element = nullptr;
+	uint32_t _capacity_idx = MIN_CAPACITY_IDX;
+	uint32_t _size = 0;
+
+	// Only a typed pool carries state; the engine allocator takes no room.
+	[[no_unique_address]] Allocator element_alloc;
+
+	static constexpr bool _uses_engine_allocator = std::is_same_v<Allocator, DefaultAllocator>;
+
+	friend struct HashTableTestAccess;
+
+	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) {
+		uint32_t hash = Hasher::hash(p_key);
+		if (unlikely(hash == EMPTY_HASH)) {
+			hash = EMPTY_HASH + 1;
+		}
+		return hash;
+	}
+
+	_FORCE_INLINE_ static uint32_t _get_probe_length(const uint32_t p_pos, const uint32_t p_hash, const uint32_t p_capacity, const uint64_t p_capacity_inv) {
+		const uint32_t original_pos = fastmod(p_hash, p_capacity_inv, p_capacity);
+		uint32_t distance = p_pos - original_pos;
+		if (p_pos < original_pos) {
+			distance += p_capacity; // Wrapped around the end of the table.
+		}
+		return distance;
+	}
+
+	_FORCE_INLINE_ static uint32_t _next_pos(const uint32_t p_pos, const uint32_t p_capacity) {
+		const uint32_t next = p_pos + 1;
+		return next == p_capacity ? 0 : next;
+	}
+
+	Element *_create_element(const TKey &p_key, const TValue &p_value) {
+		if constexpr (_uses_engine_allocator) {
+			return memnew_allocator(Element(p_key, p_value), DefaultAllocator);
+		} else {
+			return element_alloc.alloc(p_key, p_value);
+		}
+	}
+
+	void _destroy_element(Element *p_element) {
+		if constexpr (_uses_engine_allocator) {
+			memdelete_allocator(p_element, DefaultAllocator);
+		} else {
+			element_alloc.free(p_element);
+		}
+	}
+
+	void _allocate_arrays() {
+		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
+		_hashes = static_cast<uint32_t *>(Memory::alloc_static_zero_filled(sizeof(uint32_t) * capacity));
+		_elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
+	}
+
+	void _free_arrays() {
+		if (_elements != nullptr) {
+			Memory::free_static(_elements);
+			Memory::free_static(_hashes);
+			_elements = nullptr;
+			_hashes = nullptr;
+		}
+	}
+
+	// Looks a key up, given its (remapped) hash, on an allocated table.
+	bool _lookup_idx_unchecked(const TKey &p_key, const uint32_t p_hash, uint32_t &r_pos) const {
+		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
+		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
+		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
+		uint32_t distance = 0;
+
+		while (true) {
+			const uint32_t stored = _hashes[pos];
+			if (stored == EMPTY_HASH) {
+				return false;
+			}
+			if (distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
+				return false; // A resident closer to home: the key would have displaced it.
+			}
+			if (stored == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+				r_pos = pos;
+				return true;
+			}
+			pos = _next_pos(pos, capacity);
+			distance++;
+		}
+	}
+
+	bool _lookup_idx(const TKey &p_key, uint32_t &r_pos) const {
+		if (_elements == nullptr || _size == 0) {
+			return false; // Nothing to find, and no memory to touch.
+		}
+		return _lookup_idx_unchecked(p_key, _hash(p_key), r_pos);
+	}
+
+	// Robin Hood placement: an element that is further from its home slot
+	// than the resident takes the slot, and the resident moves on.
+	void _insert_element(uint32_t p_hash, Element *p_element) {
+		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
+		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
+		uint32_t hash = p_hash;
+		Element *element = p_element;
+		uint32_t distance = 0;
+		uint32_t pos = fastmod(hash, capacity_inv, capacity);
+
+		while (_hashes[pos] != EMPTY_HASH) {
+			const uint32_t existing_distance = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
+			if (existing_distance < distance) {
+				std::swap(hash, _hashes[pos]);
+				std::swap(element, _elements[pos]);
+				distance = existing_distance;
+			}
+			pos = _next_pos(pos, capacity);
+			distance++;
+		}
+
+		_hashes[pos] = hash;
+		_elements[pos] = element;
+		_size++;
+	}
+
+	void _resize_and_rehash(uint32_t p_new_capacity_idx) {
+		const uint32_t old_capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
+
+		_capacity_idx = p_new_capacity_idx > MIN_CAPACITY_IDX ? p_new_capacity_idx : MIN_CAPACITY_IDX;
+
+		uint32_t *old_hashes = _hashes;
+		Element **old_elements = _elements;
+		_allocate_arrays();
+		_size = 0;
+
+		for (uint32_t i = 0; i < old_capacity; i++) {
+			if (old_hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			_insert_element(old_hashes[i], old_elements[i]);
+		}
+
+		Memory::free_static(old_elements);
+		Memory::free_static(old_hashes);
+	}
+
+	// Empties slot p_pos by shifting the run that follows it back by one.
+	void _remove_slot(uint32_t p_pos) {
+		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
+		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
+		uint32_t pos = p_pos;
+		uint32_t next_pos = fastmod(pos + 1, capacity_inv, capacity);
+
+		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
+			std::swap(_hashes[next_pos], _hashes[pos]);
+			std::swap(_elements[next_pos], _elements[pos]);
+			pos = next_pos;
+			next_pos = _next_pos(next_pos, capacity);
+		}
+
+		_hashes[pos] = EMPTY_HASH;
+	}
+
+	Element *_insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+		const uint32_t hash = _hash(p_key);
+
+		if (_elements != nullptr && _size != 0) {
+			uint32_t pos = 0;
+			if (_lookup_idx_unchecked(p_key, hash, pos)) {
+				_elements[pos]->data.value = p_value;
+				return _elements[pos];
+			}
+		}
+
+		if (_elements == nullptr) {
+			_allocate_arrays();
+		}
+
+		if (float(_size + 1) > HASH_TABLE_SIZE_PRIMES[_capacity_idx] * MAX_OCCUPANCY) {
+			ERR_FAIL_COND_V_MSG(_capacity_idx + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
+			_resize_and_rehash(_capacity_idx + 1);
+		}
+
+		Element *elem = _create_element(p_key, p_value);
+
+		if (_tail_element == nullptr) {
+			_head_element = elem;
+			_tail_element = elem;
+		} else if (p_front_insert) {
+			_head_element->prev = elem;
+			elem->next = _head_element;
+			_head_element = elem;
+		} else {
+			_tail_element->next = elem;
+			elem->prev = _tail_element;
+			_tail_element = elem;
+		}
+
+		_insert_element(hash, elem);
+		return elem;
+	}
+
+	void _destroy_all_elements() {
+		Element *e = _tail_element;
+		while (e) {
+			Element *prev = e->prev;
+			_destroy_element(e);
+			e = prev;
+		}
+		_head_element = nullptr;
+		_tail_element = nullptr;
+	}
+
+	void _copy_from(const HashMap &p_other) {
+		reserve(HASH_TABLE_SIZE_PRIMES[p_other._capacity_idx]);
+		for (const Element *e = p_other._head_element; e; e = e->next) {
+			_insert(e->data.key, e->data.value);
+		}
+	}
+
+	static void _set_key(KV &p_data, const TKey &p_key) {
+		if constexpr (std::is_const_v<decltype(p_data.key)>) {
+			// The stored key is read-only to users of the map, not to the map.
+			TKey *key = const_cast<TKey *>(&p_data.key);
+			key->~TKey();
+			new (key) TKey(p_key);
+		} else {
+			p_data.key = p_key;
+		}
+	}
+
+public:
+	_FORCE_INLINE_ uint32_t get_capacity() const { return HASH_TABLE_SIZE_PRIMES[_capacity_idx]; }
+	_FORCE_INLINE_ uint32_t size() const { return _size; }
+	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
+
+	// Removes every element; the table keeps its capacity and its arrays.
+	void clear() {
+		if (_elements == nullptr || _size == 0) {
+			return;
+		}
+		_destroy_all_elements();
+		memset(_hashes, 0, sizeof(uint32_t) * HASH_TABLE_SIZE_PRIMES[_capacity_idx]);
+		_size = 0;
+	}
+
+	TValue &get(const TKey &p_key) {
+		uint32_t pos = 0;
+		const bool exists = _lookup_idx(p_key, pos);
+		CRASH_COND_MSG(!exists, "HashMap key not found.");
+		return _elements[pos]->data.value;
+	}
+
+	const TValue &get(const TKey &p_key) const {
+		uint32_t pos = 0;
+		const bool exists = _lookup_idx(p_key, pos);
+		CRASH_COND_MSG(!exists, "HashMap key not found.");
+		return _elements[pos]->data.value;
+	}
+
+	const TValue *getptr(const TKey &p_key) const {
+		uint32_t pos = 0;
+		if (_lookup_idx(p_key, pos)) {
+			return &_elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+
+	TValue *getptr(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_idx(p_key, pos)) {
+			return &_elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+
+	_FORCE_INLINE_ bool has(const TKey &p_key) const {
+		uint32_t pos = 0;
+		return _lookup_idx(p_key, pos);
+	}
+
+	bool erase(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (!_lookup_idx(p_key, pos)) {
+			return false;
+		}
+
+		Element *elem = _elements[pos];
+		_remove_slot(pos);
+
+		if (_head_element == elem) {
+			_head_element = elem->next;
+		}
+		if (_tail_element == elem) {
+			_tail_element = elem->prev;
+		}
+		if (elem->prev) {
+			elem->prev->next = elem->next;
+		}
+		if (elem->next) {
+			elem->next->prev = elem->prev;
+		}
+
+		_destroy_element(elem);
+		_size--;
+		return true;
+	}
+
+	// Gives an element a new key; it keeps its place in the iteration order.
+	bool replace_key(const TKey &p_old_key, const TKey &p_new_key) {
+		ERR_FAIL_COND_V(_elements == nullptr || _size == 0, false);
+		if (Comparator::compare(p_old_key, p_new_key)) {
+			return true;
+		}
+		const uint32_t new_hash = _hash(p_new_key);
+		uint32_t idx = 0;
+		ERR_FAIL_COND_V(_lookup_idx_unchecked(p_new_key, new_hash, idx), false);
+		ERR_FAIL_COND_V(!_lookup_idx(p_old_key, idx), false);
+
+		Element *element = _elements[idx];
+		_remove_slot(idx);
+		_size--;
+
+		_set_key(element->data, p_new_key);
+		_insert_element(new_hash, element);
+		return true;
+	}
+
+	// Grows the table until its capacity is at least p_new_capacity. A table
+	// that has no arrays yet gets them at that size on its first insertion.
+	void reserve(uint32_t p_new_capacity) {
+		uint32_t new_idx = _capacity_idx;
+
+		while (HASH_TABLE_SIZE_PRIMES[new_idx] < p_new_capacity) {
+			ERR_FAIL_COND(new_idx + 1 == (uint32_t)HASH_TABLE_SIZE_MAX);
+			new_idx++;
+		}
+
+		if (new_idx == _capacity_idx) {
+			return;
+		}
+
+		if (_elements == nullptr) {
+			_capacity_idx = new_idx;
+			return;
+		}
+		_resize_and_rehash(new_idx);
+	}
+
+	/* Iteration */
+
+	struct ConstIterator {
+		_FORCE_INLINE_ const KV &operator*() const { return E->data; }
+		_FORCE_INLINE_ const KV *operator->() const { return &E->data; }
+		_FORCE_INLINE_ ConstIterator &operator++() {
+			if (E) {
+				E = E->next;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ ConstIterator &operator--() {
+			if (E) {
+				E = E->prev;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return E == p_it.E; }
+		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return E != p_it.E; }
+		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+
+		ConstIterator() {}
+		ConstIterator(const Element *p_E) :
+				E(p_E) {}
+
+	private:
+		const Element *E = nullptr;
+	};
+
+	struct Iterator {
+		_FORCE_INLINE_ KV &operator*() const { return E->data; }
+		_FORCE_INLINE_ KV *operator->() const { return &E->data; }
+		_FORCE_INLINE_ Iterator &operator++() {
+			if (E) {
+				E = E->next;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ Iterator &operator--() {
+			if (E) {
+				E = E->prev;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return E == p_it.E; }
+		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return E != p_it.E; }
+		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+		operator ConstIterator() const { return ConstIterator(E); }
+
+		Iterator() {}
+		Iterator(Element *p_E) :
+				E(p_E) {}
+
+	private:
+		Element *E = nullptr;
+	};
+
+	_FORCE_INLINE_ Iterator begin() { return Iterator(_head_element); }
+	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
+	_FORCE_INLINE_ Iterator last() { return Iterator(_tail_element); }
+	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(_head_element); }
+	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
+	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator(_tail_element); }
+
+	// The element holding the key, or end().
+	Iterator find(const TKey &p_key) {
+		uint32_t pos = 0;
+		return _lookup_idx(p_key, pos) ? Iterator(_elements[pos]) : end();
+	}
+	ConstIterator find(const TKey &p_key) const {
+		uint32_t pos = 0;
+		return _lookup_idx(p_key, pos) ? ConstIterator(_elements[pos]) : end();
+	}
+
+	/* Insertion and indexing */
+
+	// Inserts the pair, or gives an existing key the new value in its old place.
+	// Returns end() when the table cannot grow any further.
+	Iterator insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+		return Iterator(_insert(p_key, p_value, p_front_insert));
+	}
+
+	const TValue &operator[](const TKey &p_key) const {
+		uint32_t pos = 0;
+		const bool exists = _lookup_idx(p_key, pos);
+		CRASH_COND(!exists);
+		return _elements[pos]->data.value;
+	}
+
+	// A missing key is added at the end with a default value.
+	TValue &operator[](const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_idx(p_key, pos)) {
+			return _elements[pos]->data.value;
+		}
+		Element *e = _insert(p_key, TValue());
+		// Only a table at its largest size refuses the key, and it has reported
+		// why; there is no value to hand back.
+		CRASH_COND(e == nullptr);
+		return e->data.value;
+	}
+
+	/* Construction */
+
+	HashMap() {}
+
+	// The copy has the other's iteration order and capacity, and its own slots.
+	HashMap(const HashMap &p_other) {
+		_copy_from(p_other);
+	}
+
+	HashMap(HashMap &&p_other) :
+			_elements(p_other._elements),
+			_hashes(p_other._hashes),
+			_head_element(p_other._head_element),
+			_tail_element(p_other._tail_element),
+			_capacity_idx(p_other._capacity_idx),
+			_size(p_other._size) {
+		static_assert(_uses_engine_allocator, "A map with its own element pool cannot hand its elements to another.");
+		p_other._elements = nullptr;
+		p_other._hashes = nullptr;
+		p_other._head_element = nullptr;
+		p_other._tail_element = nullptr;
+		p_other._capacity_idx = MIN_CAPACITY_IDX;
+		p_other._size = 0;
+	}
+
+	HashMap &operator=(const HashMap &p_other) {
+		if (this == &p_other) {
+			return *this;
+		}
+		if (_size != 0) {
+			clear();
+		}
+		_copy_from(p_other);
+		return *this;
+	}
+
+	HashMap &operator=(HashMap &&p_other) {
+		static_assert(_uses_engine_allocator, "A map with its own element pool cannot hand its elements to another.");
+		if (this == &p_other) {
+			return *this;
+		}
+		_destroy_all_elements();
+		_free_arrays();
+		_elements = p_other._elements;
+		_hashes = p_other._hashes;
+		_head_element = p_other._head_element;
+		_tail_element = p_other._tail_element;
+		_capacity_idx = p_other._capacity_idx;
+		_size = p_other._size;
+		p_other._elements = nullptr;
+		p_other._hashes = nullptr;
+		p_other._head_element = nullptr;
+		p_other._tail_element = nullptr;
+		p_other._capacity_idx = MIN_CAPACITY_IDX;
+		p_other._size = 0;
+		return *this;
+	}
+
+	~HashMap() {
+		_destroy_all_elements();
+		_free_arrays();
+	}
+};
