@@ -10,7 +10,8 @@
 
 class String;
 
-enum ErrorReportKind {
+// Any other value is a valid kind too, printed as "UNKNOWN ERROR".
+enum ErrorReportKind : int32_t {
 	REPORT_ERROR,
 	REPORT_WARNING,
 	REPORT_SCRIPT,
