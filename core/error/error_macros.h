@@ -47,6 +47,10 @@ void report_error(const char *p_function, const char *p_file, int p_line, const 
 // beside String.
 void report_error_msg(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify = false, ErrorReportKind p_kind = REPORT_ERROR);
 
+// A report with no location: the kind's name and the message, then the
+// handlers with empty function and file, line 0 and the message as error text.
+void report_message(const String &p_message, ErrorReportKind p_kind = REPORT_ERROR);
+
 void report_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message = "", bool p_editor_notify = false, bool p_fatal = false);
 
 // Writes a report straight to standard error (before output is ready, or for a
