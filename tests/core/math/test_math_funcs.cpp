@@ -19,12 +19,6 @@ protected:
 	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
-} // namespace test_local_math_funcs
-
-using test_local_math_funcs::INF;
-using test_local_math_funcs::MathFuncsReports;
-using test_local_math_funcs::NaN;
-
 TEST(MathFuncs, IsEqualApproxScalesWithFirstArgument) {
 	EXPECT_TRUE(Math::is_equal_approx(1e6, 1e6 + 5));
 	EXPECT_TRUE(Math::is_equal_approx(1e6f, 1e6f + 5.0f));
@@ -244,3 +238,5 @@ TEST(MathFuncs, RandFromSeedLeavesTheSeedAndTheGlobalGenerator) {
 
 	EXPECT_EQ(Math::rand(), global_next);
 }
+
+} // namespace test_local_math_funcs

@@ -24,11 +24,6 @@ Vector<float> weights(std::initializer_list<float> p_list) {
 	return v;
 }
 
-} // namespace test_local_random_pcg
-
-using test_local_random_pcg::RandomPCGReports;
-using test_local_random_pcg::weights;
-
 // Expected outputs come from tools/math/pcg32_reference.py, an independent
 // port of the published generator; the first row is also the reference
 // demo program's output.
@@ -240,3 +235,5 @@ TEST(RandomPCG, WeightedChoiceEndsOnTheLastPositiveWeight) {
 	ASSERT_EQ(probe.randf(), 1.0f);
 	EXPECT_EQ(rng.rand_weighted(weights({ 1, 1, 0 })), 1);
 }
+
+} // namespace test_local_random_pcg
