@@ -81,7 +81,8 @@ _FORCE_INLINE_ T *new_object(T *p_obj) {
 // been reported by the allocator; the result is then null and nothing is built.
 #define memnew(m_class) new_object(new ("") m_class)
 #define memnew_allocator(m_class, m_allocator) new_object(new (m_allocator::alloc) m_class)
-#define memnew_placement(m_placement, m_class) new (m_placement) m_class
+// The cast keeps a char pointer from selecting the allocating operator above.
+#define memnew_placement(m_placement, m_class) new (static_cast<void *>(m_placement)) m_class
 
 template <typename T>
 void delete_object(T *p_class) {
