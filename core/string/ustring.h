@@ -1,0 +1,316 @@
+#pragma once
+
+// String: the engine's text value, a copy-on-write buffer of 32-bit code
+// points followed by one terminating 0. Copies share the buffer; the first
+// write to a shared buffer makes a private copy. Positions are code-point
+// indices in signed 32-bit integers.
+//
+// C strings given to String are Latin-1 (each byte is the code point of the
+// same value); UTF-8 text goes through `from_utf8` / `append_utf8`, 16-bit
+// wide text is UTF-16. Decoding never fails: what cannot be decoded becomes
+// U+FFFD and is reported on the error output.
+//
+// CharString (8-bit) and Char16String (16-bit UTF-16) are the terminated byte
+// strings handed to C interfaces, made by the encoders below.
+
+#include "core/error/error_list.h"
+#include "core/error/error_macros.h"
+#include "core/templates/cowdata.h"
+#include "core/templates/span.h"
+#include "core/templates/vector.h"
+#include "core/typedefs.h"
+
+#include <cstring>
+
+/*************************************************************************/
+/*  CharStringT                                                          */
+/*************************************************************************/
+
+// A terminated string of 8-bit (`CharString`) or 16-bit (`Char16String`)
+// units. The empty string has no buffer; otherwise the buffer holds the text
+// and one 0 unit, so size() is length() + 1.
+template <typename T>
+class CharStringT {
+	friend class String;
+
+	CowData<T> _cowdata;
+	static constexpr T _null = 0;
+
+public:
+	_FORCE_INLINE_ T *ptrw() { return _cowdata.ptrw(); }
+	_FORCE_INLINE_ const T *ptr() const { return _cowdata.ptr(); }
+	// Never null: an empty string gives a pointer to a static 0 unit.
+	_FORCE_INLINE_ const T *get_data() const { return size() ? ptr() : &_null; }
+
+	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ int length() const {
+		const int64_t s = size();
+		return s ? int(s - 1) : 0;
+	}
+	_FORCE_INLINE_ bool is_empty() const { return length() == 0; }
+
+	// The caller writes the terminator.
+	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+
+	CharStringT() {}
+	CharStringT(const CharStringT<T> &p_str) = default;
+	CharStringT(CharStringT<T> &&p_str) = default;
+	CharStringT(const T *p_cstr) { copy_from(p_cstr); }
+
+	CharStringT<T> &operator=(const CharStringT<T> &p_str) = default;
+	CharStringT<T> &operator=(CharStringT<T> &&p_str) = default;
+	CharStringT<T> &operator=(const T *p_cstr) {
+		copy_from(p_cstr);
+		return *this;
+	}
+
+	bool operator==(const CharStringT<T> &p_other) const {
+		const int len = length();
+		if (len != p_other.length()) {
+			return false;
+		}
+		return len == 0 || memcmp(ptr(), p_other.ptr(), len * sizeof(T)) == 0;
+	}
+	_FORCE_INLINE_ bool operator!=(const CharStringT<T> &p_other) const { return !(*this == p_other); }
+
+	// Key hash: h = h * 33 ^ unit, from 5381, over the text.
+	uint32_t hash() const {
+		uint32_t h = 5381;
+		for (const T *c = get_data(); *c; c++) {
+			h = (h * 33) ^ uint32_t(std::make_unsigned_t<T>(*c));
+		}
+		return h;
+	}
+
+protected:
+	void copy_from(const T *p_cstr) {
+		if (!p_cstr) {
+			resize(0);
+			return;
+		}
+		size_t len = 0;
+		while (p_cstr[len]) {
+			len++;
+		}
+		if (len == 0) {
+			resize(0);
+			return;
+		}
+		// Text from this string's own buffer: keep that buffer alive while
+		// the resize moves the string.
+		CharStringT<T> keep_source;
+		const T *own = ptr();
+		if (unlikely(own && p_cstr >= own && p_cstr < own + size())) {
+			keep_source = *this;
+		}
+		Error err = resize(int64_t(len) + 1);
+		ERR_FAIL_COND_MSG(err != OK, "Failed to copy C-string.");
+		memcpy(ptrw(), p_cstr, (len + 1) * sizeof(T));
+	}
+};
+
+typedef CharStringT<char> CharString;
+typedef CharStringT<char16_t> Char16String;
+
+/*************************************************************************/
+/*  String                                                               */
+/*************************************************************************/
+
+class String {
+	CowData<char32_t> _cowdata;
+	static constexpr char32_t _null = 0;
+	static constexpr char32_t _replacement_char = 0xfffd;
+
+	// Grows the buffer without clearing the new code points; callers write
+	// them and the terminator.
+	_FORCE_INLINE_ Error _resize_uninitialized(int64_t p_size) { return _cowdata.resize<false>(p_size); }
+
+public:
+	enum {
+		npos = -1,
+	};
+
+	/* Element access and storage */
+
+	_FORCE_INLINE_ char32_t *ptrw() { return _cowdata.ptrw(); }
+	_FORCE_INLINE_ const char32_t *ptr() const { return _cowdata.ptr(); }
+	// Never null: an empty string gives a pointer to a static 0.
+	_FORCE_INLINE_ const char32_t *get_data() const { return size() ? ptr() : &_null; }
+
+	// The buffer's element count, terminator included (0 without buffer).
+	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ int length() const {
+		const int64_t s = size();
+		return s ? int(s - 1) : 0;
+	}
+	_FORCE_INLINE_ bool is_empty() const { return length() == 0; }
+
+	// Counts the terminator: a text of length L needs resize(L + 1), and the
+	// caller writes the terminator. New code points are 0.
+	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+	// As resize, but new code points are left unset (the caller writes them).
+	_FORCE_INLINE_ Error resize_uninitialized(int64_t p_size) { return _resize_uninitialized(p_size); }
+
+	_FORCE_INLINE_ char32_t get(int p_index) const { return _cowdata.get(p_index); }
+	_FORCE_INLINE_ void set(int p_index, char32_t p_elem) { _cowdata.set(p_index, p_elem); }
+
+	// Index size() reads a static 0 (one past the terminator); any index
+	// outside [0, size()] is fatal.
+	_FORCE_INLINE_ const char32_t &operator[](int p_index) const {
+		if (unlikely(p_index == size())) {
+			return _null;
+		}
+		return _cowdata.get(p_index);
+	}
+
+	// The code point at p_idx, or 0 with an index report.
+	char32_t unicode_at(int p_idx) const;
+	// Removes the code point at p_idx; out of range is reported and ignored.
+	void remove_at(int p_index);
+
+	/* Construction and assignment */
+
+	String() {}
+	String(const String &p_str) = default;
+	String(String &&p_str) = default;
+	// Latin-1 up to the first 0 byte; null gives the empty string.
+	String(const char *p_cstr) { append_latin1(p_cstr); }
+	// Validated UTF-32 up to the first 0; null gives the empty string.
+	String(const char32_t *p_str) { append_utf32(p_str); }
+
+	String &operator=(const String &p_str) = default;
+	String &operator=(String &&p_str) = default;
+	String &operator=(const char *p_cstr);
+	String &operator=(const char32_t *p_str);
+	String &operator=(const char16_t *p_str);
+
+	// One code point, validated: 0, a surrogate or a value of 0x110000 or
+	// more gives U+FFFD with a report.
+	static String chr(char32_t p_char);
+	// UTF-8, p_len bytes or up to the first 0 when p_len is -1.
+	static String from_utf8(const char *p_utf8, int p_len = -1);
+	// UTF-16 wide text (little-endian unless a byte-order mark says
+	// otherwise), p_len units or up to the first 0 when p_len is -1.
+	static String from_wchar(const char16_t *p_string, int p_len = -1);
+
+	/* Appending and concatenation */
+
+	String &operator+=(const String &p_str);
+	String &operator+=(const char *p_str);
+	String &operator+=(char32_t p_char);
+	String &operator+=(const char32_t *p_str);
+	String &operator+=(const char16_t *p_str);
+
+	String operator+(const String &p_str) const;
+	String operator+(const char *p_str) const;
+	String operator+(char32_t p_char) const;
+	String operator+(const char32_t *p_str) const;
+	String operator+(const char16_t *p_str) const;
+
+	// Appends p_count code points as they are (no validation): the text of
+	// another String or a slice of one. p_str may point into this string.
+	void append_code_points(const char32_t *p_str, int p_count);
+
+	/* Comparison */
+
+	bool operator==(const String &p_str) const;
+	bool operator!=(const String &p_str) const { return !(*this == p_str); }
+	// p_str must not be null.
+	bool operator==(const char *p_str) const;
+	bool operator!=(const char *p_str) const { return !(*this == p_str); }
+	bool operator==(const char32_t *p_str) const;
+	bool operator!=(const char32_t *p_str) const { return !(*this == p_str); }
+	bool operator==(const Span<char32_t> &p_span) const;
+	bool operator!=(const Span<char32_t> &p_span) const { return !(*this == p_span); }
+	bool operator==(const char16_t *p_str) const;
+	bool operator!=(const char16_t *p_str) const { return !(*this == p_str); }
+
+	bool operator<(const String &p_str) const;
+	bool operator<(const char32_t *p_str) const;
+	// p_str must not be null.
+	bool operator<(const char *p_str) const;
+	bool operator<(const char16_t *p_str) const;
+	bool operator<=(const String &p_str) const { return !(p_str < *this); }
+	bool operator>(const String &p_str) const { return p_str < *this; }
+	bool operator>=(const String &p_str) const { return !(*this < p_str); }
+
+	// Three-way comparisons: -1, 0 or 1 for this string against p_str.
+	// Code-point order.
+	signed char casecmp_to(const String &p_str) const;
+	// Code-point order of the upper-case mappings.
+	signed char nocasecmp_to(const String &p_str) const;
+	// Natural order: digit runs compare as numbers, digits before other
+	// characters, leading dots first.
+	signed char naturalcasecmp_to(const String &p_str) const;
+	signed char naturalnocasecmp_to(const String &p_str) const;
+	// File-name order: '.' first, then '_', then natural order.
+	signed char filecasecmp_to(const String &p_str) const;
+	signed char filenocasecmp_to(const String &p_str) const;
+
+	/* Hashing */
+
+	// djb2 (h = h * 33 + c, from 5381) over the code points.
+	uint32_t hash() const;
+	uint64_t hash64() const;
+	static uint32_t hash(const char *p_cstr);
+	static uint32_t hash(const char *p_cstr, int p_len);
+	static uint32_t hash(const char16_t *p_cstr);
+	static uint32_t hash(const char16_t *p_cstr, int p_len);
+	static uint32_t hash(const char32_t *p_cstr);
+	static uint32_t hash(const char32_t *p_cstr, int p_len);
+
+	/* Decoders: they append to this string */
+
+	// Each byte becomes the code point of the same value; a 0 byte becomes
+	// U+FFFD with a report.
+	void append_latin1(const Span<char> &p_cstr);
+	// Up to the first 0 byte; null adds nothing.
+	void append_latin1(const char *p_cstr);
+	// Bytes of 0x80 or more become U+FFFD: ERR_INVALID_DATA.
+	Error append_ascii_span(const Span<char> &p_range);
+	// Every code point of the span; 0, surrogates and values of 0x110000 or
+	// more become U+FFFD: ERR_PARSE_ERROR.
+	Error append_utf32(const Span<char32_t> &p_cstr);
+	// Up to the first 0; null adds nothing.
+	Error append_utf32(const char32_t *p_cstr);
+	// p_len bytes (or up to the first 0 when -1), stopping at a 0 byte; an
+	// optional byte-order mark is skipped. Repairs give ERR_INVALID_DATA.
+	Error append_utf8(const char *p_utf8, int p_len = -1);
+	// p_len units (or up to the first 0 when -1), stopping at a 0 unit. A
+	// byte-order mark chooses the byte order, else p_default_little_endian.
+	// Unpaired surrogates stay in the text: ERR_PARSE_ERROR.
+	Error append_utf16(const char16_t *p_utf16, int p_len = -1, bool p_default_little_endian = true);
+
+	/* Encoders */
+
+	// UTF-8. r_ch_length_map, when given, receives each character's width.
+	CharString utf8(Vector<uint8_t> *r_ch_length_map = nullptr) const;
+	Char16String utf16() const;
+	// One byte per code point; what does not fit becomes a space (reported).
+	CharString ascii(bool p_allow_extended = false) const;
+
+	Vector<uint8_t> to_ascii_buffer() const;
+	Vector<uint8_t> to_utf8_buffer() const;
+	Vector<uint8_t> to_utf16_buffer() const;
+	Vector<uint8_t> to_wchar_buffer() const;
+	Vector<uint8_t> to_utf32_buffer() const;
+
+	// True when every code point is a Unicode scalar value.
+	bool has_only_scalar_values() const;
+};
+
+bool operator==(const char *p_chr, const String &p_str);
+bool operator!=(const char *p_chr, const String &p_str);
+bool operator==(const char16_t *p_chr, const String &p_str);
+bool operator!=(const char16_t *p_chr, const String &p_str);
+
+String operator+(const char *p_chr, const String &p_str);
+String operator+(const char16_t *p_chr, const String &p_str);
+String operator+(char32_t p_chr, const String &p_str);
+
+// Returns the difference of the first two code points that differ (as
+// unsigned values), or 0 when the texts are equal.
+int64_t compare_char32_strings(const char32_t *p_left, const char32_t *p_right);
+
+// The String forms of the error reports.
+#include "core/string/ustring_error.h"
