@@ -55,7 +55,7 @@ Vector<Delaunay2D::Triangle> Delaunay2D::triangulate(const Vector<Vector2> &p_po
 
 		// Remove every triangle whose circumcircle holds the new point,
 		// keeping the others in order, and collect their edges.
-		polygon.clear();
+		polygon.resize(0);
 		for (int j = int(triangles.size()) - 1; j >= 0; j--) {
 			const Triangle &t = triangles[j];
 			real_t dx = t.circumcenter.x - p.x;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 void PartitionPolygon::Allocate(int p_count) {
-	points.clear();
+	points.resize(0);
 	if (p_count > 0) {
 		points.resize(p_count);
 	}
