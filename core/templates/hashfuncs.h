@@ -148,9 +148,16 @@ uint32_t hash_murmur3_buffer(const void *p_key, size_t p_length, uint32_t p_seed
 
 /* Defaults of the hash containers. */
 
+class String;
+class StringName;
+class NodePath;
+
 // The hasher a hash container uses unless given one: integer keys (and enums)
 // of up to 32 bits are mixed with hash_fmix32, 64-bit ones folded with
-// hash_uint64. Other key types bring their own hasher, a struct with a static
+// hash_uint64. Text keys use their own hash: djb2 over the code points for
+// String, the hash stored with the interned entry for StringName (the same
+// value as for its text), and the cached path hash for NodePath. Other key
+// types bring their own hasher, a struct with a static
 // `uint32_t hash(const Key &)`.
 struct HashMapHasherDefault {
 	template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
@@ -161,6 +168,12 @@ struct HashMapHasherDefault {
 			return hash_fmix32(static_cast<uint32_t>(p_key));
 		}
 	}
+
+	static uint32_t hash(const String &p_string);
+	// Defined beside their types (core/string/string_name.h and
+	// core/string/node_path.h).
+	static _FORCE_INLINE_ uint32_t hash(const StringName &p_string_name);
+	static _FORCE_INLINE_ uint32_t hash(const NodePath &p_path);
 };
 
 // Key equality of the hash containers: the key type's own ==.
