@@ -4,6 +4,7 @@
 // length of a test, a look at the table's buckets, and printers for
 // GoogleTest.
 
+#include "core/string/node_path.h"
 #include "core/string/string_name.h"
 
 #include <ostream>
@@ -71,4 +72,8 @@ struct StringNameTestAccess {
 
 inline void PrintTo(const StringName &p_name, std::ostream *p_stream) {
 	*p_stream << "&\"" << String(p_name).utf8().get_data() << '"';
+}
+
+inline void PrintTo(const NodePath &p_path, std::ostream *p_stream) {
+	*p_stream << "^\"" << String(p_path).utf8().get_data() << '"';
 }
