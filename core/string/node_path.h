@@ -109,7 +109,3 @@ public:
 	// Puts "." in front of the names unless the first name is ".".
 	void prepend_period();
 };
-
-_FORCE_INLINE_ uint32_t HashMapHasherDefault::hash(const NodePath &p_path) {
-	return p_path.hash();
-}

@@ -125,7 +125,3 @@ bool operator==(const String &p_name, const StringName &p_string_name);
 bool operator!=(const String &p_name, const StringName &p_string_name);
 bool operator==(const char *p_name, const StringName &p_string_name);
 bool operator!=(const char *p_name, const StringName &p_string_name);
-
-_FORCE_INLINE_ uint32_t HashMapHasherDefault::hash(const StringName &p_string_name) {
-	return p_string_name.hash();
-}

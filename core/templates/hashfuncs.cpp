@@ -1,7 +1,5 @@
 #include "core/templates/hashfuncs.h"
 
-#include "core/string/ustring.h"
-
 uint32_t hash_murmur3_buffer(const void *p_key, size_t p_length, uint32_t p_seed) {
 	const uint8_t *data = static_cast<const uint8_t *>(p_key);
 	const size_t nblocks = p_length / 4;
@@ -36,8 +34,4 @@ uint32_t hash_murmur3_buffer(const void *p_key, size_t p_length, uint32_t p_seed
 	// The length is mixed in modulo 2^32, as in the published form.
 	h1 ^= uint32_t(p_length);
 	return hash_fmix32(h1);
-}
-
-uint32_t HashMapHasherDefault::hash(const String &p_string) {
-	return p_string.hash();
 }

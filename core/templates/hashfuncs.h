@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 // Seed of the MurmurHash3 helpers unless a caller passes another.
 #define HASH_MURMUR3_SEED 0x7F07C65
@@ -148,16 +149,10 @@ uint32_t hash_murmur3_buffer(const void *p_key, size_t p_length, uint32_t p_seed
 
 /* Defaults of the hash containers. */
 
-class String;
-class StringName;
-class NodePath;
-
 // The hasher a hash container uses unless given one: integer keys (and enums)
 // of up to 32 bits are mixed with hash_fmix32, 64-bit ones folded with
-// hash_uint64. Text keys use their own hash: djb2 over the code points for
-// String, the hash stored with the interned entry for StringName (the same
-// value as for its text), and the cached path hash for NodePath. Other key
-// types bring their own hasher, a struct with a static
+// hash_uint64; a key type with a `uint32_t hash() const` member is hashed by
+// it. Other key types bring their own hasher, a struct with a static
 // `uint32_t hash(const Key &)`.
 struct HashMapHasherDefault {
 	template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
@@ -169,11 +164,10 @@ struct HashMapHasherDefault {
 		}
 	}
 
-	static uint32_t hash(const String &p_string);
-	// Defined beside their types (core/string/string_name.h and
-	// core/string/node_path.h).
-	static _FORCE_INLINE_ uint32_t hash(const StringName &p_string_name);
-	static _FORCE_INLINE_ uint32_t hash(const NodePath &p_path);
+	template <typename T, std::enable_if_t<std::is_same_v<decltype(std::declval<const T &>().hash()), uint32_t>, int> = 0>
+	static _FORCE_INLINE_ uint32_t hash(const T &p_key) {
+		return p_key.hash();
+	}
 };
 
 // Key equality of the hash containers: the key type's own ==.
