@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 // Seed of the MurmurHash3 helpers unless a caller passes another.
 #define HASH_MURMUR3_SEED 0x7F07C65
@@ -150,7 +151,8 @@ uint32_t hash_murmur3_buffer(const void *p_key, size_t p_length, uint32_t p_seed
 
 // The hasher a hash container uses unless given one: integer keys (and enums)
 // of up to 32 bits are mixed with hash_fmix32, 64-bit ones folded with
-// hash_uint64. Other key types bring their own hasher, a struct with a static
+// hash_uint64; a key type with a `uint32_t hash() const` member is hashed by
+// it. Other key types bring their own hasher, a struct with a static
 // `uint32_t hash(const Key &)`.
 struct HashMapHasherDefault {
 	template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
@@ -160,6 +162,11 @@ struct HashMapHasherDefault {
 		} else {
 			return hash_fmix32(static_cast<uint32_t>(p_key));
 		}
+	}
+
+	template <typename T, std::enable_if_t<std::is_same_v<decltype(std::declval<const T &>().hash()), uint32_t>, int> = 0>
+	static _FORCE_INLINE_ uint32_t hash(const T &p_key) {
+		return p_key.hash();
 	}
 };
 

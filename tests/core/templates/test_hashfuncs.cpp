@@ -178,4 +178,17 @@ TEST(HashFuncs, Djb2Floats) {
 	EXPECT_EQ(hash_djb2_one_float_64(2.0, prev64), prev64 * 33 + 0x4000000000000000ull);
 }
 
+// A key type that carries its own 32-bit hash.
+struct SelfHashedKey {
+	uint32_t value = 0;
+	uint32_t hash() const { return value * 3u; }
+};
+
+TEST(HashFuncs, DefaultHasherUsesTheKeysOwnHash) {
+	EXPECT_EQ(HashMapHasherDefault::hash(SelfHashedKey{ 7 }), 21u);
+	// Integers still go through the mixers.
+	EXPECT_EQ(HashMapHasherDefault::hash(uint32_t(7)), hash_fmix32(7));
+	EXPECT_EQ(HashMapHasherDefault::hash(uint64_t(7)), hash_uint64(7));
+}
+
 } // namespace test_hashfuncs
