@@ -155,6 +155,20 @@ void OS::set_cmdline(const char *p_execpath, const List<String> &p_args, const L
 	_user_args = p_user_args;
 }
 
+Rect2 OS::get_boot_image_rect(const Vector2 &p_window_size, const Vector2 &p_image_size) const {
+	Rect2 rect;
+	if (p_window_size.x > p_window_size.y) {
+		rect.size.y = p_window_size.y;
+		rect.size.x = p_window_size.y * p_image_size.x / p_image_size.y;
+		rect.position.x = (p_window_size.x - rect.size.x) * 0.5f;
+	} else {
+		rect.size.x = p_window_size.x;
+		rect.size.y = p_window_size.x * p_image_size.y / p_image_size.x;
+		rect.position.y = (p_window_size.y - rect.size.y) * 0.5f;
+	}
+	return rect;
+}
+
 void OS::alert(const String &p_alert, const String &p_title) {
 	fprintf(stderr, "%s: %s\n", p_title.utf8().get_data(), p_alert.utf8().get_data());
 }

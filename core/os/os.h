@@ -8,6 +8,7 @@
 
 #include "core/error/error_list.h"
 #include "core/io/logger.h"
+#include "core/math/rect2.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
 #include "core/templates/vector.h"
@@ -191,6 +192,10 @@ public:
 
 	virtual Error get_entropy(uint8_t *r_buffer, int p_bytes) = 0;
 	virtual String get_system_ca_certificates() { return String(); }
+
+	// Where a boot image of p_image_size goes in a window of p_window_size:
+	// scaled to cover the window's shorter side, centred along the longer.
+	virtual Rect2 get_boot_image_rect(const Vector2 &p_window_size, const Vector2 &p_image_size) const;
 
 	// Writes "title: text" to standard error.
 	virtual void alert(const String &p_alert, const String &p_title);

@@ -1,5 +1,6 @@
 #include "core/string/print_string.h"
 
+#include "core/math/color.h"
 #include "core/os/mutex.h"
 #include "core/os/os.h"
 
@@ -100,9 +101,9 @@ enum ColorTarget {
 	COLOR_BOTH,
 };
 
-// Appends the sequence that sets p_value as the colour of p_target. Only the
-// colour names are known here; other values (colour codes, further names)
-// need the colour parser, and until it exists such a tag adds nothing.
+// Appends the sequence that sets p_value as the colour of p_target: a colour
+// name of the console's palette, or any other colour (a colour code or
+// name) as 24-bit RGB; a value that is no colour gives black.
 void append_color(String &r_out, const String &p_value, ColorTarget p_target) {
 	for (const NamedColor &color : named_colors) {
 		if (p_value != color.name) {
@@ -125,6 +126,25 @@ void append_color(String &r_out, const String &p_value, ColorTarget p_target) {
 		r_out += "m";
 		return;
 	}
+
+	const Color color = Color::from_string(p_value, Color(0, 0, 0, 1));
+	// Each channel scaled to 0-255, the fraction dropped.
+	const int r = int(color.r * 255.0f);
+	const int g = int(color.g * 255.0f);
+	const int b = int(color.b * 255.0f);
+	char sequence[64];
+	switch (p_target) {
+		case COLOR_FOREGROUND:
+			snprintf(sequence, sizeof(sequence), PRINT_ESC "[38;2;%d;%d;%dm", r, g, b);
+			break;
+		case COLOR_BACKGROUND:
+			snprintf(sequence, sizeof(sequence), PRINT_ESC "[48;2;%d;%d;%dm", r, g, b);
+			break;
+		case COLOR_BOTH:
+			snprintf(sequence, sizeof(sequence), PRINT_ESC "[38;2;%d;%d;%d;48;2;%d;%d;%dm", r, g, b, r, g, b);
+			break;
+	}
+	r_out += sequence;
 }
 
 // Appends the replacement of p_tag; false when the tag is not one of ours.

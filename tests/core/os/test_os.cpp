@@ -337,6 +337,26 @@ TEST_F(OSTest, PlatformStrings) {
 	EXPECT_EQ(capture.reports()[0].function, "get_platform_string");
 }
 
+TEST_F(OSTest, BootImageCoversTheShorterSideCentred) {
+	const struct {
+		Vector2 window;
+		Vector2 image;
+		Rect2 expected;
+	} cases[] = {
+		{ Vector2(1920, 1080), Vector2(100, 50), Rect2(-120, 0, 2160, 1080) },
+		{ Vector2(1080, 1920), Vector2(100, 50), Rect2(0, 690, 1080, 540) },
+		{ Vector2(800, 800), Vector2(50, 100), Rect2(0, -400, 800, 1600) },
+		{ Vector2(1000, 500), Vector2(400, 200), Rect2(0, 0, 1000, 500) },
+	};
+	for (const auto &c : cases) {
+		const Rect2 rect = os->get_boot_image_rect(c.window, c.image);
+		EXPECT_FLOAT_EQ(rect.position.x, c.expected.position.x);
+		EXPECT_FLOAT_EQ(rect.position.y, c.expected.position.y);
+		EXPECT_FLOAT_EQ(rect.size.x, c.expected.size.x);
+		EXPECT_FLOAT_EQ(rect.size.y, c.expected.size.y);
+	}
+}
+
 TEST_F(OSTest, AlertWritesTitleAndTextToStandardError) {
 	testing::internal::CaptureStderr();
 	os->alert(String(U"Caf\u00e9 closed"), "Notice");

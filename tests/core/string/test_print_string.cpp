@@ -256,6 +256,13 @@ TEST_F(PrintThroughOS, RichTextConversion) {
 		{ "[fgcolor=orange]x", "\x1b[38;5;208;48;5;208mx" },
 		{ "[color=gray][color=white][color=cyan][color=magenta][color=blue][color=yellow]", "\x1b[90m\x1b[97m\x1b[96m\x1b[95m\x1b[94m\x1b[93m" },
 		{ "caf\xc3\xa9 [b]\xe2\x82\xac", "caf\xc3\xa9 \x1b[1m\xe2\x82\xac" },
+		// Other colours as 24-bit RGB; what is no colour gives black.
+		{ "[color=#ff8000]x", "\x1b[38;2;255;128;0mx" },
+		{ "[bgcolor=#0000ff]x", "\x1b[48;2;0;0;255mx" },
+		{ "[fgcolor=ff800080]x", "\x1b[38;2;255;128;0;48;2;255;128;0mx" },
+		{ "[color=no such colour]x", "\x1b[38;2;0;0;0mx" },
+		{ "[color=]x", "\x1b[38;2;0;0;0mx" },
+		{ "[color=RED]x", "\x1b[38;2;255;0;0mx" },
 	};
 	for (const auto &c : cases) {
 		os->output.clear();
