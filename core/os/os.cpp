@@ -1,6 +1,7 @@
 #include "core/os/os.h"
 
 #include "core/os/memory.h"
+#include "core/os/midi_driver.h"
 
 #include <cstdio>
 #include <thread>
@@ -153,6 +154,30 @@ void OS::set_cmdline(const char *p_execpath, const List<String> &p_args, const L
 	_execpath = p_execpath ? String::from_utf8(p_execpath) : String();
 	_cmdline = p_args;
 	_user_args = p_user_args;
+}
+
+Vector<String> OS::get_connected_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		return MIDIDriver::get_singleton()->get_connected_input_names();
+	}
+	Vector<String> list;
+	ERR_FAIL_V_MSG(list, "MIDI input isn't supported on " + get_name() + ".");
+}
+
+void OS::open_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		MIDIDriver::get_singleton()->open();
+	} else {
+		ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
+	}
+}
+
+void OS::close_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		MIDIDriver::get_singleton()->close();
+	} else {
+		ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
+	}
 }
 
 Rect2 OS::get_boot_image_rect(const Vector2 &p_window_size, const Vector2 &p_image_size) const {

@@ -193,6 +193,12 @@ public:
 	virtual Error get_entropy(uint8_t *r_buffer, int p_bytes) = 0;
 	virtual String get_system_ca_certificates() { return String(); }
 
+	// The MIDI driver's inputs; without a driver these report that MIDI input
+	// is not supported.
+	virtual Vector<String> get_connected_midi_inputs();
+	virtual void open_midi_inputs();
+	virtual void close_midi_inputs();
+
 	// Where a boot image of p_image_size goes in a window of p_window_size:
 	// scaled to cover the window's shorter side, centred along the longer.
 	virtual Rect2 get_boot_image_rect(const Vector2 &p_window_size, const Vector2 &p_image_size) const;

@@ -1,5 +1,6 @@
 #include "core/os/os.h"
 
+#include "core/os/midi_driver.h"
 #include "core/os/os_test_support.h"
 #include "core/string/string_test_support.h"
 #include "test_support.h"
@@ -355,6 +356,54 @@ TEST_F(OSTest, BootImageCoversTheShorterSideCentred) {
 		EXPECT_FLOAT_EQ(rect.size.x, c.expected.size.x);
 		EXPECT_FLOAT_EQ(rect.size.y, c.expected.size.y);
 	}
+}
+
+// A MIDI driver that pretends to open two devices.
+class FakeMIDIDriver : public MIDIDriver {
+public:
+	int opened = 0;
+	int closed = 0;
+
+	Error open() override {
+		opened++;
+		connected_input_names.push_back("Keys");
+		connected_input_names.push_back(String(U"Pads \u00e9"));
+		return OK;
+	}
+	void close() override {
+		closed++;
+		connected_input_names.resize(0);
+	}
+};
+
+TEST_F(OSTest, MIDIInputsGoThroughTheDriver) {
+	FakeMIDIDriver driver;
+	EXPECT_TRUE(os->get_connected_midi_inputs().is_empty());
+	os->open_midi_inputs();
+	EXPECT_EQ(driver.opened, 1);
+	const Vector<String> inputs = os->get_connected_midi_inputs();
+	ASSERT_EQ(inputs.size(), 2);
+	EXPECT_EQ(inputs[0], "Keys");
+	os->close_midi_inputs();
+	EXPECT_EQ(driver.closed, 1);
+	EXPECT_TRUE(os->get_connected_midi_inputs().is_empty());
+}
+
+TEST_F(OSTest, MIDIInputsWithoutADriverAreReported) {
+	ASSERT_EQ(MIDIDriver::get_singleton(), nullptr);
+	ErrorCapture capture;
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(os->get_connected_midi_inputs().is_empty());
+	os->open_midi_inputs();
+	os->close_midi_inputs();
+	testing::internal::GetCapturedStderr();
+	ASSERT_EQ(capture.count(), 3u);
+	EXPECT_EQ(capture.reports()[0].error, "Method/function failed. Returning: list");
+	EXPECT_EQ(capture.reports()[0].message, "MIDI input isn't supported on Linux.");
+	EXPECT_EQ(capture.reports()[1].function, "open_midi_inputs");
+	EXPECT_EQ(capture.reports()[1].error, "MIDI input isn't supported on Linux.");
+	EXPECT_EQ(capture.reports()[1].message, "");
+	EXPECT_EQ(capture.reports()[2].error, "MIDI input isn't supported on Linux.");
 }
 
 TEST_F(OSTest, AlertWritesTitleAndTextToStandardError) {
