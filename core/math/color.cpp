@@ -1,7 +1,6 @@
 #include "core/math/color.h"
 
 #include "core/math/ok_color.h"
-#include "core/string/char_utils.h"
 #include "core/templates/hash_map.h"
 
 namespace color_local {
@@ -182,16 +181,7 @@ struct NameHasher {
 
 // Removes spaces, "-", "_", "'" and "." and converts to upper case.
 String normalize_name(const String &p_name) {
-	String normalized;
-	const char32_t *chars = p_name.get_data();
-	for (int i = 0; i < p_name.length(); i++) {
-		const char32_t c = chars[i];
-		if (c == ' ' || c == '-' || c == '_' || c == '\'' || c == '.') {
-			continue;
-		}
-		normalized += upper_case_of(c);
-	}
-	return normalized;
+	return p_name.remove_chars(" -_'.").to_upper();
 }
 
 // Index of each table name without its underscores. Built on first use;
@@ -321,6 +311,10 @@ String Color::to_html(bool p_alpha) const {
 		color_local::append_hex_channel(txt, a);
 	}
 	return txt;
+}
+
+Color::operator String() const {
+	return "(" + String::num(r, 4) + ", " + String::num(g, 4) + ", " + String::num(b, 4) + ", " + String::num(a, 4) + ")";
 }
 
 float Color::get_h() const {

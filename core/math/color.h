@@ -37,6 +37,8 @@ struct [[nodiscard]] Color {
 	// Lower-case hexadecimal "rrggbb" or "rrggbbaa", without "#"; channels
 	// are clamped to 0..255.
 	String to_html(bool p_alpha = true) const;
+	// "(r, g, b, a)", each channel with up to 4 decimals.
+	operator String() const;
 
 	/* HSV and the perceptual models */
 

@@ -1,6 +1,7 @@
 #include "core/math/rect2.h"
 
 #include "core/math/rect2i.h"
+#include "core/string/ustring.h"
 
 bool Rect2::is_equal_approx(const Rect2 &p_rect) const {
 	return position.is_equal_approx(p_rect.position) && size.is_equal_approx(p_rect.size);
@@ -76,4 +77,8 @@ bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vecto
 
 Rect2::operator Rect2i() const {
 	return Rect2i(Vector2i(position), Vector2i(size));
+}
+
+Rect2::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

@@ -10,6 +10,7 @@
 #include "core/math/vector2.h"
 #include "core/typedefs.h"
 
+class String;
 struct Rect2i;
 
 struct [[nodiscard]] Rect2 {
@@ -189,6 +190,8 @@ struct [[nodiscard]] Rect2 {
 	// Position and size each truncated toward zero, so the end corner is
 	// trunc(position) + trunc(size), not trunc(end).
 	operator Rect2i() const;
+	// "[P: (x, y), S: (w, h)]" with the vector texts.
+	operator String() const;
 
 	constexpr Rect2() = default;
 	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height) :

@@ -11,6 +11,8 @@
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
+class String;
+
 struct [[nodiscard]] Rect2i {
 	Vector2i position;
 	Vector2i size;
@@ -142,6 +144,8 @@ struct [[nodiscard]] Rect2i {
 
 	// Each component converted to the nearest float.
 	operator Rect2() const { return Rect2(Vector2(position), Vector2(size)); }
+	// "[P: (x, y), S: (w, h)]" with the vector texts.
+	operator String() const;
 
 	// MurmurHash3 steps over position.x, position.y, size.x and size.y.
 	uint32_t hash() const {

@@ -9,6 +9,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
+class String;
 struct Vector2i;
 
 struct [[nodiscard]] Vector2 {
@@ -135,6 +136,8 @@ struct [[nodiscard]] Vector2 {
 
 	// Each component truncated toward zero.
 	operator Vector2i() const;
+	// "(x, y)"; whole numbers keep a ".0", so (1, 2) reads "(1.0, 2.0)".
+	operator String() const;
 
 	// MurmurHash3 steps over x and y: both zeros hash alike, and every NaN.
 	uint32_t hash() const {

@@ -1,5 +1,7 @@
 #include "core/math/vector2i.h"
 
+#include "core/string/ustring.h"
+
 Vector2i Vector2i::clamp(const Vector2i &p_min, const Vector2i &p_max) const {
 	return Vector2i(
 			x < p_min.x ? p_min.x : (x < p_max.x ? x : p_max.x),
@@ -22,4 +24,8 @@ Vector2i Vector2i::snappedi(int32_t p_step) const {
 	return Vector2i(
 			Math::float_to_int32(Math::snapped(x, p_step)),
 			Math::float_to_int32(Math::snapped(y, p_step)));
+}
+
+Vector2i::operator String() const {
+	return "(" + itos(x) + ", " + itos(y) + ")";
 }

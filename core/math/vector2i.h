@@ -11,6 +11,8 @@
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
+class String;
+
 struct [[nodiscard]] Vector2i {
 	static const int AXIS_COUNT = 2;
 
@@ -89,6 +91,8 @@ struct [[nodiscard]] Vector2i {
 
 	// Each component converted to the nearest float.
 	constexpr operator Vector2() const { return Vector2(real_t(x), real_t(y)); }
+	// "(x, y)" in decimal.
+	operator String() const;
 
 	// MurmurHash3 steps over x and y.
 	uint32_t hash() const {

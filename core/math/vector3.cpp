@@ -1,6 +1,7 @@
 #include "core/math/vector3.h"
 
 #include "core/math/vector3i.h"
+#include "core/string/ustring.h"
 
 void Vector3::snap(const Vector3 &p_step) {
 	x = real_t(Math::snapped(x, p_step.x));
@@ -122,4 +123,8 @@ bool Vector3::is_same(const Vector3 &p_v) const {
 
 Vector3::operator Vector3i() const {
 	return Vector3i(Math::float_to_int32(x), Math::float_to_int32(y), Math::float_to_int32(z));
+}
+
+Vector3::operator String() const {
+	return "(" + String::num_auto(x, true) + ", " + String::num_auto(y, true) + ", " + String::num_auto(z, true) + ")";
 }

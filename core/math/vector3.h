@@ -10,6 +10,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
+class String;
 struct Vector3i;
 
 struct [[nodiscard]] Vector3 {
@@ -162,6 +163,8 @@ struct [[nodiscard]] Vector3 {
 
 	// Each component truncated toward zero.
 	operator Vector3i() const;
+	// "(x, y, z)", each component as in the Vector2 text.
+	operator String() const;
 
 	// MurmurHash3 steps over x, y and z: both zeros hash alike, and every NaN.
 	uint32_t hash() const {

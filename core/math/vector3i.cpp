@@ -1,5 +1,7 @@
 #include "core/math/vector3i.h"
 
+#include "core/string/ustring.h"
+
 Vector3i Vector3i::clamp(const Vector3i &p_min, const Vector3i &p_max) const {
 	return Vector3i(
 			x < p_min.x ? p_min.x : (x < p_max.x ? x : p_max.x),
@@ -26,4 +28,8 @@ Vector3i Vector3i::snappedi(int32_t p_step) const {
 			Math::float_to_int32(Math::snapped(x, p_step)),
 			Math::float_to_int32(Math::snapped(y, p_step)),
 			Math::float_to_int32(Math::snapped(z, p_step)));
+}
+
+Vector3i::operator String() const {
+	return "(" + itos(x) + ", " + itos(y) + ", " + itos(z) + ")";
 }

@@ -10,6 +10,8 @@
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
+class String;
+
 struct [[nodiscard]] Vector3i {
 	static const int AXIS_COUNT = 3;
 
@@ -156,6 +158,8 @@ struct [[nodiscard]] Vector3i {
 
 	// Each component converted to the nearest float.
 	constexpr operator Vector3() const { return Vector3(real_t(x), real_t(y), real_t(z)); }
+	// "(x, y, z)" in decimal.
+	operator String() const;
 
 	// MurmurHash3 steps over x, y and z.
 	uint32_t hash() const {

@@ -8,6 +8,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
+class String;
 struct Vector4i;
 
 struct [[nodiscard]] Vector4 {
@@ -202,6 +203,8 @@ struct [[nodiscard]] Vector4 {
 
 	// Each component truncated toward zero.
 	operator Vector4i() const;
+	// "(x, y, z, w)", each component as in the Vector2 text.
+	operator String() const;
 
 	// MurmurHash3 steps over x, y, z and w: both zeros hash alike, and every NaN.
 	uint32_t hash() const {

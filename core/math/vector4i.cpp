@@ -1,5 +1,7 @@
 #include "core/math/vector4i.h"
 
+#include "core/string/ustring.h"
+
 Vector4i::Axis Vector4i::min_axis_index() const {
 	uint32_t min_index = 0;
 	int32_t min_value = x;
@@ -61,3 +63,7 @@ Vector4i::Vector4i(const Vector4 &p_vec4) :
 		y(Math::float_to_int32(p_vec4.y)),
 		z(Math::float_to_int32(p_vec4.z)),
 		w(Math::float_to_int32(p_vec4.w)) {}
+
+Vector4i::operator String() const {
+	return "(" + itos(x) + ", " + itos(y) + ", " + itos(z) + ", " + itos(w) + ")";
+}

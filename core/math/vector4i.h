@@ -10,6 +10,8 @@
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
+class String;
+
 struct [[nodiscard]] Vector4i {
 	static const int AXIS_COUNT = 4;
 
@@ -166,6 +168,8 @@ struct [[nodiscard]] Vector4i {
 
 	// Each component converted to the nearest float.
 	constexpr operator Vector4() const { return Vector4(real_t(x), real_t(y), real_t(z), real_t(w)); }
+	// "(x, y, z, w)" in decimal.
+	operator String() const;
 
 	// MurmurHash3 steps over x, y, z and w.
 	uint32_t hash() const {

@@ -235,6 +235,15 @@ TEST_F(ColorReports, NameLookup) {
 	EXPECT_EQ(capture.last_message(), "Invalid color name: #12345.");
 }
 
+TEST_F(ColorReports, NameWithStraySurrogate) {
+	// A stray surrogate kept in a name neither matches nor makes the
+	// lookup itself report.
+	const String stray = String::from_wchar(u"red\xd800");
+	capture.clear();
+	EXPECT_EQ(Color::find_named_color(stray), -1);
+	EXPECT_TRUE(capture.empty());
+}
+
 TEST(Color, EveryNamedColorPacksBackToItsCode) {
 	struct Entry {
 		const char *name;
