@@ -740,10 +740,12 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 					pos += 2;
 				}
 			}
-		} else if (b1 >= 0xe0 && b1 <= 0xef) {
-			// The second byte's range excludes overlong forms and surrogates.
-			const uint8_t lo = b1 == 0xe0 ? 0xa0 : 0x80;
-			const uint8_t hi = b1 == 0xed ? 0x9f : 0xbf;
+		} else if (b1 >= 0xe0 && b1 <= 0xf7) {
+			// Three bytes from 0xe0, four from 0xf0. The second byte's range
+			// excludes overlong forms, surrogates and values above U+10FFFF.
+			const bool three_bytes = b1 <= 0xef;
+			const uint8_t lo = b1 == 0xe0 ? 0xa0 : (b1 == 0xf0 ? 0x90 : 0x80);
+			const uint8_t hi = b1 == 0xed ? 0x9f : (b1 == 0xf4 ? 0x8f : 0xbf);
 			const uint8_t b2 = byte_at(1);
 			if (b2 == 0) {
 				ustring_local::report_unicode_error(true, "Missing %x UTF-8 continuation byte", unsigned(b1));
@@ -766,31 +768,9 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 				fail(2);
 				continue;
 			}
-			dst[written++] = (char32_t(b1 & 0x0f) << 12) | (char32_t(b2 & 0x3f) << 6) | char32_t(b3 & 0x3f);
-			pos += 3;
-		} else if (b1 >= 0xf0 && b1 <= 0xf7) {
-			const uint8_t lo = b1 == 0xf0 ? 0x90 : 0x80;
-			const uint8_t hi = b1 == 0xf4 ? 0x8f : 0xbf;
-			const uint8_t b2 = byte_at(1);
-			if (b2 == 0) {
-				ustring_local::report_unicode_error(true, "Missing %x UTF-8 continuation byte", unsigned(b1));
-				fail(1);
-				continue;
-			}
-			if (b2 < lo || b2 > hi) {
-				ustring_local::report_unicode_error(false, "Byte %x is not a correct continuation byte after %x", unsigned(b2), unsigned(b1));
-				fail(1);
-				continue;
-			}
-			const uint8_t b3 = byte_at(2);
-			if (b3 == 0) {
-				ustring_local::report_unicode_error(true, "Missing %x %x UTF-8 continuation byte", unsigned(b1), unsigned(b2));
-				fail(1);
-				continue;
-			}
-			if (b3 < 0x80 || b3 > 0xbf) {
-				ustring_local::report_unicode_error(false, "Byte %x is not a correct continuation byte after %x %x", unsigned(b3), unsigned(b1), unsigned(b2));
-				fail(2);
+			if (three_bytes) {
+				dst[written++] = (char32_t(b1 & 0x0f) << 12) | (char32_t(b2 & 0x3f) << 6) | char32_t(b3 & 0x3f);
+				pos += 3;
 				continue;
 			}
 			const uint8_t b4 = byte_at(3);
