@@ -1,6 +1,5 @@
 #include "core/string/locales.h"
 
-#include "core/string/char_utils.h"
 #include "core/string/locale_tables.h"
 
 HashMap<String, String> LocaleData::language_names;
