@@ -181,6 +181,28 @@ uint32_t djb2_counted(const T *p_str, int p_len) {
 	return h;
 }
 
+// The units as bytes, least significant byte first.
+template <typename T>
+Vector<uint8_t> little_endian_bytes(const T *p_units, int p_count) {
+	Vector<uint8_t> out;
+	if (p_count <= 0) {
+		return out;
+	}
+	out.resize(int64_t(p_count) * int64_t(sizeof(T)));
+	uint8_t *dst = out.ptrw();
+	if constexpr (sizeof(T) == 1) {
+		memcpy(dst, p_units, p_count);
+	} else {
+		for (int i = 0; i < p_count; i++) {
+			const uint32_t unit = uint32_t(p_units[i]);
+			for (size_t b = 0; b < sizeof(T); b++) {
+				dst[i * sizeof(T) + b] = uint8_t(unit >> (8 * b));
+			}
+		}
+	}
+	return out;
+}
+
 } // namespace ustring_local
 
 /*************************************************************************/
@@ -1074,42 +1096,27 @@ CharString String::ascii(bool p_allow_extended) const {
 }
 
 Vector<uint8_t> String::to_ascii_buffer() const {
-	Vector<uint8_t> out;
 	if (is_empty()) {
-		return out;
+		return Vector<uint8_t>();
 	}
 	const CharString cs = ascii();
-	out.resize(cs.length());
-	memcpy(out.ptrw(), cs.get_data(), cs.length());
-	return out;
+	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
 Vector<uint8_t> String::to_utf8_buffer() const {
-	Vector<uint8_t> out;
 	if (is_empty()) {
-		return out;
+		return Vector<uint8_t>();
 	}
 	const CharString cs = utf8();
-	out.resize(cs.length());
-	memcpy(out.ptrw(), cs.get_data(), cs.length());
-	return out;
+	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
 Vector<uint8_t> String::to_utf16_buffer() const {
-	Vector<uint8_t> out;
 	if (is_empty()) {
-		return out;
+		return Vector<uint8_t>();
 	}
 	const Char16String cs = utf16();
-	const int units = cs.length();
-	out.resize(int64_t(units) * 2);
-	uint8_t *dst = out.ptrw();
-	const char16_t *src = cs.get_data();
-	for (int i = 0; i < units; i++) {
-		dst[i * 2] = uint8_t(src[i] & 0xff);
-		dst[i * 2 + 1] = uint8_t(src[i] >> 8);
-	}
-	return out;
+	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
 Vector<uint8_t> String::to_wchar_buffer() const {
@@ -1118,22 +1125,7 @@ Vector<uint8_t> String::to_wchar_buffer() const {
 }
 
 Vector<uint8_t> String::to_utf32_buffer() const {
-	Vector<uint8_t> out;
-	const int l = length();
-	if (!l) {
-		return out;
-	}
-	out.resize(int64_t(l) * 4);
-	uint8_t *dst = out.ptrw();
-	const char32_t *src = ptr();
-	for (int i = 0; i < l; i++) {
-		const uint32_t c = src[i];
-		dst[i * 4] = uint8_t(c);
-		dst[i * 4 + 1] = uint8_t(c >> 8);
-		dst[i * 4 + 2] = uint8_t(c >> 16);
-		dst[i * 4 + 3] = uint8_t(c >> 24);
-	}
-	return out;
+	return ustring_local::little_endian_bytes(get_data(), length());
 }
 
 bool String::has_only_scalar_values() const {
