@@ -231,7 +231,7 @@ TEST(StringSplit, SplitFloatsAny) {
 	EXPECT_TRUE(String().split_floats_any(splitters).is_empty());
 	EXPECT_EQ(doubles(String("0.5").split_floats_any({})), (Doubles{ 0.5 }));
 	// The first splitter listed wins where two start at the same place.
-	EXPECT_EQ(doubles(String("1.:2").split_floats_any({ ".", ".:" })), (Doubles{ 1, 0, 2 }));
+	EXPECT_EQ(doubles(String("1.:2").split_floats_any({ ".", ".:" })), (Doubles{ 1, 0 })); // fields "1" and ":2"
 	EXPECT_EQ(doubles(String("1.:2").split_floats_any({ ".:", "." })), (Doubles{ 1, 2 }));
 	// An empty splitter in the list is never found (it would match
 	// everywhere without moving on).
