@@ -1,6 +1,5 @@
 #include "core/string/locales.h"
 
-#include "core/string/char_utils.h"
 #include "core/string/locale_tables.h"
 
 HashMap<String, String> LocaleData::language_names;
@@ -15,96 +14,6 @@ HashMap<String, String> LocaleData::plural_rules_by_locale;
 HashMap<String, int> LocaleData::number_system_by_locale;
 
 namespace locales_local {
-
-// The code points [p_from, p_to) of p_string.
-String substring(const String &p_string, int p_from, int p_to) {
-	String result;
-	if (p_to > p_from) {
-		result.append_code_points(p_string.get_data() + p_from, p_to - p_from);
-	}
-	return result;
-}
-
-int find_char(const String &p_string, char32_t p_char, int p_from = 0) {
-	const char32_t *text = p_string.get_data();
-	const int length = p_string.length();
-	for (int i = p_from; i < length; i++) {
-		if (text[i] == p_char) {
-			return i;
-		}
-	}
-	return -1;
-}
-
-// The fields between the delimiters, empty fields kept: "a__b" gives "a", "",
-// "b", and the empty string gives one empty field.
-Vector<String> split(const String &p_string, char32_t p_delimiter) {
-	Vector<String> fields;
-	const int length = p_string.length();
-	int from = 0;
-	while (true) {
-		int end = find_char(p_string, p_delimiter, from);
-		if (end < 0) {
-			end = length;
-		}
-		fields.push_back(substring(p_string, from, end));
-		if (end == length) {
-			break;
-		}
-		from = end + 1;
-	}
-	return fields;
-}
-
-String to_lower(const String &p_string) {
-	String result = p_string;
-	const int length = result.length();
-	if (length == 0) {
-		return result;
-	}
-	char32_t *text = result.ptrw();
-	for (int i = 0; i < length; i++) {
-		text[i] = lower_case_of(text[i]);
-	}
-	return result;
-}
-
-// Every occurrence of p_what (not empty), from left to right without overlap,
-// replaced by p_with.
-String replace(const String &p_string, const String &p_what, const String &p_with) {
-	const int length = p_string.length();
-	const int what_length = p_what.length();
-	if (what_length == 0 || what_length > length) {
-		return p_string;
-	}
-	const char32_t *text = p_string.get_data();
-	const char32_t *what = p_what.get_data();
-	String result;
-	int copied = 0;
-	int i = 0;
-	while (i <= length - what_length) {
-		bool match = true;
-		for (int j = 0; j < what_length; j++) {
-			if (text[i + j] != what[j]) {
-				match = false;
-				break;
-			}
-		}
-		if (match) {
-			result.append_code_points(text + copied, i - copied);
-			result += p_with;
-			i += what_length;
-			copied = i;
-		} else {
-			i++;
-		}
-	}
-	if (copied == 0) {
-		return p_string;
-	}
-	result.append_code_points(text + copied, length - copied);
-	return result;
-}
 
 bool is_ascii_upper(char32_t p_char) {
 	return p_char >= 'A' && p_char <= 'Z';
@@ -126,7 +35,7 @@ bool has_country_shape(const String &p_code) {
 
 // Sets the variant when p_field, lower-cased, is a variant of the language.
 void take_variant(LocaleParts &r_parts, const String &p_field) {
-	const String variant = to_lower(p_field);
+	const String variant = p_field.to_lower();
 	const String *language = LocaleData::variant_languages.getptr(variant);
 	if (language && *language == r_parts.language) {
 		r_parts.variant = variant;
@@ -186,7 +95,7 @@ void LocaleData::build_locale_data() {
 		record.language = tables::default_scripts[i][0];
 		record.script = tables::default_scripts[i][1];
 		record.default_country = tables::default_scripts[i][2];
-		for (const String &country : locales_local::split(tables::default_scripts[i][3], ',')) {
+		for (const String &country : String(tables::default_scripts[i][3]).split(",")) {
 			if (!country.is_empty()) {
 				record.supported_countries.insert(country);
 			}
@@ -214,7 +123,7 @@ void LocaleData::build_locale_data() {
 	language_scripts.clear();
 	for (int i = 0; tables::language_scripts[i][0]; i++) {
 		HashSet<String> &set = language_scripts[tables::language_scripts[i][0]];
-		for (const String &script : locales_local::split(tables::language_scripts[i][1], ' ')) {
+		for (const String &script : String(tables::language_scripts[i][1]).split(" ")) {
 			set.insert(script);
 		}
 	}
@@ -234,14 +143,14 @@ void LocaleData::build_locale_data() {
 	plural_rules_by_locale.clear();
 	for (int i = 0; tables::plural_rules[i][0]; i++) {
 		const String rule = tables::plural_rules[i][1];
-		for (const String &locale : locales_local::split(tables::plural_rules[i][0], ' ')) {
+		for (const String &locale : String(tables::plural_rules[i][0]).split(" ")) {
 			plural_rules_by_locale.insert(locale, rule);
 		}
 	}
 
 	number_system_by_locale.clear();
 	for (int i = 0; tables::number_systems[i].locales; i++) {
-		for (const String &locale : locales_local::split(tables::number_systems[i].locales, ' ')) {
+		for (const String &locale : String(tables::number_systems[i].locales).split(" ")) {
 			number_system_by_locale.insert(locale, i);
 		}
 	}
@@ -266,15 +175,15 @@ LocaleParts LocaleData::parse_locale(const String &p_locale, bool p_add_defaults
 	}
 
 	// The code proper, then the extras between the first and second "@".
-	const int at = find_char(code, '@');
-	const String main_part = at < 0 ? code : substring(code, 0, at);
+	const int at = code.find_char('@');
+	const String main_part = at < 0 ? code : code.substr(0, at);
 	String extras;
 	if (at >= 0) {
-		const int second_at = find_char(code, '@', at + 1);
-		extras = substring(code, at + 1, second_at < 0 ? code.length() : second_at);
+		const int second_at = code.find_char('@', at + 1);
+		extras = code.substr(at + 1, second_at < 0 ? -1 : second_at - at - 1);
 	}
 
-	const Vector<String> elements = split(main_part, '_');
+	const Vector<String> elements = main_part.split("_");
 	parts.language = elements[0];
 	if (elements.size() >= 2) {
 		if (has_script_shape(elements[1])) {
@@ -296,8 +205,8 @@ LocaleParts LocaleData::parse_locale(const String &p_locale, bool p_add_defaults
 
 	// Extras: a script by name, or a variant of the language.
 	if (!extras.is_empty()) {
-		for (const String &field : split(extras, ';')) {
-			const String lower = to_lower(field);
+		for (const String &field : extras.split(";")) {
+			const String lower = field.to_lower();
 			if (lower == "cyrillic") {
 				parts.script = "Cyrl";
 				break;
@@ -402,7 +311,7 @@ int LocaleData::compare_locales(const String &p_locale_a, const String &p_locale
 String LocaleData::get_locale_name(const String &p_locale) {
 	using namespace locales_local;
 
-	const Vector<String> elements = split(standardize_locale(p_locale), '_');
+	const Vector<String> elements = standardize_locale(p_locale).split("_");
 	String script;
 	String country;
 	if (elements.size() >= 2) {
@@ -483,8 +392,8 @@ String LocaleData::format_number(const String &p_string, const String &p_locale)
 		return p_string;
 	}
 
-	String result = locales_local::replace(p_string, "e", String(system->exponent_lower));
-	result = locales_local::replace(result, "E", String(system->exponent_upper));
+	String result = p_string.replace("e", String(system->exponent_lower));
+	result = result.replace("E", String(system->exponent_upper));
 
 	const int length = result.length();
 	if (length == 0) {
@@ -509,8 +418,8 @@ String LocaleData::parse_number(const String &p_string, const String &p_locale) 
 		return p_string;
 	}
 
-	String result = locales_local::replace(p_string, String(system->exponent_lower), "e");
-	result = locales_local::replace(result, String(system->exponent_upper), "E");
+	String result = p_string.replace(String(system->exponent_lower), "e");
+	result = result.replace(String(system->exponent_upper), "E");
 
 	const int length = result.length();
 	if (length == 0) {

@@ -181,6 +181,28 @@ uint32_t djb2_counted(const T *p_str, int p_len) {
 	return h;
 }
 
+// The units as bytes, least significant byte first.
+template <typename T>
+Vector<uint8_t> little_endian_bytes(const T *p_units, int p_count) {
+	Vector<uint8_t> out;
+	if (p_count <= 0) {
+		return out;
+	}
+	out.resize(int64_t(p_count) * int64_t(sizeof(T)));
+	uint8_t *dst = out.ptrw();
+	if constexpr (sizeof(T) == 1) {
+		memcpy(dst, p_units, p_count);
+	} else {
+		for (int i = 0; i < p_count; i++) {
+			const uint32_t unit = uint32_t(p_units[i]);
+			for (size_t b = 0; b < sizeof(T); b++) {
+				dst[i * sizeof(T) + b] = uint8_t(unit >> (8 * b));
+			}
+		}
+	}
+	return out;
+}
+
 } // namespace ustring_local
 
 /*************************************************************************/
@@ -740,10 +762,12 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 					pos += 2;
 				}
 			}
-		} else if (b1 >= 0xe0 && b1 <= 0xef) {
-			// The second byte's range excludes overlong forms and surrogates.
-			const uint8_t lo = b1 == 0xe0 ? 0xa0 : 0x80;
-			const uint8_t hi = b1 == 0xed ? 0x9f : 0xbf;
+		} else if (b1 >= 0xe0 && b1 <= 0xf7) {
+			// Three bytes from 0xe0, four from 0xf0. The second byte's range
+			// excludes overlong forms, surrogates and values above U+10FFFF.
+			const bool three_bytes = b1 <= 0xef;
+			const uint8_t lo = b1 == 0xe0 ? 0xa0 : (b1 == 0xf0 ? 0x90 : 0x80);
+			const uint8_t hi = b1 == 0xed ? 0x9f : (b1 == 0xf4 ? 0x8f : 0xbf);
 			const uint8_t b2 = byte_at(1);
 			if (b2 == 0) {
 				ustring_local::report_unicode_error(true, "Missing %x UTF-8 continuation byte", unsigned(b1));
@@ -766,31 +790,9 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 				fail(2);
 				continue;
 			}
-			dst[written++] = (char32_t(b1 & 0x0f) << 12) | (char32_t(b2 & 0x3f) << 6) | char32_t(b3 & 0x3f);
-			pos += 3;
-		} else if (b1 >= 0xf0 && b1 <= 0xf7) {
-			const uint8_t lo = b1 == 0xf0 ? 0x90 : 0x80;
-			const uint8_t hi = b1 == 0xf4 ? 0x8f : 0xbf;
-			const uint8_t b2 = byte_at(1);
-			if (b2 == 0) {
-				ustring_local::report_unicode_error(true, "Missing %x UTF-8 continuation byte", unsigned(b1));
-				fail(1);
-				continue;
-			}
-			if (b2 < lo || b2 > hi) {
-				ustring_local::report_unicode_error(false, "Byte %x is not a correct continuation byte after %x", unsigned(b2), unsigned(b1));
-				fail(1);
-				continue;
-			}
-			const uint8_t b3 = byte_at(2);
-			if (b3 == 0) {
-				ustring_local::report_unicode_error(true, "Missing %x %x UTF-8 continuation byte", unsigned(b1), unsigned(b2));
-				fail(1);
-				continue;
-			}
-			if (b3 < 0x80 || b3 > 0xbf) {
-				ustring_local::report_unicode_error(false, "Byte %x is not a correct continuation byte after %x %x", unsigned(b3), unsigned(b1), unsigned(b2));
-				fail(2);
+			if (three_bytes) {
+				dst[written++] = (char32_t(b1 & 0x0f) << 12) | (char32_t(b2 & 0x3f) << 6) | char32_t(b3 & 0x3f);
+				pos += 3;
 				continue;
 			}
 			const uint8_t b4 = byte_at(3);
@@ -1094,42 +1096,27 @@ CharString String::ascii(bool p_allow_extended) const {
 }
 
 Vector<uint8_t> String::to_ascii_buffer() const {
-	Vector<uint8_t> out;
 	if (is_empty()) {
-		return out;
+		return Vector<uint8_t>();
 	}
 	const CharString cs = ascii();
-	out.resize(cs.length());
-	memcpy(out.ptrw(), cs.get_data(), cs.length());
-	return out;
+	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
 Vector<uint8_t> String::to_utf8_buffer() const {
-	Vector<uint8_t> out;
 	if (is_empty()) {
-		return out;
+		return Vector<uint8_t>();
 	}
 	const CharString cs = utf8();
-	out.resize(cs.length());
-	memcpy(out.ptrw(), cs.get_data(), cs.length());
-	return out;
+	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
 Vector<uint8_t> String::to_utf16_buffer() const {
-	Vector<uint8_t> out;
 	if (is_empty()) {
-		return out;
+		return Vector<uint8_t>();
 	}
 	const Char16String cs = utf16();
-	const int units = cs.length();
-	out.resize(int64_t(units) * 2);
-	uint8_t *dst = out.ptrw();
-	const char16_t *src = cs.get_data();
-	for (int i = 0; i < units; i++) {
-		dst[i * 2] = uint8_t(src[i] & 0xff);
-		dst[i * 2 + 1] = uint8_t(src[i] >> 8);
-	}
-	return out;
+	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
 Vector<uint8_t> String::to_wchar_buffer() const {
@@ -1138,22 +1125,7 @@ Vector<uint8_t> String::to_wchar_buffer() const {
 }
 
 Vector<uint8_t> String::to_utf32_buffer() const {
-	Vector<uint8_t> out;
-	const int l = length();
-	if (!l) {
-		return out;
-	}
-	out.resize(int64_t(l) * 4);
-	uint8_t *dst = out.ptrw();
-	const char32_t *src = ptr();
-	for (int i = 0; i < l; i++) {
-		const uint32_t c = src[i];
-		dst[i * 4] = uint8_t(c);
-		dst[i * 4 + 1] = uint8_t(c >> 8);
-		dst[i * 4 + 2] = uint8_t(c >> 16);
-		dst[i * 4 + 3] = uint8_t(c >> 24);
-	}
-	return out;
+	return ustring_local::little_endian_bytes(get_data(), length());
 }
 
 bool String::has_only_scalar_values() const {

@@ -118,6 +118,8 @@ typedef CharStringT<char16_t> Char16String;
 
 class String;
 typedef Vector<String> PackedStringArray;
+typedef Vector<double> PackedFloat64Array;
+typedef Vector<int32_t> PackedInt32Array;
 
 class String {
 	CowData<char32_t> _cowdata;
@@ -394,6 +396,15 @@ public:
 	PackedStringArray rsplit(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
 	// Words are runs of code points above 32.
 	PackedStringArray split_on_whitespace(int p_maxsplit = 0) const;
+	// Numbers between splitters (an empty splitter is never found, so it
+	// leaves one field). An empty string gives an empty list; an empty field
+	// reads as 0 and is kept only when p_allow_empty is set. The `_any` forms
+	// split on whichever of p_splitters occurs first. Integers keep the low
+	// 32 bits of the 64-bit value read.
+	PackedFloat64Array split_floats(const String &p_splitter, bool p_allow_empty = true) const;
+	PackedFloat64Array split_floats_any(const Vector<String> &p_splitters, bool p_allow_empty = true) const;
+	PackedInt32Array split_integers(const String &p_splitter, bool p_allow_empty = true) const;
+	PackedInt32Array split_integers_any(const Vector<String> &p_splitters, bool p_allow_empty = true) const;
 	// The parts with this string between them.
 	String join(const Vector<String> &p_parts) const;
 

@@ -3,7 +3,6 @@
 #include "core/templates/local_vector.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 // Editing: every function returns a changed copy and leaves the source as it
@@ -83,16 +82,6 @@ bool make_buffer(String &r_string, int64_t p_length) {
 	return true;
 }
 
-// The message of a check, with one integer filled in.
-String message_with_int(const char *p_before, int p_value, const char *p_after) {
-	char number[16];
-	snprintf(number, sizeof(number), "%d", p_value);
-	String message(p_before);
-	message += number;
-	message += p_after;
-	return message;
-}
-
 template <typename Text>
 String remove_chars_in(const String &p_src, const Text &p_set) {
 	const int len = p_src.length();
@@ -150,14 +139,14 @@ String _replace_chars_common(const String &p_src, const Text &p_keys, char32_t p
 }
 
 template <typename Text>
-String _replace_common(const String &p_src, const Text &p_key, const Text &p_with, bool p_case_insensitive) {
+String _replace_common(const String &p_src, const Text &p_key, const Text &p_with, bool p_case_insensitive, bool p_first_only = false) {
 	const int key_len = p_key.length;
 	if (key_len == 0 || p_src.is_empty()) {
 		return p_src;
 	}
 
-	// Every occurrence, left to right; a search starts after the previous
-	// hit, so occurrences never overlap.
+	// Every occurrence (only the first with p_first_only), left to right; a
+	// search starts after the previous hit, so occurrences never overlap.
 	LocalVector<int> found;
 	int pos = 0;
 	while (true) {
@@ -167,6 +156,9 @@ String _replace_common(const String &p_src, const Text &p_key, const Text &p_wit
 		}
 		ERR_FAIL_COND_V_MSG(int64_t(pos) + key_len > 2147483647, p_src, "Key length too long");
 		found.push_back(pos);
+		if (p_first_only) {
+			break;
+		}
 		pos += key_len;
 	}
 	if (found.size() == 0) {
@@ -199,30 +191,6 @@ String _replace_common(const String &p_src, const Text &p_key, const Text &p_wit
 	return ret;
 }
 
-template <typename Text>
-String replace_first(const String &p_src, const Text &p_key, const Text &p_with) {
-	const int pos = p_src.find(p_key.search_key());
-	if (pos < 0) {
-		return p_src;
-	}
-	const int len = p_src.length();
-	const int64_t new_len = int64_t(len) - p_key.length + p_with.length;
-	ERR_FAIL_COND_V(new_len > max_length, p_src);
-	String ret;
-	if (!make_buffer(ret, new_len)) {
-		return p_src;
-	}
-	if (new_len == 0) {
-		return ret;
-	}
-	char32_t *dst = ret.ptrw();
-	const char32_t *src = p_src.get_data();
-	memcpy(dst, src, sizeof(char32_t) * pos);
-	copy_text(dst + pos, p_with, 0, p_with.length);
-	const int rest = pos + p_key.length;
-	memcpy(dst + pos + p_with.length, src + rest, sizeof(char32_t) * (len - rest));
-	return ret;
-}
 
 } // namespace ustring_edit_local
 
@@ -248,8 +216,8 @@ String String::insert(int p_at_pos, const String &p_string) const {
 }
 
 String String::erase(int p_position, int p_chars) const {
-	ERR_FAIL_COND_V_MSG(p_position < 0, "", ustring_edit_local::message_with_int("Invalid starting position for `String.erase()`: ", p_position, ". Starting position must be positive or zero."));
-	ERR_FAIL_COND_V_MSG(p_chars < 0, "", ustring_edit_local::message_with_int("Invalid character count for `String.erase()`: ", p_chars, ". Character count must be positive or zero."));
+	ERR_FAIL_COND_V_MSG(p_position < 0, "", "Invalid starting position for `String.erase()`: " + itos(p_position) + ". Starting position must be positive or zero.");
+	ERR_FAIL_COND_V_MSG(p_chars < 0, "", "Invalid character count for `String.erase()`: " + itos(p_chars) + ". Character count must be positive or zero.");
 	const int len = length();
 	if (p_chars == 0 || p_position >= len) {
 		return *this;
@@ -573,9 +541,9 @@ String String::replacen(const char *p_key, const char *p_with) const {
 }
 
 String String::replace_first(const String &p_key, const String &p_with) const {
-	return ustring_edit_local::replace_first(*this, ustring_edit_local::text_of(p_key), ustring_edit_local::text_of(p_with));
+	return ustring_edit_local::_replace_common(*this, ustring_edit_local::text_of(p_key), ustring_edit_local::text_of(p_with), false, true);
 }
 
 String String::replace_first(const char *p_key, const char *p_with) const {
-	return ustring_edit_local::replace_first(*this, ustring_edit_local::text_of(p_key), ustring_edit_local::text_of(p_with));
+	return ustring_edit_local::_replace_common(*this, ustring_edit_local::text_of(p_key), ustring_edit_local::text_of(p_with), false, true);
 }

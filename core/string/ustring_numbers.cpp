@@ -115,6 +115,20 @@ int64_t _to_int(const C *p_str, int p_len, bool p_stop_at_dot, const TextFunc &p
 // digits beyond these only matter through whether one of them is not zero.
 constexpr int STRTOD_MAX_DIGITS = 800;
 
+// Skips an optional '-' and then an optional "0" + p_letter prefix (either
+// case) at the start of a text of more than two code points.
+const char32_t *skip_sign_and_prefix(const String &p_text, char32_t p_letter, bool &r_negative) {
+	const char32_t *s = p_text.ptr();
+	r_negative = s[0] == '-';
+	if (r_negative) {
+		s++;
+	}
+	if (p_text.length() > 2 && s[0] == '0' && (s[1] == p_letter || s[1] == p_letter - ('a' - 'A'))) {
+		s += 2;
+	}
+	return s;
+}
+
 } // namespace ustring_numbers_local
 
 /* Numbers to text */
@@ -631,16 +645,9 @@ int64_t String::hex_to_int() const {
 	if (len == 0) {
 		return 0;
 	}
-	const char32_t *s = ptr();
-	const char32_t *end = s + len;
-
-	const bool negative = s[0] == '-';
-	if (negative) {
-		s++;
-	}
-	if (len > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-		s += 2;
-	}
+	const char32_t *end = ptr() + len;
+	bool negative = false;
+	const char32_t *s = ustring_numbers_local::skip_sign_and_prefix(*this, 'x', negative);
 
 	constexpr uint64_t limit = uint64_t(INT64_MAX) >> 4; // 2^59 - 1
 	uint64_t hex = 0;
@@ -670,16 +677,9 @@ int64_t String::bin_to_int() const {
 	if (len == 0) {
 		return 0;
 	}
-	const char32_t *s = ptr();
-	const char32_t *end = s + len;
-
-	const bool negative = s[0] == '-';
-	if (negative) {
-		s++;
-	}
-	if (len > 2 && s[0] == '0' && (s[1] == 'b' || s[1] == 'B')) {
-		s += 2;
-	}
+	const char32_t *end = ptr() + len;
+	bool negative = false;
+	const char32_t *s = ustring_numbers_local::skip_sign_and_prefix(*this, 'b', negative);
 
 	constexpr uint64_t limit = uint64_t(INT64_MAX) >> 1; // 2^62 - 1
 	uint64_t binary = 0;

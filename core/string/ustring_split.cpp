@@ -20,6 +20,25 @@ int splitter_length(const char *p_splitter) {
 	return p_splitter ? int(strlen(p_splitter)) : 0;
 }
 
+// The first (p_from_right: the last) p_len code points; a negative p_len is
+// taken from the length.
+String edge(const String &p_src, int p_len, bool p_from_right) {
+	const int len = p_src.length();
+	int count = p_len;
+	if (count < 0) {
+		count = len + count;
+	}
+	if (len == 0 || count <= 0) {
+		return String();
+	}
+	if (count >= len) {
+		return p_src;
+	}
+	String s;
+	s.append_code_points(p_src.ptr() + (p_from_right ? len - count : 0), count);
+	return s;
+}
+
 template <typename Splitter>
 String get_slice(const String &p_src, const Splitter &p_splitter, int p_slice) {
 	const int splitter_len = splitter_length(p_splitter);
@@ -148,6 +167,94 @@ PackedStringArray rsplit(const String &p_src, const Splitter &p_splitter, bool p
 	return ret;
 }
 
+// Finds the next splitter at or after p_from: its position (or -1) and its
+// length. The single-splitter form never finds an empty splitter; the list
+// form leaves empty splitters out (see non_empty_splitters).
+struct OneSplitter {
+	const String &splitter;
+
+	int find(const String &p_src, int p_from, int &r_length) const {
+		r_length = splitter.length();
+		return p_src.find(splitter, p_from);
+	}
+};
+
+struct AnySplitter {
+	const Vector<String> &splitters;
+
+	int find(const String &p_src, int p_from, int &r_length) const {
+		int key = 0;
+		const int pos = p_src.find_any(splitters, p_from, &key);
+		r_length = pos < 0 ? 0 : splitters[key].length();
+		return pos;
+	}
+};
+
+// An empty splitter would match everywhere without moving on.
+Vector<String> non_empty_splitters(const Vector<String> &p_splitters) {
+	Vector<String> ret;
+	for (const String &splitter : p_splitters) {
+		if (!splitter.is_empty()) {
+			ret.push_back(splitter);
+		}
+	}
+	return ret;
+}
+
+// Calls p_field(start, end) for every field, as split does without a
+// maximum.
+template <typename Finder, typename FieldFn>
+void for_each_field(const String &p_src, const Finder &p_finder, bool p_allow_empty, FieldFn p_field) {
+	const int len = p_src.length();
+	if (len == 0) {
+		return;
+	}
+	int from = 0;
+	while (true) {
+		int splitter_len = 0;
+		int end = p_finder.find(p_src, from, splitter_len);
+		if (end < 0) {
+			end = len;
+		}
+		if (p_allow_empty || end > from) {
+			p_field(from, end);
+		}
+		if (end == len) {
+			break;
+		}
+		from = end + splitter_len;
+	}
+}
+
+template <typename Finder>
+PackedFloat64Array split_floats(const String &p_src, const Finder &p_finder, bool p_allow_empty) {
+	PackedFloat64Array ret;
+	if (p_src.is_empty()) {
+		return ret;
+	}
+	// The code point after each field is set to 0 while the field is read,
+	// so the parser never runs into the next field.
+	String work = p_src;
+	char32_t *text = work.ptrw();
+	for_each_field(p_src, p_finder, p_allow_empty, [&](int p_start, int p_end) {
+		const char32_t saved = text[p_end];
+		text[p_end] = 0;
+		ret.push_back(String::built_in_strtod<char32_t>(text + p_start));
+		text[p_end] = saved;
+	});
+	return ret;
+}
+
+template <typename Finder>
+PackedInt32Array split_integers(const String &p_src, const Finder &p_finder, bool p_allow_empty) {
+	PackedInt32Array ret;
+	const char32_t *text = p_src.get_data();
+	for_each_field(p_src, p_finder, p_allow_empty, [&](int p_start, int p_end) {
+		ret.push_back(int32_t(String::to_int(text + p_start, p_end - p_start)));
+	});
+	return ret;
+}
+
 } // namespace ustring_split_local
 
 String String::substr(int p_from, int p_chars) const {
@@ -171,37 +278,11 @@ String String::substr(int p_from, int p_chars) const {
 }
 
 String String::left(int p_len) const {
-	const int len = length();
-	int count = p_len;
-	if (count < 0) {
-		count = len + count;
-	}
-	if (len == 0 || count <= 0) {
-		return String();
-	}
-	if (count >= len) {
-		return *this;
-	}
-	String s;
-	s.append_code_points(ptr(), count);
-	return s;
+	return ustring_split_local::edge(*this, p_len, false);
 }
 
 String String::right(int p_len) const {
-	const int len = length();
-	int count = p_len;
-	if (count < 0) {
-		count = len + count;
-	}
-	if (len == 0 || count <= 0) {
-		return String();
-	}
-	if (count >= len) {
-		return *this;
-	}
-	String s;
-	s.append_code_points(ptr() + len - count, count);
-	return s;
+	return ustring_split_local::edge(*this, p_len, true);
 }
 
 String String::get_slice(const String &p_splitter, int p_slice) const {
@@ -286,6 +367,24 @@ PackedStringArray String::split_on_whitespace(int p_maxsplit) const {
 		word_start = -1;
 	}
 	return ret;
+}
+
+PackedFloat64Array String::split_floats(const String &p_splitter, bool p_allow_empty) const {
+	return ustring_split_local::split_floats(*this, ustring_split_local::OneSplitter{ p_splitter }, p_allow_empty);
+}
+
+PackedFloat64Array String::split_floats_any(const Vector<String> &p_splitters, bool p_allow_empty) const {
+	const Vector<String> splitters = ustring_split_local::non_empty_splitters(p_splitters);
+	return ustring_split_local::split_floats(*this, ustring_split_local::AnySplitter{ splitters }, p_allow_empty);
+}
+
+PackedInt32Array String::split_integers(const String &p_splitter, bool p_allow_empty) const {
+	return ustring_split_local::split_integers(*this, ustring_split_local::OneSplitter{ p_splitter }, p_allow_empty);
+}
+
+PackedInt32Array String::split_integers_any(const Vector<String> &p_splitters, bool p_allow_empty) const {
+	const Vector<String> splitters = ustring_split_local::non_empty_splitters(p_splitters);
+	return ustring_split_local::split_integers(*this, ustring_split_local::AnySplitter{ splitters }, p_allow_empty);
 }
 
 String String::join(const Vector<String> &p_parts) const {
