@@ -264,6 +264,15 @@ public:
 	static uint32_t hash(const char32_t *p_cstr);
 	static uint32_t hash(const char32_t *p_cstr, int p_len);
 
+	// Digests of the UTF-8 bytes of the text (ustring_digest.cpp): lower-case
+	// hexadecimal text, or the raw 16, 20 or 32 bytes.
+	String md5_text() const;
+	String sha1_text() const;
+	String sha256_text() const;
+	Vector<uint8_t> md5_buffer() const;
+	Vector<uint8_t> sha1_buffer() const;
+	Vector<uint8_t> sha256_buffer() const;
+
 	/* Decoders: they append to this string */
 
 	// Each byte becomes the code point of the same value; a 0 byte becomes
