@@ -95,7 +95,7 @@ TEST(Time, DaysBeforeYearAndYearOfDay) {
 	EXPECT_EQ(calendar::get_days_before_year(1), 366);
 	EXPECT_EQ(calendar::get_days_before_year(-1), -365);
 	EXPECT_EQ(calendar::get_days_before_year(-4), -1461);
-	EXPECT_EQ(calendar::get_days_before_year(-5), -1827);
+	EXPECT_EQ(calendar::get_days_before_year(-5), -1826);
 	// Every day number lies between the start of its year and the next.
 	const int64_t samples[] = { 0, 1, 365, 366, -1, -365, -366, -146096, -146097, -146098, 146097, 719528, 3652424, -3652424, 40000000000000LL, -40000000000000LL };
 	for (int64_t n : samples) {
