@@ -1,6 +1,8 @@
 #include "core/error/error_macros.h"
 
 #include "core/os/mutex.h"
+#include "core/os/os.h"
+#include "core/string/ustring.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -95,13 +97,49 @@ void _report_error(const char *p_function, const char *p_file, int p_line, const
 	}
 	error_macros_local::reporting_error = true;
 
-	// The operating-system interface and its logger chain take the record once
-	// they exist; until then it goes to standard error.
-	_print_error_fallback(p_function, p_file, p_line, text, p_kind, false);
+	// The operating-system interface hands the record to its logger chain.
+	// Script backtraces join the record once script languages exist.
+	OS *os = OS::get_singleton();
+	if (os) {
+		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_kind);
+	} else {
+		_print_error_fallback(p_function, p_file, p_line, text, p_kind, false);
+	}
 
 	lock_global_mutex();
 	for (ErrorHandlerNode *l = error_macros_local::error_handler_list; l; l = l->next) {
 		l->callback(l->user_data, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_kind);
+	}
+	unlock_global_mutex();
+
+	error_macros_local::reporting_error = false;
+}
+
+void report_message(const String &p_message, ErrorReportKind p_kind) {
+	// Kept alive until the last handler has returned.
+	const CharString message = p_message.utf8();
+	const char *text = message.get_data();
+
+	if (!is_output_ready()) {
+		_print_error_fallback(nullptr, nullptr, 0, text, p_kind, false);
+		return;
+	}
+	if (error_macros_local::reporting_error) {
+		_print_error_fallback(nullptr, nullptr, 0, text, p_kind, true);
+		return;
+	}
+	error_macros_local::reporting_error = true;
+
+	OS *os = OS::get_singleton();
+	if (os) {
+		os->printerr("%s: %s\n", error_kind_name(p_kind), text);
+	} else {
+		_print_error_fallback(nullptr, nullptr, 0, text, p_kind, false);
+	}
+
+	lock_global_mutex();
+	for (ErrorHandlerNode *l = error_macros_local::error_handler_list; l; l = l->next) {
+		l->callback(l->user_data, "", "", 0, text, "", false, p_kind);
 	}
 	unlock_global_mutex();
 

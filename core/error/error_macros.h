@@ -10,7 +10,8 @@
 
 class String;
 
-enum ErrorReportKind {
+// Any other value is a valid kind too, printed as "UNKNOWN ERROR".
+enum ErrorReportKind : int32_t {
 	REPORT_ERROR,
 	REPORT_WARNING,
 	REPORT_SCRIPT,
@@ -45,6 +46,10 @@ void report_error(const char *p_function, const char *p_file, int p_line, const 
 // C-text message form used by the check macros; the String message forms sit
 // beside String.
 void report_error_msg(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify = false, ErrorReportKind p_kind = REPORT_ERROR);
+
+// A report with no location: the kind's name and the message, then the
+// handlers with empty function and file, line 0 and the message as error text.
+void report_message(const String &p_message, ErrorReportKind p_kind = REPORT_ERROR);
 
 void report_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message = "", bool p_editor_notify = false, bool p_fatal = false);
 

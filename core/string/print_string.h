@@ -1,9 +1,12 @@
 #pragma once
 
 // Console printing: one line to standard output, one line to standard error,
-// or a raw text. Every line also goes to the registered print handlers. Until
-// start-up sets `output_ready` (and again once shutdown clears it) the text
-// goes straight to the C run-time's standard streams and no handler is called.
+// a raw text, or a rich line whose BBCode tags become ANSI terminal
+// sequences. Lines go through the operating-system interface, whose loggers
+// write the console and the log file, and then to the registered print
+// handlers. Until start-up sets `output_ready` (and again once shutdown clears
+// it) the text goes straight to the C run-time's standard streams and no
+// handler is called.
 
 #include "core/string/ustring.h"
 
@@ -23,7 +26,7 @@ void add_print_handler(PrintHandlerNode *p_handler);
 // Unlinks p_handler; one that is not registered is reported.
 void remove_print_handler(const PrintHandlerNode *p_handler);
 
-// When false, `_print_line` prints nothing.
+// When false, `_print_line` and `_print_rich` print nothing.
 extern bool line_printing_enabled;
 // When false, `_print_error` prints nothing.
 extern bool error_printing_enabled;
@@ -33,9 +36,25 @@ extern bool error_printing_enabled;
 void _print_fallback(const String &p_string, bool p_to_stderr, bool p_reentered);
 
 void _print_line(const String &p_string);
+// One line with its BBCode tags turned into ANSI sequences; the handlers
+// receive the text as given, with the rich flag set.
+void _print_rich(const String &p_string);
 void _print_error(const String &p_string);
 // The text exactly, without a line end; no handler is called.
 void _print_raw(const String &p_string);
+
+// Whether verbose output is on (the operating-system interface's switch).
+bool verbose_printing_enabled();
+
+// A line printed only with verbose output on; the text is not even built
+// otherwise.
+#define print_verbose(m_text)             \
+	if (true) {                           \
+		if (verbose_printing_enabled()) { \
+			print_line(m_text);           \
+		}                                 \
+	} else                                \
+		((void)0)
 
 // Prints its arguments, each given as or converted to String, joined by
 // single spaces (no argument prints an empty line).

@@ -1,6 +1,8 @@
 #include "core/error/error_list.h"
 #include "core/error/error_macros.h"
 
+#include "core/os/os_test_support.h"
+#include "core/string/ustring.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +228,129 @@ TEST(ErrorReportDeathTest, FatalFormsAbort) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(crash_index(5), "FATAL: Index p_index = 5 is out of bounds \\(3 = 3\\)\\.");
 	EXPECT_DEATH(crash_cond(false), "FATAL: Condition \"!p_data\" is true\\.");
+}
+
+namespace test_error_macros {
+
+// Reports from inside the logger chain.
+class ReportingLogger : public Logger {
+public:
+	void logv(const char *p_format, va_list p_list, bool p_err) override {
+		report_error("logger", "logger.cpp", 4, "From the logger");
+	}
+};
+
+void message_reporting_handler(void *p_count, const char *, const char *, int, const char *, const char *, bool, ErrorReportKind) {
+	++*static_cast<int *>(p_count);
+	report_message("Inner message", REPORT_WARNING);
+}
+
+} // namespace test_error_macros
+
+TEST(ErrorReportThroughOS, RecordGoesToTheLoggerChainThenTheHandlers) {
+	TestOS os;
+	os.record_output();
+	ErrorCapture capture;
+	_report_error("func", "core/a.cpp", 5, "Condition \"x\" is true.", "Why it failed.", false, REPORT_WARNING);
+	report_error("f", "b.cpp", 9, "Plain");
+
+	const std::vector<LoggedPiece> expected = {
+		{ "WARNING: Why it failed.\n", true },
+		{ "   at: func (core/a.cpp:5)\n", true },
+		{ "ERROR: Plain\n", true },
+		{ "   at: f (b.cpp:9)\n", true },
+	};
+	EXPECT_EQ(os.output, expected);
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports()[0].error, "Condition \"x\" is true.");
+	EXPECT_EQ(capture.reports()[0].message, "Why it failed.");
+}
+
+TEST(ErrorReportThroughOS, StandardErrorOffStillReachesTheHandlers) {
+	TestOS os;
+	os.record_output();
+	os.set_stderr_enabled(false);
+	ErrorCapture capture;
+	testing::internal::CaptureStderr();
+	report_error("f", "b.cpp", 9, "Quiet");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	EXPECT_TRUE(os.output.empty());
+	EXPECT_EQ(capture.count(), 1u);
+}
+
+TEST(ErrorReportThroughOS, DefaultChainWritesStandardError) {
+	TestOS os;
+	ErrorCapture capture;
+	testing::internal::CaptureStderr();
+	report_error("f", "b.cpp", 9, "Something");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Something\n   at: f (b.cpp:9)\n");
+}
+
+TEST(ErrorReportThroughOS, ReportFromTheLoggerChainGoesToTheFallback) {
+	TestOS os;
+	os.record_output();
+	os.add_logger(memnew(ReportingLogger));
+	ErrorCapture capture;
+	testing::internal::CaptureStderr();
+	report_error("outer", "outer.cpp", 3, "Outer");
+	const std::string err = testing::internal::GetCapturedStderr();
+
+	// Once per piece of the outer record.
+	const std::string inner = "While attempting to print an error, another error was printed:\n"
+							  "ERROR: From the logger\n   at: logger (logger.cpp:4)\n";
+	EXPECT_EQ(err, inner + inner);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last_error(), "Outer");
+}
+
+TEST(ReportMessage, BeforeOutputReadyGoesToStandardErrorWithoutLocation) {
+	ASSERT_FALSE(is_output_ready());
+	testing::internal::CaptureStderr();
+	report_message(String(U"caf\u00e9 closed"), REPORT_WARNING);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: caf\xc3\xa9 closed\n");
+}
+
+TEST(ReportMessage, ThroughOSAndHandlers) {
+	ErrorCapture capture;
+	{
+		// Without an operating-system object: the fallback printer.
+		testing::internal::CaptureStderr();
+		report_message("No OS yet");
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: No OS yet\n");
+	}
+	TestOS os;
+	os.record_output();
+	report_message("Shader failed", REPORT_SHADER);
+	EXPECT_EQ(os.output, std::vector<LoggedPiece>({ { "SHADER ERROR: Shader failed\n", true } }));
+
+	ASSERT_EQ(capture.count(), 2u);
+	const ErrorCapture::Report &r = capture.reports()[1];
+	EXPECT_EQ(r.function, "");
+	EXPECT_EQ(r.file, "");
+	EXPECT_EQ(r.line, 0);
+	EXPECT_EQ(r.error, "Shader failed");
+	EXPECT_EQ(r.message, "");
+	EXPECT_EQ(r.kind, REPORT_SHADER);
+}
+
+TEST(ReportMessage, ReportInsideHandlerGoesToFallback) {
+	TestOS os;
+	os.record_output();
+	int calls = 0;
+	ErrorCapture capture;
+	ErrorHandlerNode node;
+	node.callback = &message_reporting_handler;
+	node.user_data = &calls;
+	register_error_handler(&node);
+
+	testing::internal::CaptureStderr();
+	report_message("Outer message");
+	const std::string err = testing::internal::GetCapturedStderr();
+	unregister_error_handler(&node);
+
+	EXPECT_EQ(calls, 1);
+	EXPECT_EQ(err, "While attempting to print an error, another error was printed:\nWARNING: Inner message\n");
+	EXPECT_EQ(os.output, std::vector<LoggedPiece>({ { "ERROR: Outer message\n", true } }));
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last_error(), "Outer message");
 }

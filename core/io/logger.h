@@ -1,0 +1,63 @@
+#pragma once
+
+// Loggers: where every printed line and every error record finally goes. The
+// operating-system interface owns one CompositeLogger that passes each piece
+// of text on to the loggers it holds (the standard streams, later the log
+// file). Ordinary text arrives at `logv`, error records at `log_error`.
+
+#include "core/error/error_macros.h"
+#include "core/templates/vector.h"
+
+#include <cstdarg>
+
+class Logger {
+protected:
+	// Whether standard output (and the log file) is flushed after each
+	// ordinary piece of text.
+	static bool flush_stdout_on_print;
+
+public:
+	// Writes one formatted piece of text to this logger's destination.
+	virtual void logv(const char *p_format, va_list p_list, bool p_err) __attribute__((format(printf, 2, 0))) = 0;
+	// Writes one error record: the kind's name and the text (the message when
+	// there is one, else the error text), then the location line.
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorReportKind p_type = REPORT_ERROR);
+
+	virtual ~Logger() {}
+
+	// `logv` with is-error false, when line printing is on.
+	void log_format(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	// `logv` with is-error true, when error printing is on.
+	void log_format_error(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+
+	// The printing switch for the kind of text: error printing for true,
+	// line printing for false.
+	static bool is_enabled_for(bool p_err);
+	static void set_flush_on_print(bool p_flush);
+	// The indentation of the line after a record's first line, so that the
+	// text after "at: " lines up under the text after the kind's name.
+	static const char *kind_indent(ErrorReportKind p_type);
+};
+
+// Writes ordinary text to standard output and errors to standard error.
+class StdLogger : public Logger {
+public:
+	void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
+};
+
+// Passes every piece of text and every error record on to each of its
+// loggers, in the order they were added. It owns them and deletes them with
+// itself.
+class CompositeLogger : public Logger {
+	Vector<Logger *> loggers;
+
+public:
+	explicit CompositeLogger(const Vector<Logger *> &p_loggers);
+	~CompositeLogger() override;
+
+	void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorReportKind p_type = REPORT_ERROR) override;
+
+	// Adds p_logger at the end of the chain and takes ownership of it.
+	void append_logger(Logger *p_logger);
+};

@@ -1,0 +1,473 @@
+#include "platform/linux/os_linux.h"
+
+#include "core/os/memory.h"
+#include "core/os/thread.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace os_linux_local {
+
+uint64_t monotonic_usec() {
+	struct timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return uint64_t(ts.tv_sec) * 1000000ULL + uint64_t(ts.tv_nsec) / 1000ULL;
+}
+
+// Names the calling thread. Linux keeps at most 15 bytes of a name, so a
+// longer one is cut at the last whole character that fits.
+Error set_thread_name(const String &p_name) {
+	const CharString utf8 = p_name.utf8();
+	const char *bytes = utf8.get_data();
+	int length = utf8.length();
+	if (length > 15) {
+		length = 15;
+		while (length > 0 && (uint8_t(bytes[length]) & 0xC0) == 0x80) {
+			length--;
+		}
+	}
+	char name[16];
+	memcpy(name, bytes, length);
+	name[length] = 0;
+	return pthread_setname_np(pthread_self(), name) == 0 ? OK : ERR_INVALID_PARAMETER;
+}
+
+OS::StdHandleType handle_type(int p_fd) {
+	struct stat info;
+	if (fstat(p_fd, &info) != 0) {
+		return OS::STD_HANDLE_INVALID;
+	}
+	if (isatty(p_fd)) {
+		return OS::STD_HANDLE_CONSOLE;
+	}
+	if (S_ISREG(info.st_mode)) {
+		return OS::STD_HANDLE_FILE;
+	}
+	if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+		return OS::STD_HANDLE_PIPE;
+	}
+	return OS::STD_HANDLE_UNKNOWN;
+}
+
+// The program and its arguments as the C argument vector of a new process.
+// The byte strings live as long as this object.
+struct ArgumentVector {
+	Vector<CharString> texts;
+	Vector<char *> pointers;
+	String command_line;
+
+	ArgumentVector(const String &p_path, const List<String> &p_arguments) {
+		texts.push_back(p_path.utf8());
+		command_line = p_path;
+		for (const String &argument : p_arguments) {
+			texts.push_back(argument.utf8());
+			command_line += " ";
+			command_line += argument;
+		}
+		for (const CharString &text : texts) {
+			pointers.push_back(const_cast<char *>(text.get_data()));
+		}
+		pointers.push_back(nullptr);
+	}
+
+	char *const *argv() { return pointers.ptrw(); }
+};
+
+// Appends bytes of a child's output to r_pipe as UTF-8 text, under p_mutex
+// when one is given.
+void append_pipe_text(String *r_pipe, Mutex *p_mutex, const Vector<char> &p_bytes, int p_count) {
+	if (p_count <= 0) {
+		return;
+	}
+	const String text = String::from_utf8(p_bytes.ptr(), p_count);
+	if (p_mutex) {
+		p_mutex->lock();
+	}
+	*r_pipe += text;
+	if (p_mutex) {
+		p_mutex->unlock();
+	}
+}
+
+int exit_code_of(int p_status) {
+	return WIFEXITED(p_status) ? WEXITSTATUS(p_status) : -1;
+}
+
+// Waits for the child to end; false when it could not be waited for.
+bool wait_for(pid_t p_pid, int &r_status) {
+	while (waitpid(p_pid, &r_status, 0) < 0) {
+		if (errno != EINTR) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace os_linux_local
+
+void OS_Linux::initialize() {
+	Thread::PlatformFunctions functions;
+	functions.set_name = &os_linux_local::set_thread_name;
+	Thread::set_platform_functions(functions);
+
+	process_map = memnew(ProcessMap);
+	process_map->insert(getpid(), ProcessInfo());
+}
+
+void OS_Linux::initialize_input_devices() {
+}
+
+void OS_Linux::finalize() {
+}
+
+void OS_Linux::finalize_core() {
+	MutexLock lock(process_map_lock);
+	if (process_map) {
+		memdelete(process_map);
+		process_map = nullptr;
+	}
+}
+
+bool OS_Linux::check_internal_feature_support(const String &p_feature) {
+	return p_feature == "pc" || p_feature == "linuxbsd";
+}
+
+Vector<String> OS_Linux::get_video_adapter_driver_info() const {
+	return Vector<String>();
+}
+
+String OS_Linux::read_string_from_stdin(int64_t p_buffer_size) {
+	ERR_FAIL_COND_V(p_buffer_size <= 0, String());
+	if (get_stdin_type() == STD_HANDLE_INVALID) {
+		return String();
+	}
+	Vector<char> buffer;
+	buffer.resize(p_buffer_size);
+	const ssize_t count = read(STDIN_FILENO, buffer.ptrw(), size_t(p_buffer_size));
+	if (count <= 0) {
+		return String();
+	}
+	return String::from_utf8(buffer.ptr(), int(count)).replace("\r\n", "\n").rstrip("\n");
+}
+
+Vector<uint8_t> OS_Linux::read_buffer_from_stdin(int64_t p_buffer_size) {
+	ERR_FAIL_COND_V(p_buffer_size <= 0, Vector<uint8_t>());
+	Vector<uint8_t> buffer;
+	buffer.resize(p_buffer_size);
+	const ssize_t count = read(STDIN_FILENO, buffer.ptrw(), size_t(p_buffer_size));
+	if (count <= 0) {
+		return Vector<uint8_t>();
+	}
+	buffer.resize(count);
+	return buffer;
+}
+
+OS::StdHandleType OS_Linux::get_stdin_type() const {
+	return os_linux_local::handle_type(STDIN_FILENO);
+}
+
+OS::StdHandleType OS_Linux::get_stdout_type() const {
+	return os_linux_local::handle_type(STDOUT_FILENO);
+}
+
+OS::StdHandleType OS_Linux::get_stderr_type() const {
+	return os_linux_local::handle_type(STDERR_FILENO);
+}
+
+Error OS_Linux::get_entropy(uint8_t *r_buffer, int p_bytes) {
+	ERR_FAIL_COND_V(p_bytes < 0, ERR_INVALID_PARAMETER);
+	int filled = 0;
+	while (filled < p_bytes) {
+		const ssize_t count = getrandom(r_buffer + filled, size_t(p_bytes - filled), 0);
+		if (count < 0 && errno == EINTR) {
+			continue;
+		}
+		ERR_FAIL_COND_V(count <= 0, FAILED);
+		filled += int(count);
+	}
+	return OK;
+}
+
+Error OS_Linux::execute(const String &p_path, const List<String> &p_arguments, String *r_pipe, int *r_exitcode, bool p_read_stderr, Mutex *p_pipe_mutex, bool p_open_console) {
+	os_linux_local::ArgumentVector arguments(p_path, p_arguments);
+	const CharString path = p_path.utf8();
+
+	int pipe_fds[2] = { -1, -1 };
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (r_pipe) {
+		if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+			posix_spawn_file_actions_destroy(&actions);
+			ERR_FAIL_V(ERR_CANT_FORK);
+		}
+		posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+		if (p_read_stderr) {
+			posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
+		}
+	}
+
+	pid_t pid = 0;
+	const int ret = posix_spawnp(&pid, path.get_data(), &actions, nullptr, arguments.argv(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	if (ret != 0) {
+		if (r_pipe) {
+			close(pipe_fds[0]);
+			close(pipe_fds[1]);
+		}
+		ERR_FAIL_COND_V_MSG(ret != 0, ERR_CANT_FORK, "Could not create child process: " + arguments.command_line);
+	}
+
+	if (r_pipe) {
+		close(pipe_fds[1]);
+		// Output is handed on a line at a time: bytes after the last line end
+		// read so far wait for the next chunk (or the end).
+		constexpr int CHUNK_SIZE = 4096;
+		Vector<char> buffer;
+		int buffered = 0;
+		while (true) {
+			buffer.resize(buffered + CHUNK_SIZE);
+			const ssize_t count = read(pipe_fds[0], buffer.ptrw() + buffered, CHUNK_SIZE);
+			if (count < 0 && errno == EINTR) {
+				continue;
+			}
+			if (count <= 0) {
+				break;
+			}
+			const int chunk_start = buffered;
+			buffered += int(count);
+			int line_end = buffered - 1;
+			while (line_end >= chunk_start && buffer[line_end] != '\n') {
+				line_end--;
+			}
+			if (line_end >= chunk_start) {
+				const int complete = line_end + 1;
+				os_linux_local::append_pipe_text(r_pipe, p_pipe_mutex, buffer, complete);
+				memmove(buffer.ptrw(), buffer.ptr() + complete, buffered - complete);
+				buffered -= complete;
+			}
+		}
+		os_linux_local::append_pipe_text(r_pipe, p_pipe_mutex, buffer, buffered);
+		close(pipe_fds[0]);
+	}
+
+	int status = 0;
+	const bool waited = os_linux_local::wait_for(pid, status);
+	if (r_exitcode) {
+		*r_exitcode = waited ? os_linux_local::exit_code_of(status) : -1;
+	}
+	return OK;
+}
+
+Error OS_Linux::create_process(const String &p_path, const List<String> &p_arguments, ProcessID *r_child_id, bool p_open_console) {
+	os_linux_local::ArgumentVector arguments(p_path, p_arguments);
+	const CharString path = p_path.utf8();
+
+	pid_t pid = 0;
+	const int ret = posix_spawnp(&pid, path.get_data(), nullptr, nullptr, arguments.argv(), environ);
+	ERR_FAIL_COND_V_MSG(ret != 0, ERR_CANT_FORK, "Could not create child process: " + arguments.command_line);
+
+	if (r_child_id) {
+		*r_child_id = pid;
+	}
+	MutexLock lock(process_map_lock);
+	if (process_map) {
+		process_map->insert(pid, ProcessInfo());
+	}
+	return OK;
+}
+
+void OS_Linux::_update_process(ProcessID p_pid, ProcessInfo &r_info) const {
+	if (!r_info.is_running || p_pid == getpid()) {
+		return;
+	}
+	int status = 0;
+	const pid_t result = waitpid(pid_t(p_pid), &status, WNOHANG);
+	if (result == pid_t(p_pid)) {
+		r_info.is_running = false;
+		r_info.exit_code = os_linux_local::exit_code_of(status);
+	}
+}
+
+Error OS_Linux::kill(const ProcessID &p_pid) {
+	MutexLock lock(process_map_lock);
+	const ProcessInfo *info = process_map ? process_map->getptr(p_pid) : nullptr;
+	if (info) {
+		const bool is_own = p_pid == getpid();
+		const bool was_reaped = !info->is_running;
+		process_map->erase(p_pid);
+		if (was_reaped) {
+			// The process has ended and its number may belong to another one
+			// by now.
+			return FAILED;
+		}
+		if (::kill(pid_t(p_pid), SIGKILL) != 0) {
+			return FAILED;
+		}
+		if (!is_own) {
+			int status = 0;
+			os_linux_local::wait_for(pid_t(p_pid), status);
+		}
+		return OK;
+	}
+	return ::kill(pid_t(p_pid), SIGKILL) == 0 ? OK : FAILED;
+}
+
+int OS_Linux::get_process_id() const {
+	return getpid();
+}
+
+bool OS_Linux::is_process_running(const ProcessID &p_pid) const {
+	MutexLock lock(process_map_lock);
+	ProcessInfo *info = process_map ? process_map->getptr(p_pid) : nullptr;
+	if (!info) {
+		return false;
+	}
+	_update_process(p_pid, *info);
+	return info->is_running;
+}
+
+int OS_Linux::get_process_exit_code(const ProcessID &p_pid) const {
+	MutexLock lock(process_map_lock);
+	ProcessInfo *info = process_map ? process_map->getptr(p_pid) : nullptr;
+	if (!info) {
+		return -1;
+	}
+	_update_process(p_pid, *info);
+	return info->is_running ? -1 : info->exit_code;
+}
+
+bool OS_Linux::has_environment(const String &p_var) const {
+	return getenv(p_var.utf8().get_data()) != nullptr;
+}
+
+String OS_Linux::get_environment(const String &p_var) const {
+	const char *value = getenv(p_var.utf8().get_data());
+	return value ? String::from_utf8(value) : String();
+}
+
+void OS_Linux::set_environment(const String &p_var, const String &p_value) const {
+	ERR_FAIL_COND_MSG(p_var.is_empty() || p_var.find_char('=') != -1, "Invalid environment variable name '" + p_var + "', cannot be empty or include '='.");
+	setenv(p_var.utf8().get_data(), p_value.utf8().get_data(), 1);
+}
+
+void OS_Linux::unset_environment(const String &p_var) const {
+	ERR_FAIL_COND_MSG(p_var.is_empty() || p_var.find_char('=') != -1, "Invalid environment variable name '" + p_var + "', cannot be empty or include '='.");
+	unsetenv(p_var.utf8().get_data());
+}
+
+String OS_Linux::get_name() const {
+	return "Linux";
+}
+
+String OS_Linux::get_distribution_name() const {
+	return get_name();
+}
+
+String OS_Linux::get_version() const {
+	struct utsname info;
+	if (uname(&info) != 0) {
+		return String();
+	}
+	return String::from_utf8(info.release);
+}
+
+OS::DateTime OS_Linux::get_datetime(bool p_utc) const {
+	const time_t now = time(nullptr);
+	struct tm parts;
+	if (p_utc) {
+		gmtime_r(&now, &parts);
+	} else {
+		localtime_r(&now, &parts);
+	}
+	DateTime result;
+	result.year = int64_t(parts.tm_year) + 1900;
+	result.month = parts.tm_mon + 1;
+	result.day = uint8_t(parts.tm_mday);
+	result.weekday = uint8_t(parts.tm_wday);
+	result.hour = uint8_t(parts.tm_hour);
+	result.minute = uint8_t(parts.tm_min);
+	result.second = uint8_t(parts.tm_sec);
+	result.dst = !p_utc && parts.tm_isdst > 0;
+	return result;
+}
+
+OS::TimeZoneInfo OS_Linux::get_time_zone_info() const {
+	const time_t now = time(nullptr);
+	struct tm parts;
+	localtime_r(&now, &parts);
+	TimeZoneInfo info;
+	info.bias = int32_t(parts.tm_gmtoff / 60);
+	info.name = parts.tm_zone ? String::from_utf8(parts.tm_zone) : String();
+	return info;
+}
+
+double OS_Linux::get_unix_time() const {
+	struct timespec ts;
+	clock_gettime(CLOCK_REALTIME, &ts);
+	return double(ts.tv_sec) + double(ts.tv_nsec) / 1000000000.0;
+}
+
+void OS_Linux::delay_usec(uint32_t p_usec) const {
+	struct timespec request;
+	request.tv_sec = p_usec / 1000000;
+	request.tv_nsec = long(p_usec % 1000000) * 1000;
+	struct timespec remaining;
+	while (nanosleep(&request, &remaining) != 0 && errno == EINTR) {
+		request = remaining;
+	}
+}
+
+uint64_t OS_Linux::get_ticks_usec() const {
+	return os_linux_local::monotonic_usec() - ticks_start;
+}
+
+String OS_Linux::get_locale() const {
+	// The first locale variable that is set names the user's language, as
+	// language[_territory][.codeset][@modifier].
+	static const char *const variables[] = { "LC_ALL", "LC_MESSAGES", "LANG" };
+	for (const char *variable : variables) {
+		const char *value = getenv(variable);
+		if (!value || !value[0]) {
+			continue;
+		}
+		String locale = String::from_utf8(value);
+		const int end = locale.find_char('.');
+		if (end != -1) {
+			locale = locale.left(end);
+		}
+		const int modifier = locale.find_char('@');
+		if (modifier != -1) {
+			locale = locale.left(modifier);
+		}
+		if (locale.is_empty() || locale == "C" || locale == "POSIX") {
+			break;
+		}
+		return locale.replace_char('-', '_');
+	}
+	return "en";
+}
+
+OS_Linux::OS_Linux() {
+	ticks_start = os_linux_local::monotonic_usec();
+}
+
+OS_Linux::~OS_Linux() {
+	if (process_map) {
+		memdelete(process_map);
+		process_map = nullptr;
+	}
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The operating-system interface on Linux, through POSIX calls. Console
+// output keeps the base logger chain (the standard streams).
+
+#include "core/os/mutex.h"
+#include "core/os/os.h"
+#include "core/templates/hash_map.h"
+
+class OS_Linux : public OS {
+	// One process started by the engine: whether it still runs, and its exit
+	// code once a query has seen it end (-1 before).
+	struct ProcessInfo {
+		bool is_running = true;
+		int exit_code = -1;
+	};
+
+	// The origin of `get_ticks_usec`, on the monotonic clock.
+	uint64_t ticks_start = 0;
+
+	typedef HashMap<ProcessID, ProcessInfo> ProcessMap;
+
+	// Processes started by `create_process`, and this process itself.
+	ProcessMap *process_map = nullptr;
+	mutable BinaryMutex process_map_lock;
+
+	// Reaps the child when it has ended and records its code. Called with
+	// the lock held.
+	void _update_process(ProcessID p_pid, ProcessInfo &r_info) const;
+
+public:
+	void initialize() override;
+	void initialize_input_devices() override;
+	void finalize() override;
+	void finalize_core() override;
+
+	bool check_internal_feature_support(const String &p_feature) override;
+
+	Vector<String> get_video_adapter_driver_info() const override;
+
+	String read_string_from_stdin(int64_t p_buffer_size = 1024) override;
+	Vector<uint8_t> read_buffer_from_stdin(int64_t p_buffer_size = 1024) override;
+	StdHandleType get_stdin_type() const override;
+	StdHandleType get_stdout_type() const override;
+	StdHandleType get_stderr_type() const override;
+
+	Error get_entropy(uint8_t *r_buffer, int p_bytes) override;
+
+	Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) override;
+	Error create_process(const String &p_path, const List<String> &p_arguments, ProcessID *r_child_id = nullptr, bool p_open_console = false) override;
+	Error kill(const ProcessID &p_pid) override;
+	int get_process_id() const override;
+	bool is_process_running(const ProcessID &p_pid) const override;
+	int get_process_exit_code(const ProcessID &p_pid) const override;
+
+	bool has_environment(const String &p_var) const override;
+	String get_environment(const String &p_var) const override;
+	void set_environment(const String &p_var, const String &p_value) const override;
+	void unset_environment(const String &p_var) const override;
+
+	String get_name() const override;
+	String get_distribution_name() const override;
+	String get_version() const override;
+
+	DateTime get_datetime(bool p_utc = false) const override;
+	TimeZoneInfo get_time_zone_info() const override;
+	double get_unix_time() const override;
+
+	void delay_usec(uint32_t p_usec) const override;
+	uint64_t get_ticks_usec() const override;
+
+	String get_locale() const override;
+
+	OS_Linux();
+	~OS_Linux() override;
+};

@@ -1,0 +1,183 @@
+#include "core/io/logger.h"
+
+#include "core/os/memory.h"
+#include "core/string/print_string.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace test_logger {
+
+// Writes every piece it receives into a shared journal, tagged with its name
+// and the kind of piece ("name:E:" for error pieces), and notes its deletion.
+class JournalLogger : public Logger {
+public:
+	std::vector<std::string> *journal;
+	std::string name;
+
+	JournalLogger(std::vector<std::string> *p_journal, const std::string &p_name) :
+			journal(p_journal), name(p_name) {}
+	~JournalLogger() override { journal->push_back("~" + name); }
+
+	void logv(const char *p_format, va_list p_list, bool p_err) override {
+		char text[1024];
+		vsnprintf(text, sizeof(text), p_format, p_list);
+		journal->push_back(name + (p_err ? ":E:" : ":") + text);
+	}
+};
+
+// Calls `logv` itself, past the switch tests of the format helpers.
+void call_logv(Logger &p_logger, bool p_err, const char *p_format, ...) {
+	va_list list;
+	va_start(list, p_format);
+	p_logger.logv(p_format, list, p_err);
+	va_end(list);
+}
+
+// Restores both printing switches when a test is over.
+struct SwitchGuard {
+	~SwitchGuard() {
+		line_printing_enabled = true;
+		error_printing_enabled = true;
+	}
+};
+
+TEST(Logger, KindIndentLinesTheLocationUpUnderTheText) {
+	// The indentation plus "at: " is exactly as wide as the kind's name plus
+	// ": ", for every kind.
+	const ErrorReportKind kinds[] = { REPORT_ERROR, REPORT_WARNING, REPORT_SCRIPT, REPORT_SHADER, ErrorReportKind(9) };
+	const size_t widths[] = { 3, 5, 10, 10, 11 };
+	for (int i = 0; i < 5; i++) {
+		const std::string indent = Logger::kind_indent(kinds[i]);
+		EXPECT_EQ(indent, std::string(widths[i], ' ')) << "kind " << kinds[i];
+		EXPECT_EQ(indent.size() + strlen("at: "), strlen(error_kind_name(kinds[i])) + strlen(": ")) << "kind " << kinds[i];
+	}
+}
+
+TEST(Logger, IsEnabledForFollowsTheSwitchOfTheKind) {
+	SwitchGuard guard;
+	line_printing_enabled = false;
+	EXPECT_FALSE(Logger::is_enabled_for(false));
+	EXPECT_TRUE(Logger::is_enabled_for(true));
+	line_printing_enabled = true;
+	error_printing_enabled = false;
+	EXPECT_TRUE(Logger::is_enabled_for(false));
+	EXPECT_FALSE(Logger::is_enabled_for(true));
+}
+
+TEST(Logger, DefaultErrorRecordThroughStdLogger) {
+	StdLogger logger;
+	struct Case {
+		const char *function;
+		const char *code;
+		const char *rationale;
+		ErrorReportKind kind;
+		const char *expected;
+	} cases[] = {
+		{ "f", "Something", "", REPORT_ERROR, "ERROR: Something\n   at: f (file:12)\n" },
+		{ "f", "Something", nullptr, REPORT_ERROR, "ERROR: Something\n   at: f (file:12)\n" },
+		// The message replaces the error text.
+		{ "f", "Condition \"x\" is true.", "Explained", REPORT_ERROR, "ERROR: Explained\n   at: f (file:12)\n" },
+		{ "g", "Careful", "", REPORT_WARNING, "WARNING: Careful\n   at: g (file:12)\n" },
+		{ "h", "Bad call", "", REPORT_SCRIPT, "SCRIPT ERROR: Bad call\n   at: h (file:12)\n" },
+		{ "f", "Odd", "", ErrorReportKind(7), "UNKNOWN ERROR: Odd\n   at: f (file:12)\n" },
+		// Shader errors carry no function name.
+		{ nullptr, "Compile failed", "", REPORT_SHADER, "SHADER ERROR: Compile failed\n   at:  (file:12)\n" },
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		testing::internal::CaptureStdout();
+		logger.log_error(c.function, "file", 12, c.code, c.rationale, false, c.kind);
+		const std::string out = testing::internal::GetCapturedStdout();
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(err, c.expected);
+		EXPECT_EQ(out, "");
+	}
+}
+
+TEST(Logger, StdLoggerWritesEachKindToItsStreamWhileItsSwitchIsOn) {
+	SwitchGuard guard;
+	StdLogger logger;
+
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	logger.log_format("line %d\n", 1);
+	logger.log_format_error("error %s\n", "one");
+	line_printing_enabled = false;
+	logger.log_format("hidden\n");
+	logger.log_format_error("error %s\n", "two");
+	line_printing_enabled = true;
+	error_printing_enabled = false;
+	logger.log_format("line %d\n", 2);
+	logger.log_format_error("hidden\n");
+	logger.log_error("f", "file", 1, "hidden", "");
+	std::string out = testing::internal::GetCapturedStdout();
+	std::string err = testing::internal::GetCapturedStderr();
+
+	EXPECT_EQ(out, "line 1\nline 2\n");
+	EXPECT_EQ(err, "error one\nerror two\n");
+}
+
+TEST(Logger, StdLoggerWritesLongTextWhole) {
+	StdLogger logger;
+	const std::string line(600, 'x');
+	testing::internal::CaptureStdout();
+	logger.log_format("%s\n", line.c_str());
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), line + "\n");
+}
+
+TEST(CompositeLogger, PassesEveryPieceToEachLoggerInOrder) {
+	std::vector<std::string> journal;
+	Vector<Logger *> loggers;
+	loggers.push_back(memnew(JournalLogger(&journal, "a")));
+	CompositeLogger *composite = memnew(CompositeLogger(loggers));
+	composite->append_logger(memnew(JournalLogger(&journal, "b")));
+
+	// Each logger formats its own copy of the arguments.
+	composite->log_format("%s=%d\n", "x", 42);
+	composite->log_format_error("%s\n", "bad");
+	composite->log_error("f", "file", 7, "Something", "", false, REPORT_WARNING);
+	memdelete(composite);
+
+	const std::vector<std::string> expected = {
+		"a:x=42\n",
+		"b:x=42\n",
+		"a:E:bad\n",
+		"b:E:bad\n",
+		// The whole record goes to one logger, then to the next.
+		"a:E:WARNING: Something\n",
+		"a:E:   at: f (file:7)\n",
+		"b:E:WARNING: Something\n",
+		"b:E:   at: f (file:7)\n",
+		// Deleting the composite deletes its loggers, in order.
+		"~a",
+		"~b",
+	};
+	EXPECT_EQ(journal, expected);
+}
+
+TEST(CompositeLogger, CallsNoLoggerWhenTheSwitchOfTheKindIsOff) {
+	SwitchGuard guard;
+	std::vector<std::string> journal;
+	Vector<Logger *> loggers;
+	loggers.push_back(memnew(JournalLogger(&journal, "a")));
+	CompositeLogger composite(loggers);
+
+	error_printing_enabled = false;
+	call_logv(composite, true, "error\n");
+	composite.log_error("f", "file", 1, "Something", "");
+	composite.log_format("line\n");
+	error_printing_enabled = true;
+	line_printing_enabled = false;
+	call_logv(composite, false, "line\n");
+	composite.log_format_error("error\n");
+	line_printing_enabled = true;
+
+	EXPECT_EQ(journal, std::vector<std::string>({ "a:line\n", "a:E:error\n" }));
+}
+
+} // namespace test_logger
