@@ -10,6 +10,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
+struct Basis;
 class String;
 struct Vector3i;
 
@@ -80,6 +81,15 @@ struct [[nodiscard]] Vector3 {
 
 	// Moves toward p_to by p_delta, arriving exactly.
 	Vector3 move_toward(const Vector3 &p_to, real_t p_delta) const;
+
+	// Rotation about p_axis (not tested for unit length) by p_angle radians.
+	void rotate(const Vector3 &p_axis, real_t p_angle);
+	Vector3 rotated(const Vector3 &p_axis, real_t p_angle) const;
+	// Spherical interpolation of direction, linear of length; falls back to
+	// lerp for zero-length and for parallel or opposite vectors.
+	Vector3 slerp(const Vector3 &p_to, real_t p_weight) const;
+	// Row i, column j holds this[i] * p_with[j].
+	Basis outer(const Vector3 &p_with) const;
 
 	// Octahedral mapping of a unit vector to the unit square and back.
 	Vector2 octahedron_encode() const;

@@ -1,3 +1,4 @@
+#include "core/math/basis.h"
 #include "core/math/vector3.h"
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
@@ -264,3 +265,31 @@ TEST(Vector4i, Methods) {
 }
 
 } // namespace test_local_vector3
+
+namespace test_local_vector3_rotation {
+
+TEST(Vector3Rotation, RotatedSlerpOuter) {
+	Vector3 r = Vector3(1, 0, 0).rotated(Vector3(0, 1, 0), (real_t)Math::PI / 2);
+	EXPECT_NEAR(r.x, 0, 1e-6f);
+	EXPECT_NEAR(r.y, 0, 1e-6f);
+	EXPECT_NEAR(r.z, -1, 1e-6f);
+	Vector3 v(1, 0, 0);
+	v.rotate(Vector3(0, 0, 1), (real_t)Math::PI);
+	EXPECT_NEAR(v.x, -1, 1e-6f);
+
+	// Opposite vectors fall back to linear interpolation.
+	EXPECT_EQ(Vector3(1, 0, 0).slerp(Vector3(-1, 0, 0), 0.5f), Vector3(0, 0, 0));
+	// Zero length too.
+	EXPECT_EQ(Vector3(0, 0, 0).slerp(Vector3(0, 4, 0), 0.25f), Vector3(0, 1, 0));
+	Vector3 s = Vector3(1, 0, 0).slerp(Vector3(0, 2, 0), 0.5f);
+	EXPECT_NEAR(s.length(), 1.5f, 1e-6f);
+	EXPECT_NEAR(s.x, s.y, 1e-6f);
+	EXPECT_EQ(s.z, 0.0f);
+
+	Basis o = Vector3(1, 2, 3).outer(Vector3(1, 0, 0));
+	EXPECT_EQ(o.get_column(0), Vector3(1, 2, 3));
+	EXPECT_EQ(o.get_column(1), Vector3(0, 0, 0));
+	EXPECT_EQ(o.get_column(2), Vector3(0, 0, 0));
+}
+
+} // namespace test_local_vector3_rotation
