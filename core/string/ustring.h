@@ -562,6 +562,42 @@ public:
 	String uri_decode() const;
 	String uri_file_decode() const;
 
+	/* Escapes and name validation (ustring_escapes.cpp) */
+
+	// C string-literal escapes: '\\', BEL, BS, FF, LF, CR, TAB, VT and both
+	// quotes. c_unescape resolves them in a fixed order, "\\\\" last.
+	String c_escape() const;
+	String c_unescape() const;
+	// Escapes only '\\' and '"'.
+	String c_escape_quotes() const;
+	// The name as it is, or in double quotes (c_escape_quotes applied) when
+	// it holds a code point outside 33 to 126 or one of '"', ';', '=', '[',
+	// ']'.
+	String encode_property_name() const;
+	// Escapes for a JSON string literal.
+	String json_escape() const;
+	// '&', '<' and '>' as entities; with p_escape_quotes also both quotes.
+	String xml_escape(bool p_escape_quotes = false) const;
+	// Resolves the five named entities and numeric ones ("&#65;", "&#x41;");
+	// anything else stays as written.
+	String xml_unescape() const;
+	// Node names: each of ". : @ / \" %" becomes '_'.
+	String validate_node_name() const;
+	// Those characters separated by spaces; p_allow_internal leaves out '@'.
+	static String invalid_node_name_characters(bool p_allow_internal = false);
+	// File names: edges stripped, each of ": / \\ ? * \" | % < >" becomes '_'.
+	String validate_filename() const;
+	bool is_valid_filename() const;
+	// Not empty, no leading digit, only ASCII letters, digits and '_'.
+	bool is_valid_ascii_identifier() const;
+	bool is_valid_identifier() const;
+	// Not empty, an identifier-start code point followed by
+	// identifier-continue code points.
+	bool is_valid_unicode_identifier() const;
+	// Made valid: "_" for the empty string, '_' in front of a bad first code
+	// point, every other bad code point replaced by '_'.
+	String to_ascii_identifier() const;
+	String to_unicode_identifier() const;
 };
 
 bool operator==(const char *p_chr, const String &p_str);
