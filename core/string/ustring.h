@@ -539,6 +539,85 @@ public:
 	bool is_valid_hex_number(bool p_with_prefix = false) const;
 	// Optional '-', then digits with at most one '.'.
 	bool is_decimal_text() const;
+
+	/* Paths and URLs (ustring_paths.cpp) */
+
+	// Path components: '/' and '\' both separate. The root of a path is a
+	// scheme ("res://"), a drive ("C:/"), a network share ("//server/share/")
+	// or a leading '/'.
+	String get_base_dir() const;
+	// The text after the last separator; the whole string when there is none.
+	String get_file() const;
+	// The extension is after the last '.' of the last component.
+	String get_basename() const;
+	String get_extension() const;
+	// Whether the lower-cased extension equals p_ext.
+	bool extension_is(const char *p_ext) const;
+	// This, '/' and p_file (no '/' added when either side already has one).
+	String path_join(const String &p_file) const;
+	// Resolves '.', '..' and repeated separators below the root; '\' becomes
+	// '/' after the root. '..' cannot climb above an absolute root, except
+	// under "res://" where it stays.
+	String simplify_path() const;
+	bool is_absolute_path() const;
+	bool is_relative_path() const;
+	// Begins with "//" or "\\".
+	bool is_network_share_path() const;
+	// A "res://" path that names no sub-resource ("::").
+	bool is_resource_file_path() const;
+	// The relative path from this directory to directory p_path, ending in
+	// '/' ("./" for the same directory); p_path as given when the two have
+	// different roots.
+	String relative_path_to(const String &p_path) const;
+	// The same, for the file p_path.
+	String relative_path_to_file(const String &p_path) const;
+	// Splits a URL: scheme (lower case, with its "://"), host (lower case,
+	// without brackets), port (0 when absent), path (from the first '/') and
+	// fragment (after '#'). ERR_INVALID_PARAMETER for a bad host or port.
+	Error split_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
+	// Percent-encodes every UTF-8 byte but ASCII letters, digits and "_-.~".
+	String uri_encode() const;
+	// Resolves percent escapes (hexadecimal digits in either case); '+'
+	// becomes a space in uri_decode and stays in uri_file_decode.
+	String uri_decode() const;
+	String uri_file_decode() const;
+
+	/* Escapes and name validation (ustring_escapes.cpp) */
+
+	// C string-literal escapes: '\\', BEL, BS, FF, LF, CR, TAB, VT and both
+	// quotes. c_unescape resolves them in a fixed order, "\\\\" last.
+	String c_escape() const;
+	String c_unescape() const;
+	// Escapes only '\\' and '"'.
+	String c_escape_quotes() const;
+	// The name as it is, or in double quotes (c_escape_quotes applied) when
+	// it holds a code point outside 33 to 126 or one of '"', ';', '=', '[',
+	// ']'.
+	String encode_property_name() const;
+	// Escapes for a JSON string literal.
+	String json_escape() const;
+	// '&', '<' and '>' as entities; with p_escape_quotes also both quotes.
+	String xml_escape(bool p_escape_quotes = false) const;
+	// Resolves the five named entities and numeric ones ("&#65;", "&#x41;");
+	// anything else stays as written.
+	String xml_unescape() const;
+	// Node names: each of ". : @ / \" %" becomes '_'.
+	String validate_node_name() const;
+	// Those characters separated by spaces; p_allow_internal leaves out '@'.
+	static String invalid_node_name_characters(bool p_allow_internal = false);
+	// File names: edges stripped, each of ": / \\ ? * \" | % < >" becomes '_'.
+	String validate_filename() const;
+	bool is_valid_filename() const;
+	// Not empty, no leading digit, only ASCII letters, digits and '_'.
+	bool is_valid_ascii_identifier() const;
+	bool is_valid_identifier() const;
+	// Not empty, an identifier-start code point followed by
+	// identifier-continue code points.
+	bool is_valid_unicode_identifier() const;
+	// Made valid: "_" for the empty string, '_' in front of a bad first code
+	// point, every other bad code point replaced by '_'.
+	String to_ascii_identifier() const;
+	String to_unicode_identifier() const;
 };
 
 bool operator==(const char *p_chr, const String &p_str);
