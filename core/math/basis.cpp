@@ -523,18 +523,10 @@ bool Basis::operator!=(const Basis &p_matrix) const {
 	return !(*this == p_matrix);
 }
 
-namespace basis_local {
-
-String vector_text(const Vector3 &p_v) {
-	return "(" + String::num_real(p_v.x) + ", " + String::num_real(p_v.y) + ", " + String::num_real(p_v.z) + ")";
-}
-
-} // namespace basis_local
-
 Basis::operator String() const {
-	return "[X: " + basis_local::vector_text(get_column(0)) +
-			", Y: " + basis_local::vector_text(get_column(1)) +
-			", Z: " + basis_local::vector_text(get_column(2)) + "]";
+	return "[X: " + String(get_column(0)) +
+			", Y: " + String(get_column(1)) +
+			", Z: " + String(get_column(2)) + "]";
 }
 
 Quaternion Basis::get_quaternion() const {

@@ -283,6 +283,8 @@ TEST(Basis, RotateSphericalHarmonics) {
 TEST(Basis, TextForm) {
 	EXPECT_EQ(String(Basis()), String("[X: (1.0, 0.0, 0.0), Y: (0.0, 1.0, 0.0), Z: (0.0, 0.0, 1.0)]"));
 	EXPECT_EQ(String(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9.5f)), String("[X: (1.0, 4.0, 7.0), Y: (2.0, 5.0, 8.0), Z: (3.0, 6.0, 9.5)]"));
+	// Columns use the vector text form: floats with their shortest single-precision text.
+	EXPECT_EQ(String(Basis(0.1f, 0, 0, 0, 1, 0, 0, 0, 1)), String("[X: (0.1, 0.0, 0.0), Y: (0.0, 1.0, 0.0), Z: (0.0, 0.0, 1.0)]"));
 }
 
 } // namespace test_local_basis
