@@ -230,19 +230,13 @@ public:
 		_size = 0;
 	}
 
-	TValue &get(const TKey &p_key) {
-		uint32_t pos = 0;
-		const bool exists = _lookup_idx(p_key, pos);
-		CRASH_COND_MSG(!exists, "HashMap key not found.");
-		return _elements[pos]->data.value;
-	}
-
 	const TValue &get(const TKey &p_key) const {
 		uint32_t pos = 0;
 		const bool exists = _lookup_idx(p_key, pos);
 		CRASH_COND_MSG(!exists, "HashMap key not found.");
 		return _elements[pos]->data.value;
 	}
+	TValue &get(const TKey &p_key) { return const_cast<TValue &>(std::as_const(*this).get(p_key)); }
 
 	const TValue *getptr(const TKey &p_key) const {
 		uint32_t pos = 0;
@@ -251,14 +245,7 @@ public:
 		}
 		return nullptr;
 	}
-
-	TValue *getptr(const TKey &p_key) {
-		uint32_t pos = 0;
-		if (_lookup_idx(p_key, pos)) {
-			return &_elements[pos]->data.value;
-		}
-		return nullptr;
-	}
+	TValue *getptr(const TKey &p_key) { return const_cast<TValue *>(std::as_const(*this).getptr(p_key)); }
 
 	_FORCE_INLINE_ bool has(const TKey &p_key) const {
 		uint32_t pos = 0;
@@ -335,60 +322,38 @@ public:
 
 	/* Iteration */
 
-	struct ConstIterator {
-		_FORCE_INLINE_ const KV &operator*() const { return E->data; }
-		_FORCE_INLINE_ const KV *operator->() const { return &E->data; }
-		_FORCE_INLINE_ ConstIterator &operator++() {
-			if (E) {
-				E = E->next;
+	// Walks the elements in iteration order. An Iterator converts to a
+	// ConstIterator.
+	template <typename E, typename V>
+	struct IteratorBase {
+		_FORCE_INLINE_ V &operator*() const { return E_ptr->data; }
+		_FORCE_INLINE_ V *operator->() const { return &E_ptr->data; }
+		_FORCE_INLINE_ IteratorBase &operator++() {
+			if (E_ptr) {
+				E_ptr = E_ptr->next;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ ConstIterator &operator--() {
-			if (E) {
-				E = E->prev;
+		_FORCE_INLINE_ IteratorBase &operator--() {
+			if (E_ptr) {
+				E_ptr = E_ptr->prev;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return E == p_it.E; }
-		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return E != p_it.E; }
-		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+		_FORCE_INLINE_ bool operator==(const IteratorBase &p_it) const { return E_ptr == p_it.E_ptr; }
+		_FORCE_INLINE_ bool operator!=(const IteratorBase &p_it) const { return E_ptr != p_it.E_ptr; }
+		_FORCE_INLINE_ explicit operator bool() const { return E_ptr != nullptr; }
+		operator IteratorBase<const E, const V>() const { return IteratorBase<const E, const V>(E_ptr); }
 
-		ConstIterator() {}
-		ConstIterator(const Element *p_E) :
-				E(p_E) {}
+		IteratorBase() {}
+		IteratorBase(E *p_E) :
+				E_ptr(p_E) {}
 
 	private:
-		const Element *E = nullptr;
+		E *E_ptr = nullptr;
 	};
-
-	struct Iterator {
-		_FORCE_INLINE_ KV &operator*() const { return E->data; }
-		_FORCE_INLINE_ KV *operator->() const { return &E->data; }
-		_FORCE_INLINE_ Iterator &operator++() {
-			if (E) {
-				E = E->next;
-			}
-			return *this;
-		}
-		_FORCE_INLINE_ Iterator &operator--() {
-			if (E) {
-				E = E->prev;
-			}
-			return *this;
-		}
-		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return E == p_it.E; }
-		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return E != p_it.E; }
-		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
-		operator ConstIterator() const { return ConstIterator(E); }
-
-		Iterator() {}
-		Iterator(Element *p_E) :
-				E(p_E) {}
-
-	private:
-		Element *E = nullptr;
-	};
+	using Iterator = IteratorBase<Element, KV>;
+	using ConstIterator = IteratorBase<const Element, const KV>;
 
 	_FORCE_INLINE_ Iterator begin() { return Iterator(_head_element); }
 	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
