@@ -204,6 +204,22 @@ private:
 		}
 	}
 
+	// Takes the other's table and elements, leaving it empty.
+	void _take_from(HashMap &p_other) {
+		_elements = p_other._elements;
+		_hashes = p_other._hashes;
+		_head_element = p_other._head_element;
+		_tail_element = p_other._tail_element;
+		_capacity_idx = p_other._capacity_idx;
+		_size = p_other._size;
+		p_other._elements = nullptr;
+		p_other._hashes = nullptr;
+		p_other._head_element = nullptr;
+		p_other._tail_element = nullptr;
+		p_other._capacity_idx = MIN_CAPACITY_IDX;
+		p_other._size = 0;
+	}
+
 	static void _set_key(KV &p_data, const TKey &p_key) {
 		if constexpr (std::is_const_v<decltype(p_data.key)>) {
 			// The stored key is read-only to users of the map, not to the map.
@@ -409,20 +425,9 @@ public:
 		_copy_from(p_other);
 	}
 
-	HashMap(HashMap &&p_other) :
-			_elements(p_other._elements),
-			_hashes(p_other._hashes),
-			_head_element(p_other._head_element),
-			_tail_element(p_other._tail_element),
-			_capacity_idx(p_other._capacity_idx),
-			_size(p_other._size) {
+	HashMap(HashMap &&p_other) {
 		static_assert(_uses_engine_allocator, "A map with its own element pool cannot hand its elements to another.");
-		p_other._elements = nullptr;
-		p_other._hashes = nullptr;
-		p_other._head_element = nullptr;
-		p_other._tail_element = nullptr;
-		p_other._capacity_idx = MIN_CAPACITY_IDX;
-		p_other._size = 0;
+		_take_from(p_other);
 	}
 
 	HashMap &operator=(const HashMap &p_other) {
@@ -443,18 +448,7 @@ public:
 		}
 		_destroy_all_elements();
 		_free_arrays();
-		_elements = p_other._elements;
-		_hashes = p_other._hashes;
-		_head_element = p_other._head_element;
-		_tail_element = p_other._tail_element;
-		_capacity_idx = p_other._capacity_idx;
-		_size = p_other._size;
-		p_other._elements = nullptr;
-		p_other._hashes = nullptr;
-		p_other._head_element = nullptr;
-		p_other._tail_element = nullptr;
-		p_other._capacity_idx = MIN_CAPACITY_IDX;
-		p_other._size = 0;
+		_take_from(p_other);
 		return *this;
 	}
 

@@ -22,7 +22,6 @@ class RBMap : RBTree<RBMap<K, V, C, A>, K, C, A> {
 
 	using typename Tree::Links;
 	using Tree::_data;
-	using Tree::BLACK;
 	using Tree::RED;
 
 public:
@@ -72,13 +71,7 @@ public:
 private:
 	static _FORCE_INLINE_ const K &_key_of(const Element *p_element) { return p_element->_data.key; }
 
-	void _create_root() {
-		_data._root = memnew_allocator(Element(KeyValue<K, V>(K(), V())), A);
-		_data._root->color = BLACK;
-		_data._root->parent = _data._nil;
-		_data._root->right = _data._nil;
-		_data._root->left = _data._nil;
-	}
+	void _create_root() { Tree::_set_root(memnew_allocator(Element(KeyValue<K, V>(K(), V())), A)); }
 
 	// The shared nil record is never written: colouring it BLACK is a no-op
 	// and colouring it RED is refused.
@@ -135,24 +128,8 @@ public:
 		return _insert(p_key, p_value);
 	}
 
-	void erase(Element *p_element) {
-		if (!_data._root || !p_element) {
-			return;
-		}
-		Tree::_erase(p_element);
-		if (_data.size_cache == 0 && _data._root) {
-			Tree::_free_root();
-		}
-	}
-
-	bool erase(const K &p_key) {
-		Element *e = find(p_key);
-		if (!e) {
-			return false;
-		}
-		erase(e);
-		return true;
-	}
+	void erase(Element *p_element) { Tree::_remove(p_element); }
+	bool erase(const K &p_key) { return Tree::_remove_key(p_key); }
 
 	const V &operator[](const K &p_key) const {
 		CRASH_COND(!_data._root);

@@ -21,7 +21,6 @@ class RBSet : RBTree<RBSet<T, C, A>, T, C, A> {
 
 	using typename Tree::Links;
 	using Tree::_data;
-	using Tree::BLACK;
 	using Tree::RED;
 
 public:
@@ -65,13 +64,7 @@ public:
 private:
 	static _FORCE_INLINE_ const T &_key_of(const Element *p_element) { return p_element->_data; }
 
-	void _create_root() {
-		_data._root = memnew_allocator(Element(T()), A);
-		_data._root->color = BLACK;
-		_data._root->parent = _data._nil;
-		_data._root->right = _data._nil;
-		_data._root->left = _data._nil;
-	}
+	void _create_root() { Tree::_set_root(memnew_allocator(Element(T()), A)); }
 
 	// The shared nil record is never written: colouring it BLACK is a no-op
 	// and colouring it RED is refused.
@@ -127,24 +120,8 @@ public:
 		return _insert(p_value);
 	}
 
-	void erase(Element *p_element) {
-		if (!_data._root || !p_element) {
-			return;
-		}
-		Tree::_erase(p_element);
-		if (_data.size_cache == 0 && _data._root) {
-			Tree::_free_root();
-		}
-	}
-
-	bool erase(const T &p_value) {
-		Element *e = find(p_value);
-		if (!e) {
-			return false;
-		}
-		erase(e);
-		return true;
-	}
+	void erase(Element *p_element) { Tree::_remove(p_element); }
+	bool erase(const T &p_value) { return Tree::_remove_key(p_value); }
 
 	RBSet &operator=(const RBSet &p_set) {
 		if (this != &p_set) {

@@ -77,6 +77,15 @@ protected:
 		static_cast<Tree *>(this)->_set_color(p_node, p_color);
 	}
 
+	// Takes p_root, a new element, as the sentinel root of an empty tree.
+	void _set_root(Links *p_root) {
+		_data._root = p_root;
+		p_root->color = BLACK;
+		p_root->parent = _data._nil;
+		p_root->right = _data._nil;
+		p_root->left = _data._nil;
+	}
+
 	void _free_root() {
 		memdelete_allocator(_elem(_data._root), A);
 		_data._root = nullptr;
@@ -359,6 +368,27 @@ protected:
 		memdelete_allocator(p_node, A);
 		_data.size_cache--;
 		ERR_FAIL_COND(_data._nil->color == RED);
+	}
+
+	// Removes p_element (ignoring null), and the sentinel root with the last one.
+	template <typename Element>
+	void _remove(Element *p_element) {
+		if (!_data._root || !p_element) {
+			return;
+		}
+		_erase(p_element);
+		if (_data.size_cache == 0 && _data._root) {
+			_free_root();
+		}
+	}
+
+	bool _remove_key(const K &p_key) {
+		auto *e = _find(p_key);
+		if (!e) {
+			return false;
+		}
+		_remove(e);
+		return true;
 	}
 
 	void _cleanup_tree(Links *p_node) {
