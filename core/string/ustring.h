@@ -116,6 +116,9 @@ typedef CharStringT<char16_t> Char16String;
 /*  String                                                               */
 /*************************************************************************/
 
+class String;
+typedef Vector<String> PackedStringArray;
+
 class String {
 	CowData<char32_t> _cowdata;
 	static constexpr char32_t _null = 0;
@@ -297,6 +300,145 @@ public:
 
 	// True when every code point is a Unicode scalar value.
 	bool has_only_scalar_values() const;
+
+	/* Case conversion and case styles (ustring_case.cpp) */
+
+	static char32_t char_to_upper(char32_t p_char);
+	static char32_t char_to_lower(char32_t p_char);
+	// Every code point through its simple case mapping.
+	String to_upper() const;
+	String to_lower() const;
+	// True when no code point is an upper-case letter (true when empty).
+	bool has_no_upper_case() const;
+	// Lower-case words separated by single spaces: a boundary falls between
+	// a lower-case letter and a capital ('aA'), before the last capital of a
+	// run followed by a lower-case letter ('ABc'), between a digit and a
+	// lower-case pair ('2ab') and between a letter and a digit ('a2').
+	// White space, '_', '-', U+2010 and U+2011 become spaces.
+	String split_into_words() const;
+	String capitalize() const; // 'helloWorld' -> 'Hello World'
+	String to_camel_case() const; // 'hello_world' -> 'helloWorld'
+	String to_pascal_case() const; // 'hello_world' -> 'HelloWorld'
+	String to_snake_case() const; // 'helloWorld' -> 'hello_world'
+	String to_kebab_case() const; // 'helloWorld' -> 'hello-world'
+
+	/* Searching and matching (ustring_search.cpp) */
+
+	// Key searches. A negative start counts back from the last place where
+	// the key still fits (-1 is that place); a start that is still negative,
+	// or one past that place, finds nothing, and so does an empty key. C-text
+	// keys are compared byte by byte with the code points. The 'n' forms
+	// compare lower-case mappings.
+	int find(const String &p_str, int p_from = 0) const;
+	int find(const char *p_str, int p_from = 0) const;
+	int findn(const String &p_str, int p_from = 0) const;
+	int findn(const char *p_str, int p_from = 0) const;
+	int rfind(const String &p_str, int p_from = -1) const;
+	int rfind(const char *p_str, int p_from = -1) const;
+	int rfindn(const String &p_str, int p_from = -1) const;
+	int rfindn(const char *p_str, int p_from = -1) const;
+	// A negative start counts from the end (-1 is the last code point).
+	int find_char(char32_t p_char, int p_from = 0) const;
+	int rfind_char(char32_t p_char, int p_from = -1) const;
+	// The first position at or after p_from where any of the keys occurs
+	// (keys tried in list order at each position); r_key receives the index
+	// of the key found. -1 when none occurs.
+	int find_any(const Vector<String> &p_keys, int p_from = 0, int *r_key = nullptr) const;
+	// Non-overlapping occurrences inside [p_from, p_to); a p_to of 0 means
+	// the end of the string.
+	int count(const String &p_str, int p_from = 0, int p_to = 0) const;
+	int count(const char *p_str, int p_from = 0, int p_to = 0) const;
+	int countn(const String &p_str, int p_from = 0, int p_to = 0) const;
+	int countn(const char *p_str, int p_from = 0, int p_to = 0) const;
+	bool contains(const String &p_str) const;
+	bool containsn(const String &p_str) const;
+	bool begins_with(const String &p_string) const;
+	bool begins_with(const char *p_string) const;
+	bool ends_with(const String &p_string) const;
+	bool ends_with(const char *p_string) const;
+	bool is_wrapped_in(const String &p_wrapper) const;
+	// Wildcard match of the whole string: '*' matches any run, '?' any one
+	// code point but '.'. An empty pattern or string never matches. matchn
+	// compares upper-case mappings.
+	bool match(const String &p_wildcard) const;
+	bool matchn(const String &p_wildcard) const;
+	// Whether this string's code points occur in p_string in order.
+	bool is_subsequence_of(const String &p_string) const;
+	bool is_subsequence_ofn(const String &p_string) const;
+	// Bigram (Sorensen-Dice) similarity, from 0 to 1.
+	float similarity(const String &p_string) const;
+	// Every substring of two code points, in order.
+	PackedStringArray bigrams() const;
+
+	/* Slicing and splitting (ustring_split.cpp) */
+
+	// p_chars of -1 means to the end. A result covering the whole string
+	// shares its buffer.
+	String substr(int p_from, int p_chars = -1) const;
+	// A negative count is taken from the length: left(-2) drops the last two.
+	String left(int p_len) const;
+	String right(int p_len) const;
+	// Field p_slice between occurrences of p_splitter; the whole string when
+	// the splitter does not occur.
+	String get_slice(const String &p_splitter, int p_slice) const;
+	String get_slice(const char *p_splitter, int p_slice) const;
+	String get_slicec(char32_t p_splitter, int p_slice) const;
+	int get_slice_count(const String &p_splitter) const;
+	int get_slice_count(const char *p_splitter) const;
+	// An empty splitter makes every code point a field. With p_maxsplit above
+	// 0 the list holds at most p_maxsplit + 1 elements, the last one the rest
+	// of the string (for rsplit: the first one, counting from the right).
+	PackedStringArray split(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;
+	PackedStringArray split(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+	PackedStringArray rsplit(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;
+	PackedStringArray rsplit(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+	// Words are runs of code points above 32.
+	PackedStringArray split_on_whitespace(int p_maxsplit = 0) const;
+	// The parts with this string between them.
+	String join(const Vector<String> &p_parts) const;
+
+	/* Editing and replacing (ustring_edit.cpp) */
+
+	// p_at_pos is clamped to the length; a negative one changes nothing.
+	String insert(int p_at_pos, const String &p_string) const;
+	String erase(int p_position, int p_chars = 1) const;
+	String repeat(int p_count) const;
+	// The pad is repeated whole once per missing code point.
+	String lpad(int p_min_length, const String &p_character = " ") const;
+	String rpad(int p_min_length, const String &p_character = " ") const;
+	// White space here is any code point of 32 or below.
+	String strip_edges(bool p_left = true, bool p_right = true) const;
+	// Removes code points found in p_chars from one end.
+	String lstrip(const String &p_chars) const;
+	String rstrip(const String &p_chars) const;
+	String trim_prefix(const String &p_prefix) const;
+	String trim_prefix(const char *p_prefix) const;
+	String trim_suffix(const String &p_suffix) const;
+	String trim_suffix(const char *p_suffix) const;
+	// Drops every code point below 32.
+	String strip_escapes() const;
+	// Prefixes every line that is not empty.
+	String indent(const String &p_prefix) const;
+	// Removes the indentation of the first line with text from every line.
+	String dedent() const;
+	String reverse() const;
+	String quote(const String &p_quotechar = "\"") const;
+	bool is_in_quotes() const;
+	String strip_quotes() const;
+	String remove_char(char32_t p_what) const;
+	String remove_chars(const String &p_chars) const;
+	String remove_chars(const char *p_chars) const;
+	String replace_char(char32_t p_key, char32_t p_with) const;
+	String replace_chars(const String &p_keys, char32_t p_with) const;
+	String replace_chars(const char *p_keys, char32_t p_with) const;
+	// Every occurrence, left to right; replaced text is not searched again.
+	String replace(const String &p_key, const String &p_with) const;
+	String replace(const char *p_key, const char *p_with) const;
+	// As replace, finding the key case-insensitively.
+	String replacen(const String &p_key, const String &p_with) const;
+	String replacen(const char *p_key, const char *p_with) const;
+	String replace_first(const String &p_key, const String &p_with) const;
+	String replace_first(const char *p_key, const char *p_with) const;
 };
 
 bool operator==(const char *p_chr, const String &p_str);

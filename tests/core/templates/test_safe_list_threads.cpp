@@ -1,0 +1,196 @@
+#include "core/templates/safe_list.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace test_safe_list_threads {
+
+struct Record {
+	int id = 0;
+	std::atomic<bool> inserted{ false };
+	std::atomic<int> deletions{ 0 };
+};
+
+constexpr int INSERTERS = 4;
+constexpr int PER_INSERTER = 300;
+constexpr int TOTAL = INSERTERS * PER_INSERTER;
+constexpr int ERASERS = 3;
+
+// Every fifth record stays; the others are erased.
+bool kept(int p_id) {
+	return p_id % 5 == 4;
+}
+
+// Inserters, erasers (neighbouring nodes and, twice over, the same nodes),
+// readers and a cleaner all work on one list at once. A reader must never meet
+// a record whose deletion function has run, every erased record must be
+// deleted exactly once, and the kept ones must all remain.
+TEST(SafeListThreads, ConcurrentInsertEraseIterateAndCleanup) {
+	std::vector<std::unique_ptr<Record>> records;
+	for (int i = 0; i < TOTAL; i++) {
+		records.push_back(std::make_unique<Record>());
+		records.back()->id = i;
+	}
+
+	SafeList<Record *> list;
+	std::atomic<bool> stop{ false };
+	std::atomic<int> bad_reads{ 0 };
+	std::atomic<int64_t> passes{ 0 };
+
+	std::vector<std::thread> background;
+	for (int t = 0; t < 2; t++) {
+		background.emplace_back([&]() {
+			while (!stop.load()) {
+				for (SafeList<Record *>::Iterator it = list.begin(); !it.is_end(); ++it) {
+					Record *r = *it;
+					if (r->deletions.load() != 0) {
+						bad_reads.fetch_add(1);
+					}
+				}
+				passes.fetch_add(1);
+				std::this_thread::yield();
+			}
+		});
+	}
+	background.emplace_back([&]() {
+		while (!stop.load()) {
+			list.try_cleanup();
+			std::this_thread::yield();
+		}
+	});
+
+	// The writers start once the readers are walking.
+	while (passes.load() == 0) {
+		std::this_thread::yield();
+	}
+
+	std::vector<std::thread> workers;
+	for (int t = 0; t < INSERTERS; t++) {
+		workers.emplace_back([&, t]() {
+			// Interleaved ids, so that neighbours come from different threads.
+			for (int k = 0; k < PER_INSERTER; k++) {
+				Record *r = records[k * INSERTERS + t].get();
+				list.insert(r);
+				r->inserted.store(true);
+			}
+		});
+	}
+
+	auto erase_ids = [&](int p_start, int p_step) {
+		for (int id = p_start; id < TOTAL; id += p_step) {
+			if (kept(id)) {
+				continue;
+			}
+			Record *r = records[id].get();
+			while (!r->inserted.load()) {
+				std::this_thread::yield();
+			}
+			list.erase(r, [](Record *p_record) { p_record->deletions.fetch_add(1); });
+		}
+	};
+	for (int e = 0; e < ERASERS; e++) {
+		workers.emplace_back([&, e]() { erase_ids(e, ERASERS); });
+	}
+	// A second eraser over the ids of eraser 0, racing it on the same nodes.
+	workers.emplace_back([&]() { erase_ids(0, ERASERS); });
+
+	for (std::thread &w : workers) {
+		w.join();
+	}
+	stop.store(true);
+	for (std::thread &b : background) {
+		b.join();
+	}
+	ASSERT_TRUE(list.try_cleanup());
+
+	EXPECT_EQ(bad_reads.load(), 0);
+
+	std::vector<int> seen(TOTAL, 0);
+	for (SafeList<Record *>::Iterator it = list.begin(); !it.is_end(); ++it) {
+		seen[(*it)->id]++;
+	}
+	for (int id = 0; id < TOTAL; id++) {
+		if (kept(id)) {
+			EXPECT_EQ(seen[id], 1) << "id " << id;
+			EXPECT_EQ(records[id]->deletions.load(), 0) << "id " << id;
+		} else {
+			EXPECT_EQ(seen[id], 0) << "id " << id;
+			EXPECT_EQ(records[id]->deletions.load(), 1) << "id " << id;
+		}
+	}
+}
+
+// Two threads erase the same nodes through iterators at once: each node is
+// handed to the graveyard once (a second time would free it twice).
+TEST(SafeListThreads, SameNodeErasedFromTwoThreads) {
+	constexpr int COUNT = 400;
+	std::vector<std::unique_ptr<Record>> records;
+	SafeList<Record *> list;
+	for (int i = 0; i < COUNT; i++) {
+		records.push_back(std::make_unique<Record>());
+		list.insert(records.back().get());
+	}
+	std::vector<SafeList<Record *>::Iterator> nodes;
+	for (SafeList<Record *>::Iterator it = list.begin(); !it.is_end(); ++it) {
+		nodes.push_back(it);
+	}
+	auto eraser = [&]() {
+		for (const SafeList<Record *>::Iterator &it : nodes) {
+			list.erase(it);
+		}
+	};
+	std::thread a(eraser), b(eraser);
+	a.join();
+	b.join();
+	EXPECT_TRUE(list.begin().is_end());
+	EXPECT_FALSE(list.try_cleanup());
+	nodes.clear();
+	EXPECT_TRUE(list.try_cleanup());
+}
+
+// Several threads erase neighbouring nodes at the same time, newest first, so
+// that their unlinks meet: none of the erased nodes may stay reachable, and
+// none may be freed twice.
+TEST(SafeListThreads, NeighboursErasedTogether) {
+	constexpr int COUNT = 3000;
+	constexpr int THREADS = 4;
+	for (int round = 0; round < 5; round++) {
+		std::vector<std::unique_ptr<Record>> records;
+		SafeList<Record *> list;
+		for (int i = 0; i < COUNT; i++) {
+			records.push_back(std::make_unique<Record>());
+			records.back()->id = i;
+			list.insert(records.back().get());
+		}
+		std::atomic<int> ready{ 0 };
+		std::vector<std::thread> threads;
+		for (int t = 0; t < THREADS; t++) {
+			threads.emplace_back([&, t]() {
+				ready.fetch_add(1);
+				while (ready.load() < THREADS) {
+				}
+				for (int id = COUNT - 1 - t; id >= 0; id -= THREADS) {
+					list.erase(records[id].get(), [](Record *p_record) { p_record->deletions.fetch_add(1); });
+				}
+			});
+		}
+		for (std::thread &th : threads) {
+			th.join();
+		}
+		int left = 0;
+		for (SafeList<Record *>::Iterator it = list.begin(); !it.is_end(); ++it) {
+			left++;
+		}
+		EXPECT_EQ(left, 0);
+		EXPECT_TRUE(list.try_cleanup());
+		for (const auto &r : records) {
+			ASSERT_EQ(r->deletions.load(), 1) << "id " << r->id;
+		}
+	}
+}
+
+} // namespace test_safe_list_threads
