@@ -24,7 +24,10 @@ private:
 
 	// Where a search from p_from starts (a negative start counts from the
 	// end), or -1 when that lies outside the array.
-	static Size _search_start(Size p_from, Size p_len);
+	static Size _search_start(Size p_from, Size p_len) {
+		const Size from = p_from < 0 ? p_from + p_len : p_from;
+		return (from < 0 || from >= p_len) ? -1 : from;
+	}
 
 public:
 	_FORCE_INLINE_ Size size() const { return _cowdata.size(); }
@@ -161,14 +164,6 @@ void Vector<T>::reverse() {
 	for (Size i = 0; i < len / 2; i++) {
 		std::swap(p[i], p[len - 1 - i]);
 	}
-}
-
-template <typename T>
-typename Vector<T>::Size Vector<T>::_search_start(Size p_from, Size p_len) {
-	if (p_from < 0) {
-		p_from += p_len;
-	}
-	return (p_from < 0 || p_from >= p_len) ? -1 : p_from;
 }
 
 template <typename T>
