@@ -439,6 +439,86 @@ public:
 	String replacen(const char *p_key, const char *p_with) const;
 	String replace_first(const String &p_key, const String &p_with) const;
 	String replace_first(const char *p_key, const char *p_with) const;
+
+	/* Numbers as text and back (ustring_numbers.cpp) */
+
+	// Fixed-point text of p_num with p_decimals decimals (-1: 14, fewer
+	// above 10 so that about 14 significant digits show; at most 32).
+	// Trailing zeros after the point are dropped, keeping one: 2.0 is "2.0".
+	// "nan", "inf" and "-inf" for the special values.
+	static String num(double p_num, int p_decimals = -1);
+	static String float_to_str(double p_num);
+	// p_num in base p_base (2 to 36; another base is reported and gives ""),
+	// digits above 9 as letters, upper case when p_capitalize_hex is set.
+	static String num_int64(int64_t p_num, int base = 10, bool p_capitalize_hex = false);
+	static String num_uint64(uint64_t p_num, int base = 10, bool p_capitalize_hex = false);
+	static String int_to_str(int64_t p_num);
+	static String uint_to_str(uint64_t p_num);
+	// The text used when values are printed: integral values as integers
+	// (with ".0" when p_trailing is set), others with about 14 (double) or 6
+	// (float) significant digits.
+	static String num_auto(double p_num, bool p_trailing = true);
+	static String num_auto(float p_num, bool p_trailing = true);
+	// num_auto with ".0" kept on integral values.
+	static String num_real(double p_num, bool p_trailing = true) { return num_auto(p_num, p_trailing); }
+	// A short text that reads back as exactly the same value: "0.1", "100",
+	// "1e+20", "1.5e-05", "-0". The float form gives the float's own digits.
+	static String num_scientific(double p_num);
+	static String num_scientific(float p_num);
+	// Characters of the base-10 text of p_num, the minus sign included.
+	static int decimal_length(int64_t p_num);
+	// Lower-case hexadecimal, two characters per byte.
+	static String hex_from_bytes(const uint8_t *p_bytes, int p_count);
+	static String hex_from_md5_digest(const uint8_t *p_md5);
+	// "1024 B", "1.50 KiB", ... "16.00 EiB" (units of 1024).
+	static String humanize_size(uint64_t p_size);
+
+	// Pads the integer part with leading zeros to p_digits digits.
+	String pad_zeros(int p_digits) const;
+	// Cuts (no rounding) or pads with zeros to p_digits decimals; 0 or less
+	// drops the decimal point and the decimals.
+	String pad_decimals(int p_digits) const;
+
+	// Decimal integer up to the first '.': digits accumulate, a '-' before
+	// the first non-zero digit flips the sign, anything else is skipped.
+	// Values outside 64 bits are reported and clamped.
+	int64_t to_int() const;
+	// The same over a C string: up to the NUL or the first '.' when p_len is
+	// -1, else exactly p_len units (where '.' is skipped like any other).
+	static int64_t to_int(const char *p_str, int p_len = -1);
+	static int64_t to_int(const char16_t *p_str, int p_len = -1);
+	// Skips anything before an optional sign or the first digit, then reads
+	// digits up to the first non-digit, the NUL or p_len units. Out-of-range
+	// values are clamped, and reported unless p_clamp is set.
+	static int64_t to_int(const char32_t *p_str, int p_len = -1, bool p_clamp = false);
+	// Decimal floating-point text (see built_in_strtod); 0 for "".
+	double to_float() const;
+	static double to_float(const char *p_str, const char **r_end = nullptr);
+	static double to_float(const char16_t *p_str, const char16_t **r_end = nullptr);
+	static double to_float(const char32_t *p_str, const char32_t **r_end = nullptr);
+	// Reads [whitespace][sign]digits[.digits][(e|E)[sign]digits], whitespace
+	// being tab, line feed and space; no infinities, NaN or hexadecimal. The
+	// value is correctly rounded. A decimal exponent beyond +-511 is reported
+	// and taken as +-511. r_end, when given, receives the first unit not
+	// used (the very start when there is no digit). Defined for char,
+	// char16_t and char32_t.
+	template <typename C>
+	static double built_in_strtod(const C *p_string, const C **r_end = nullptr);
+	// Optional '-', optional "0x"/"0X", hexadecimal digits; an invalid
+	// character is reported and gives 0, overflow is reported and clamped.
+	int64_t hex_to_int() const;
+	// Optional '-', optional "0b"/"0B", binary digits; any other character
+	// gives 0, overflow is reported and clamped.
+	int64_t bin_to_int() const;
+	// Pairs of hexadecimal digits to bytes; odd length or a non-digit is
+	// reported and gives an empty vector.
+	Vector<uint8_t> hex_decode() const;
+
+	bool is_valid_int() const;
+	bool is_valid_float() const;
+	bool is_valid_hex_number(bool p_with_prefix = false) const;
+	// Optional '-', then digits with at most one '.'.
+	bool is_decimal_text() const;
 };
 
 bool operator==(const char *p_chr, const String &p_str);
@@ -453,6 +533,11 @@ String operator+(char32_t p_chr, const String &p_str);
 // Returns the difference of the first two code points that differ (as
 // unsigned values), or 0 when the texts are equal.
 int64_t compare_char32_strings(const char32_t *p_left, const char32_t *p_right);
+
+// Decimal text of a signed integer.
+inline String itos(int64_t p_val) {
+	return String::int_to_str(p_val);
+}
 
 // The String forms of the error reports.
 #include "core/string/ustring_error.h"

@@ -1,0 +1,232 @@
+#include "core/math/delaunay_2d.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace test_delaunay_2d {
+
+typedef std::array<int, 3> Tri;
+
+Vector<Vector2> points_of(std::initializer_list<Vector2> p_points) {
+	Vector<Vector2> v;
+	for (const Vector2 &p : p_points) {
+		v.push_back(p);
+	}
+	return v;
+}
+
+std::vector<Tri> ordered(const Vector<Delaunay2D::Triangle> &p_triangles) {
+	std::vector<Tri> v;
+	for (const Delaunay2D::Triangle &t : p_triangles) {
+		v.push_back({ t.points[0], t.points[1], t.points[2] });
+	}
+	return v;
+}
+
+// Triangles as sorted index triples, for comparison without order.
+std::set<Tri> as_set(const std::vector<Tri> &p_triangles) {
+	std::set<Tri> s;
+	for (Tri t : p_triangles) {
+		std::sort(t.begin(), t.end());
+		s.insert(t);
+	}
+	return s;
+}
+
+TEST(Delaunay2D, DesignCases) {
+	struct Case {
+		const char *name;
+		Vector<Vector2> points;
+		std::vector<Tri> expected;
+		bool any_order = false; // Only the index sets are fixed.
+	};
+	const Case cases[] = {
+		{ "three points", points_of({ Vector2(0, 0), Vector2(1, 0), Vector2(0, 1) }), { { 0, 1, 2 } }, true },
+		{ "square", points_of({ Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1) }), { { 0, 1, 2 }, { 0, 2, 3 } } },
+		{ "collinear", points_of({ Vector2(0, 0), Vector2(1, 0), Vector2(2, 0) }), {} },
+		{ "duplicate point", points_of({ Vector2(0, 0), Vector2(0, 0), Vector2(1, 0), Vector2(0, 1) }), { { 0, 2, 3 } } },
+		{ "two points", points_of({ Vector2(0, 0), Vector2(1, 0) }), {} },
+		{ "one point", points_of({ Vector2(3, 4) }), {} },
+		{ "empty", Vector<Vector2>(), {} },
+	};
+	for (const Case &c : cases) {
+		std::vector<Tri> got = ordered(Delaunay2D::triangulate(c.points));
+		if (c.any_order) {
+			EXPECT_EQ(as_set(got), as_set(c.expected)) << c.name;
+		} else {
+			EXPECT_EQ(got, c.expected) << c.name;
+		}
+	}
+}
+
+TEST(Delaunay2D, CircumcircleAndIndices) {
+	Vector<Vector2> p = points_of({ Vector2(0, 0), Vector2(4, 0), Vector2(0, 2) });
+	Delaunay2D::Triangle t = Delaunay2D::create_triangle(p, 0, 1, 2);
+	EXPECT_EQ(t.circumcenter, Vector2(2, 1));
+	EXPECT_FLOAT_EQ(t.circumradius_squared, 5);
+	EXPECT_EQ((Tri{ t.points[0], t.points[1], t.points[2] }), (Tri{ 0, 1, 2 }));
+
+	// Collinear corners give a circle that holds nothing.
+	Vector<Vector2> line = points_of({ Vector2(0, 0), Vector2(1, 0), Vector2(2, 0) });
+	Delaunay2D::Triangle flat = Delaunay2D::create_triangle(line, 0, 1, 2);
+	EXPECT_FALSE(flat.circumcenter.distance_squared_to(Vector2(1, 0)) < flat.circumradius_squared);
+
+	// A grid with many cocircular quadruples: every index is an input index.
+	Vector<Vector2> grid;
+	for (int y = 0; y < 5; y++) {
+		for (int x = 0; x < 5; x++) {
+			grid.push_back(Vector2(real_t(x), real_t(y)));
+		}
+	}
+	Vector<Delaunay2D::Triangle> triangles = Delaunay2D::triangulate(grid);
+	EXPECT_EQ(triangles.size(), 32);
+	for (const Delaunay2D::Triangle &tr : triangles) {
+		for (int i = 0; i < 3; i++) {
+			EXPECT_GE(tr.points[i], 0);
+			EXPECT_LT(tr.points[i], grid.size());
+		}
+	}
+}
+
+// Runs qdelaunay on the points and returns its triangles ("i": one line per
+// facet with the indices of its corners).
+bool reference_triangulation(const Vector<Vector2> &p_points, std::set<Tri> &r_triangles, std::string &r_error) {
+	char path[] = "/tmp/quarn_delaunay_XXXXXX";
+	int fd = mkstemp(path);
+	if (fd < 0) {
+		r_error = "cannot create a temporary file";
+		return false;
+	}
+	std::ostringstream in;
+	in.precision(9);
+	in << "2\n"
+	   << p_points.size() << "\n";
+	for (const Vector2 &p : p_points) {
+		in << double(p.x) << " " << double(p.y) << "\n";
+	}
+	std::string text = in.str();
+	bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+	close(fd);
+	if (!written) {
+		unlink(path);
+		r_error = "cannot write the temporary file";
+		return false;
+	}
+
+	std::string command = std::string("qdelaunay i < ") + path + " 2>&1";
+	FILE *pipe = popen(command.c_str(), "r");
+	if (!pipe) {
+		unlink(path);
+		r_error = "cannot run qdelaunay";
+		return false;
+	}
+	std::string output;
+	char buffer[4096];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+		output.append(buffer, got);
+	}
+	int status = pclose(pipe);
+	unlink(path);
+	if (status != 0) {
+		r_error = "qdelaunay failed (it comes with the Debian package qhull-bin): " + output;
+		return false;
+	}
+
+	std::istringstream out(output);
+	int count = 0;
+	if (!(out >> count)) {
+		r_error = "unexpected qdelaunay output: " + output;
+		return false;
+	}
+	for (int i = 0; i < count; i++) {
+		Tri t;
+		if (!(out >> t[0] >> t[1] >> t[2])) {
+			r_error = "unexpected qdelaunay output: " + output;
+			return false;
+		}
+		std::sort(t.begin(), t.end());
+		r_triangles.insert(t);
+	}
+	return true;
+}
+
+// The corners of the enclosing triangle, as the triangulation builds them.
+std::vector<Vector2> enclosing_corners(const Vector<Vector2> &p_points) {
+	Vector2 lo = p_points[0], hi = p_points[0];
+	for (const Vector2 &p : p_points) {
+		lo = lo.min(p);
+		hi = hi.max(p);
+	}
+	Vector2 size = hi - lo;
+	real_t d = std::max(size.x, size.y);
+	Vector2 c(lo.x + size.x / 2, lo.y + size.y / 2);
+	return { Vector2(c.x - 16 * d, c.y - d), Vector2(c.x, c.y + 16 * d), Vector2(c.x + 16 * d, c.y - d) };
+}
+
+// Whether the circumcircle of the triangle (in double precision) holds q.
+bool circle_holds(const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c, const Vector2 &p_q) {
+	double ax = p_a.x - double(p_q.x), ay = p_a.y - double(p_q.y);
+	double bx = p_b.x - double(p_q.x), by = p_b.y - double(p_q.y);
+	double cx = p_c.x - double(p_q.x), cy = p_c.y - double(p_q.y);
+	double det = (ax * ax + ay * ay) * (bx * cy - cx * by) - (bx * bx + by * by) * (ax * cy - cx * ay) + (cx * cx + cy * cy) * (ax * by - bx * ay);
+	double orientation = (p_b.x - double(p_a.x)) * (p_c.y - double(p_a.y)) - (p_b.y - double(p_a.y)) * (p_c.x - double(p_a.x));
+	return orientation > 0 ? det > 0 : det < 0;
+}
+
+TEST(Delaunay2D, AgreesWithQhull) {
+	// Random points on a fine grid (exact in single precision). The result is
+	// the Delaunay triangulation less the hull triangles whose circumcircle
+	// reaches a corner of the finite enclosing triangle: qdelaunay's
+	// triangles, filtered by that test, must match exactly.
+	const int sizes[] = { 5, 12, 30, 60, 150 };
+	int dropped = 0;
+	for (int n : sizes) {
+		for (uint32_t seed = 1; seed <= 10; seed++) {
+			std::mt19937 rng(seed * 7919u + uint32_t(n));
+			Vector<Vector2> points;
+			std::set<std::pair<int, int>> used;
+			while (points.size() < n) {
+				int x = int(rng() % 2001) - 1000;
+				int y = int(rng() % 2001) - 1000;
+				if (!used.insert({ x, y }).second) {
+					continue;
+				}
+				points.push_back(Vector2(real_t(x) / 64, real_t(y) / 64));
+			}
+
+			std::set<Tri> reference;
+			std::string error;
+			ASSERT_TRUE(reference_triangulation(points, reference, error)) << error;
+			std::vector<Vector2> corners = enclosing_corners(points);
+			std::set<Tri> expected;
+			for (const Tri &t : reference) {
+				bool reaches = false;
+				for (const Vector2 &q : corners) {
+					reaches = reaches || circle_holds(points[t[0]], points[t[1]], points[t[2]], q);
+				}
+				if (reaches) {
+					dropped++;
+				} else {
+					expected.insert(t);
+				}
+			}
+			std::set<Tri> got = as_set(ordered(Delaunay2D::triangulate(points)));
+			EXPECT_EQ(got, expected) << "n = " << n << ", seed = " << seed;
+		}
+	}
+	EXPECT_GT(dropped, 0) << "some sets should have thin hull triangles";
+}
+
+} // namespace test_delaunay_2d
