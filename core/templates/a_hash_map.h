@@ -293,14 +293,6 @@ public:
 		_size = 0;
 	}
 
-	TValue &get(const TKey &p_key) {
-		uint32_t element_idx = 0;
-		uint32_t meta_idx = 0;
-		bool exists = _lookup_idx(p_key, element_idx, meta_idx);
-		CRASH_COND_MSG(!exists, "AHashMap key not found.");
-		return _elements[element_idx].value;
-	}
-
 	const TValue &get(const TKey &p_key) const {
 		uint32_t element_idx = 0;
 		uint32_t meta_idx = 0;
@@ -308,6 +300,7 @@ public:
 		CRASH_COND_MSG(!exists, "AHashMap key not found.");
 		return _elements[element_idx].value;
 	}
+	TValue &get(const TKey &p_key) { return const_cast<TValue &>(std::as_const(*this).get(p_key)); }
 
 	const TValue *getptr(const TKey &p_key) const {
 		uint32_t element_idx = 0;
@@ -317,15 +310,7 @@ public:
 		}
 		return nullptr;
 	}
-
-	TValue *getptr(const TKey &p_key) {
-		uint32_t element_idx = 0;
-		uint32_t meta_idx = 0;
-		if (_lookup_idx(p_key, element_idx, meta_idx)) {
-			return &_elements[element_idx].value;
-		}
-		return nullptr;
-	}
+	TValue *getptr(const TKey &p_key) { return const_cast<TValue *>(std::as_const(*this).getptr(p_key)); }
 
 	bool has(const TKey &p_key) const {
 		uint32_t element_idx = 0;
@@ -412,51 +397,34 @@ public:
 
 	// Iteration walks the pair array in order.
 
-	struct ConstIterator {
-		_FORCE_INLINE_ const MapKeyValue &operator*() const { return *pair; }
-		_FORCE_INLINE_ const MapKeyValue *operator->() const { return pair; }
-		_FORCE_INLINE_ ConstIterator &operator++() {
+	// P is the pair type as the iterator hands it out. An Iterator converts
+	// to a ConstIterator.
+	template <typename P>
+	struct IteratorBase {
+		_FORCE_INLINE_ P &operator*() const { return *pair; }
+		_FORCE_INLINE_ P *operator->() const { return pair; }
+		_FORCE_INLINE_ IteratorBase &operator++() {
 			pair++;
 			return *this;
 		}
-		_FORCE_INLINE_ ConstIterator &operator--() {
+		_FORCE_INLINE_ IteratorBase &operator--() {
 			pair--;
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return pair == p_it.pair; }
-		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return pair != p_it.pair; }
+		_FORCE_INLINE_ bool operator==(const IteratorBase &p_it) const { return pair == p_it.pair; }
+		_FORCE_INLINE_ bool operator!=(const IteratorBase &p_it) const { return pair != p_it.pair; }
 
-		explicit ConstIterator(const MapKeyValue *p_pair) :
+		operator IteratorBase<const P>() const { return IteratorBase<const P>(pair); }
+
+		explicit IteratorBase(P *p_pair) :
 				pair(p_pair) {}
-		ConstIterator() {}
+		IteratorBase() {}
 
 	private:
-		const MapKeyValue *pair = nullptr;
+		P *pair = nullptr;
 	};
-
-	struct Iterator {
-		_FORCE_INLINE_ MapKeyValue &operator*() const { return *pair; }
-		_FORCE_INLINE_ MapKeyValue *operator->() const { return pair; }
-		_FORCE_INLINE_ Iterator &operator++() {
-			pair++;
-			return *this;
-		}
-		_FORCE_INLINE_ Iterator &operator--() {
-			pair--;
-			return *this;
-		}
-		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return pair == p_it.pair; }
-		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return pair != p_it.pair; }
-
-		operator ConstIterator() const { return ConstIterator(pair); }
-
-		explicit Iterator(MapKeyValue *p_pair) :
-				pair(p_pair) {}
-		Iterator() {}
-
-	private:
-		MapKeyValue *pair = nullptr;
-	};
+	using Iterator = IteratorBase<MapKeyValue>;
+	using ConstIterator = IteratorBase<const MapKeyValue>;
 
 private:
 	_FORCE_INLINE_ MapKeyValue *_ptr(uint32_t p_idx) const { return _elements ? _elements + p_idx : nullptr; }

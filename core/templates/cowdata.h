@@ -225,6 +225,32 @@ private:
 		_ptr = p_from._ptr;
 	}
 
+	// Makes the array writable with room for p_new_size elements and p_gap
+	// unconstructed positions after the first p_prefix elements; the elements
+	// after those move up behind the gap. The caller fills the gap and sets
+	// the size.
+	Error _make_room(USize p_new_size, USize p_prefix, USize p_gap) {
+		if (_ptr == nullptr) {
+			return _alloc_exact(p_new_size < 2 ? 2 : p_new_size);
+		}
+		const USize capacity = *_get_capacity_ptr();
+		const USize suffix = *_get_size_ptr() - p_prefix;
+		if (_is_unique()) {
+			if (capacity < p_new_size) {
+				const Error err = _realloc_exact(_grow_capacity(capacity, p_new_size));
+				if (err != OK) {
+					return err;
+				}
+			}
+			if (p_gap != 0 && suffix != 0) {
+				memmove(static_cast<void *>(_ptr + p_prefix + p_gap), static_cast<const void *>(_ptr + p_prefix), suffix * sizeof(T));
+			}
+			return OK;
+		}
+		const USize new_capacity = capacity >= p_new_size ? capacity : _grow_capacity(capacity, p_new_size);
+		return _copy_with_gap(new_capacity, p_prefix, p_gap, suffix);
+	}
+
 	Error _push_back_grow(const T &p_val);
 
 	void _release() {
@@ -321,26 +347,9 @@ Error CowData<T>::resize(Size p_size) {
 	}
 
 	if (p_size > prev_size) {
-		if (_ptr == nullptr) {
-			const Error err = _alloc_exact(p_size < 2 ? 2 : USize(p_size));
-			if (err != OK) {
-				return err;
-			}
-		} else if (_is_unique()) {
-			const USize capacity = *_get_capacity_ptr();
-			if (capacity < USize(p_size)) {
-				const Error err = _realloc_exact(_grow_capacity(capacity, p_size));
-				if (err != OK) {
-					return err;
-				}
-			}
-		} else {
-			const USize capacity = *_get_capacity_ptr();
-			const USize new_capacity = capacity >= USize(p_size) ? capacity : _grow_capacity(capacity, p_size);
-			const Error err = _copy_with_gap(new_capacity, prev_size, 0, 0);
-			if (err != OK) {
-				return err;
-			}
+		const Error err = _make_room(p_size, prev_size, 0);
+		if (err != OK) {
+			return err;
 		}
 
 		if constexpr (p_initialize) {
@@ -417,28 +426,9 @@ Error CowData<T>::insert(Size p_pos, const T &p_val) {
 		return insert(p_pos, copy);
 	}
 
-	const Size prev_size = new_size - 1;
-	if (_ptr == nullptr) {
-		const Error err = _alloc_exact(2);
-		if (err != OK) {
-			return err;
-		}
-	} else if (_is_unique()) {
-		const USize capacity = *_get_capacity_ptr();
-		if (capacity < USize(new_size)) {
-			const Error err = _realloc_exact(_grow_capacity(capacity, new_size));
-			if (err != OK) {
-				return err;
-			}
-		}
-		memmove(static_cast<void *>(_ptr + p_pos + 1), static_cast<const void *>(_ptr + p_pos), (prev_size - p_pos) * sizeof(T));
-	} else {
-		const USize capacity = *_get_capacity_ptr();
-		const USize new_capacity = capacity >= USize(new_size) ? capacity : _grow_capacity(capacity, new_size);
-		const Error err = _copy_with_gap(new_capacity, p_pos, 1, prev_size - p_pos);
-		if (err != OK) {
-			return err;
-		}
+	const Error err = _make_room(new_size, p_pos, 1);
+	if (err != OK) {
+		return err;
 	}
 
 	new (static_cast<void *>(_ptr + p_pos)) T(p_val);
@@ -456,26 +446,9 @@ Error CowData<T>::_push_back_grow(const T &p_val) {
 
 	const Size prev_size = size();
 	const Size new_size = prev_size + 1;
-	if (_ptr == nullptr) {
-		const Error err = _alloc_exact(2);
-		if (err != OK) {
-			return err;
-		}
-	} else if (_is_unique()) {
-		const USize capacity = *_get_capacity_ptr();
-		if (capacity < USize(new_size)) {
-			const Error err = _realloc_exact(_grow_capacity(capacity, new_size));
-			if (err != OK) {
-				return err;
-			}
-		}
-	} else {
-		const USize capacity = *_get_capacity_ptr();
-		const USize new_capacity = capacity >= USize(new_size) ? capacity : _grow_capacity(capacity, new_size);
-		const Error err = _copy_with_gap(new_capacity, prev_size, 1, 0);
-		if (err != OK) {
-			return err;
-		}
+	const Error err = _make_room(new_size, prev_size, 1);
+	if (err != OK) {
+		return err;
 	}
 
 	new (static_cast<void *>(_ptr + prev_size)) T(p_val);

@@ -19,7 +19,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
-#include "core/templates/hash_table_primes.h"
+#include "core/templates/hash_table_slots.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 
@@ -66,27 +66,7 @@ private:
 
 	friend struct HashTableTestAccess;
 
-	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
-			hash = EMPTY_HASH + 1;
-		}
-		return hash;
-	}
-
-	_FORCE_INLINE_ static uint32_t _get_probe_length(const uint32_t p_pos, const uint32_t p_hash, const uint32_t p_capacity, const uint64_t p_capacity_inv) {
-		const uint32_t original_pos = fastmod(p_hash, p_capacity_inv, p_capacity);
-		uint32_t distance = p_pos - original_pos;
-		if (p_pos < original_pos) {
-			distance += p_capacity; // Wrapped around the end of the table.
-		}
-		return distance;
-	}
-
-	_FORCE_INLINE_ static uint32_t _next_pos(const uint32_t p_pos, const uint32_t p_capacity) {
-		const uint32_t next = p_pos + 1;
-		return next == p_capacity ? 0 : next;
-	}
+	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) { return HashTableSlots::hash<Hasher>(p_key); }
 
 	Element *_create_element(const TKey &p_key, const TValue &p_value) {
 		if constexpr (_uses_engine_allocator) {
@@ -121,26 +101,8 @@ private:
 
 	// Looks a key up, given its (remapped) hash, on an allocated table.
 	bool _lookup_idx_unchecked(const TKey &p_key, const uint32_t p_hash, uint32_t &r_pos) const {
-		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
-		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
-		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
-		uint32_t distance = 0;
-
-		while (true) {
-			const uint32_t stored = _hashes[pos];
-			if (stored == EMPTY_HASH) {
-				return false;
-			}
-			if (distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
-				return false; // A resident closer to home: the key would have displaced it.
-			}
-			if (stored == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
-				r_pos = pos;
-				return true;
-			}
-			pos = _next_pos(pos, capacity);
-			distance++;
-		}
+		const auto is_key = [&](uint32_t p_pos) { return Comparator::compare(_elements[p_pos]->data.key, p_key); };
+		return HashTableSlots::lookup(_hashes, _capacity_idx, p_hash, is_key, r_pos);
 	}
 
 	bool _lookup_idx(const TKey &p_key, uint32_t &r_pos) const {
@@ -150,29 +112,11 @@ private:
 		return _lookup_idx_unchecked(p_key, _hash(p_key), r_pos);
 	}
 
-	// Robin Hood placement: an element that is further from its home slot
-	// than the resident takes the slot, and the resident moves on.
 	void _insert_element(uint32_t p_hash, Element *p_element) {
-		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
-		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
-		uint32_t hash = p_hash;
 		Element *element = p_element;
-		uint32_t distance = 0;
-		uint32_t pos = fastmod(hash, capacity_inv, capacity);
-
-		while (_hashes[pos] != EMPTY_HASH) {
-			const uint32_t existing_distance = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
-			if (existing_distance < distance) {
-				std::swap(hash, _hashes[pos]);
-				std::swap(element, _elements[pos]);
-				distance = existing_distance;
-			}
-			pos = _next_pos(pos, capacity);
-			distance++;
-		}
-
-		_hashes[pos] = hash;
-		_elements[pos] = element;
+		const auto swap = [&](uint32_t p_pos) { std::swap(element, _elements[p_pos]); };
+		const auto settle = [&](uint32_t p_pos) { _elements[p_pos] = element; };
+		HashTableSlots::place(_hashes, _capacity_idx, p_hash, swap, settle);
 		_size++;
 	}
 
@@ -199,19 +143,8 @@ private:
 
 	// Empties slot p_pos by shifting the run that follows it back by one.
 	void _remove_slot(uint32_t p_pos) {
-		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
-		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
-		uint32_t pos = p_pos;
-		uint32_t next_pos = fastmod(pos + 1, capacity_inv, capacity);
-
-		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
-			std::swap(_hashes[next_pos], _hashes[pos]);
-			std::swap(_elements[next_pos], _elements[pos]);
-			pos = next_pos;
-			next_pos = _next_pos(next_pos, capacity);
-		}
-
-		_hashes[pos] = EMPTY_HASH;
+		const auto swap = [&](uint32_t p_a, uint32_t p_b) { std::swap(_elements[p_a], _elements[p_b]); };
+		HashTableSlots::remove(_hashes, _capacity_idx, p_pos, swap);
 	}
 
 	Element *_insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
@@ -271,6 +204,22 @@ private:
 		}
 	}
 
+	// Takes the other's table and elements, leaving it empty.
+	void _take_from(HashMap &p_other) {
+		_elements = p_other._elements;
+		_hashes = p_other._hashes;
+		_head_element = p_other._head_element;
+		_tail_element = p_other._tail_element;
+		_capacity_idx = p_other._capacity_idx;
+		_size = p_other._size;
+		p_other._elements = nullptr;
+		p_other._hashes = nullptr;
+		p_other._head_element = nullptr;
+		p_other._tail_element = nullptr;
+		p_other._capacity_idx = MIN_CAPACITY_IDX;
+		p_other._size = 0;
+	}
+
 	static void _set_key(KV &p_data, const TKey &p_key) {
 		if constexpr (std::is_const_v<decltype(p_data.key)>) {
 			// The stored key is read-only to users of the map, not to the map.
@@ -297,19 +246,13 @@ public:
 		_size = 0;
 	}
 
-	TValue &get(const TKey &p_key) {
-		uint32_t pos = 0;
-		const bool exists = _lookup_idx(p_key, pos);
-		CRASH_COND_MSG(!exists, "HashMap key not found.");
-		return _elements[pos]->data.value;
-	}
-
 	const TValue &get(const TKey &p_key) const {
 		uint32_t pos = 0;
 		const bool exists = _lookup_idx(p_key, pos);
 		CRASH_COND_MSG(!exists, "HashMap key not found.");
 		return _elements[pos]->data.value;
 	}
+	TValue &get(const TKey &p_key) { return const_cast<TValue &>(std::as_const(*this).get(p_key)); }
 
 	const TValue *getptr(const TKey &p_key) const {
 		uint32_t pos = 0;
@@ -318,14 +261,7 @@ public:
 		}
 		return nullptr;
 	}
-
-	TValue *getptr(const TKey &p_key) {
-		uint32_t pos = 0;
-		if (_lookup_idx(p_key, pos)) {
-			return &_elements[pos]->data.value;
-		}
-		return nullptr;
-	}
+	TValue *getptr(const TKey &p_key) { return const_cast<TValue *>(std::as_const(*this).getptr(p_key)); }
 
 	_FORCE_INLINE_ bool has(const TKey &p_key) const {
 		uint32_t pos = 0;
@@ -402,60 +338,38 @@ public:
 
 	/* Iteration */
 
-	struct ConstIterator {
-		_FORCE_INLINE_ const KV &operator*() const { return E->data; }
-		_FORCE_INLINE_ const KV *operator->() const { return &E->data; }
-		_FORCE_INLINE_ ConstIterator &operator++() {
-			if (E) {
-				E = E->next;
+	// Walks the elements in iteration order. An Iterator converts to a
+	// ConstIterator.
+	template <typename E, typename V>
+	struct IteratorBase {
+		_FORCE_INLINE_ V &operator*() const { return E_ptr->data; }
+		_FORCE_INLINE_ V *operator->() const { return &E_ptr->data; }
+		_FORCE_INLINE_ IteratorBase &operator++() {
+			if (E_ptr) {
+				E_ptr = E_ptr->next;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ ConstIterator &operator--() {
-			if (E) {
-				E = E->prev;
+		_FORCE_INLINE_ IteratorBase &operator--() {
+			if (E_ptr) {
+				E_ptr = E_ptr->prev;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return E == p_it.E; }
-		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return E != p_it.E; }
-		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+		_FORCE_INLINE_ bool operator==(const IteratorBase &p_it) const { return E_ptr == p_it.E_ptr; }
+		_FORCE_INLINE_ bool operator!=(const IteratorBase &p_it) const { return E_ptr != p_it.E_ptr; }
+		_FORCE_INLINE_ explicit operator bool() const { return E_ptr != nullptr; }
+		operator IteratorBase<const E, const V>() const { return IteratorBase<const E, const V>(E_ptr); }
 
-		ConstIterator() {}
-		ConstIterator(const Element *p_E) :
-				E(p_E) {}
+		IteratorBase() {}
+		IteratorBase(E *p_E) :
+				E_ptr(p_E) {}
 
 	private:
-		const Element *E = nullptr;
+		E *E_ptr = nullptr;
 	};
-
-	struct Iterator {
-		_FORCE_INLINE_ KV &operator*() const { return E->data; }
-		_FORCE_INLINE_ KV *operator->() const { return &E->data; }
-		_FORCE_INLINE_ Iterator &operator++() {
-			if (E) {
-				E = E->next;
-			}
-			return *this;
-		}
-		_FORCE_INLINE_ Iterator &operator--() {
-			if (E) {
-				E = E->prev;
-			}
-			return *this;
-		}
-		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return E == p_it.E; }
-		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return E != p_it.E; }
-		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
-		operator ConstIterator() const { return ConstIterator(E); }
-
-		Iterator() {}
-		Iterator(Element *p_E) :
-				E(p_E) {}
-
-	private:
-		Element *E = nullptr;
-	};
+	using Iterator = IteratorBase<Element, KV>;
+	using ConstIterator = IteratorBase<const Element, const KV>;
 
 	_FORCE_INLINE_ Iterator begin() { return Iterator(_head_element); }
 	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
@@ -511,20 +425,9 @@ public:
 		_copy_from(p_other);
 	}
 
-	HashMap(HashMap &&p_other) :
-			_elements(p_other._elements),
-			_hashes(p_other._hashes),
-			_head_element(p_other._head_element),
-			_tail_element(p_other._tail_element),
-			_capacity_idx(p_other._capacity_idx),
-			_size(p_other._size) {
+	HashMap(HashMap &&p_other) {
 		static_assert(_uses_engine_allocator, "A map with its own element pool cannot hand its elements to another.");
-		p_other._elements = nullptr;
-		p_other._hashes = nullptr;
-		p_other._head_element = nullptr;
-		p_other._tail_element = nullptr;
-		p_other._capacity_idx = MIN_CAPACITY_IDX;
-		p_other._size = 0;
+		_take_from(p_other);
 	}
 
 	HashMap &operator=(const HashMap &p_other) {
@@ -545,18 +448,7 @@ public:
 		}
 		_destroy_all_elements();
 		_free_arrays();
-		_elements = p_other._elements;
-		_hashes = p_other._hashes;
-		_head_element = p_other._head_element;
-		_tail_element = p_other._tail_element;
-		_capacity_idx = p_other._capacity_idx;
-		_size = p_other._size;
-		p_other._elements = nullptr;
-		p_other._hashes = nullptr;
-		p_other._head_element = nullptr;
-		p_other._tail_element = nullptr;
-		p_other._capacity_idx = MIN_CAPACITY_IDX;
-		p_other._size = 0;
+		_take_from(p_other);
 		return *this;
 	}
 

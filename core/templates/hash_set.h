@@ -11,7 +11,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
-#include "core/templates/hash_table_primes.h"
+#include "core/templates/hash_table_slots.h"
 #include "core/templates/hashfuncs.h"
 
 #include <cstring>
@@ -38,27 +38,7 @@ private:
 
 	friend struct HashTableTestAccess;
 
-	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
-			hash = EMPTY_HASH + 1;
-		}
-		return hash;
-	}
-
-	_FORCE_INLINE_ static uint32_t _get_probe_length(const uint32_t p_pos, const uint32_t p_hash, const uint32_t p_capacity, const uint64_t p_capacity_inv) {
-		const uint32_t original_pos = fastmod(p_hash, p_capacity_inv, p_capacity);
-		uint32_t distance = p_pos - original_pos;
-		if (p_pos < original_pos) {
-			distance += p_capacity; // Wrapped around the end of the table.
-		}
-		return distance;
-	}
-
-	_FORCE_INLINE_ static uint32_t _next_pos(const uint32_t p_pos, const uint32_t p_capacity) {
-		const uint32_t next = p_pos + 1;
-		return next == p_capacity ? 0 : next;
-	}
+	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) { return HashTableSlots::hash<Hasher>(p_key); }
 
 	// Finds the key's index in _keys.
 	bool _lookup_pos(const TKey &p_key, uint32_t &r_key_pos) const {
@@ -66,54 +46,28 @@ private:
 			return false; // Nothing to find, and no memory to touch.
 		}
 
-		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
-		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
-		const uint32_t hash = _hash(p_key);
-		uint32_t pos = fastmod(hash, capacity_inv, capacity);
-		uint32_t distance = 0;
-
-		while (true) {
-			const uint32_t stored = _hashes[pos];
-			if (stored == EMPTY_HASH) {
-				return false;
-			}
-			if (stored == hash && Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
-				r_key_pos = _hash_to_key[pos];
-				return true;
-			}
-			if (distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
-				return false;
-			}
-			pos = _next_pos(pos, capacity);
-			distance++;
+		const auto is_key = [&](uint32_t p_pos) { return Comparator::compare(_keys[_hash_to_key[p_pos]], p_key); };
+		uint32_t pos = 0;
+		if (!HashTableSlots::lookup(_hashes, _capacity_idx, _hash(p_key), is_key, pos)) {
+			return false;
 		}
+		r_key_pos = _hash_to_key[pos];
+		return true;
 	}
 
-	// Robin Hood placement of the key at p_key_pos; every index placed in a
-	// slot has both index arrays updated.
+	// Places the key at p_key_pos; every index placed in a slot has both
+	// index arrays updated.
 	void _insert_with_hash(uint32_t p_hash, uint32_t p_key_pos) {
-		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
-		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
-		uint32_t hash = p_hash;
 		uint32_t key_pos = p_key_pos;
-		uint32_t distance = 0;
-		uint32_t pos = fastmod(hash, capacity_inv, capacity);
-
-		while (_hashes[pos] != EMPTY_HASH) {
-			const uint32_t existing_distance = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
-			if (existing_distance < distance) {
-				_key_to_hash[key_pos] = pos;
-				std::swap(hash, _hashes[pos]);
-				std::swap(key_pos, _hash_to_key[pos]);
-				distance = existing_distance;
-			}
-			pos = _next_pos(pos, capacity);
-			distance++;
-		}
-
-		_hashes[pos] = hash;
-		_key_to_hash[key_pos] = pos;
-		_hash_to_key[pos] = key_pos;
+		const auto swap = [&](uint32_t p_pos) {
+			_key_to_hash[key_pos] = p_pos;
+			std::swap(key_pos, _hash_to_key[p_pos]);
+		};
+		const auto settle = [&](uint32_t p_pos) {
+			_key_to_hash[key_pos] = p_pos;
+			_hash_to_key[p_pos] = key_pos;
+		};
+		HashTableSlots::place(_hashes, _capacity_idx, p_hash, swap, settle);
 	}
 
 	// Resizes the key array, moving the keys. Keys that are plain bytes are
@@ -261,20 +215,11 @@ public:
 			return false;
 		}
 
-		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
-		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
-		uint32_t pos = _key_to_hash[key_pos];
-		uint32_t next_pos = fastmod(pos + 1, capacity_inv, capacity);
-
-		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
-			std::swap(_key_to_hash[_hash_to_key[next_pos]], _key_to_hash[_hash_to_key[pos]]);
-			std::swap(_hashes[next_pos], _hashes[pos]);
-			std::swap(_hash_to_key[next_pos], _hash_to_key[pos]);
-			pos = next_pos;
-			next_pos = _next_pos(next_pos, capacity);
-		}
-
-		_hashes[pos] = EMPTY_HASH;
+		const auto swap = [&](uint32_t p_a, uint32_t p_b) {
+			std::swap(_key_to_hash[_hash_to_key[p_a]], _key_to_hash[_hash_to_key[p_b]]);
+			std::swap(_hash_to_key[p_a], _hash_to_key[p_b]);
+		};
+		HashTableSlots::remove(_hashes, _capacity_idx, _key_to_hash[key_pos], swap);
 		_size--;
 
 		_keys[key_pos].~TKey();

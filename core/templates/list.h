@@ -125,15 +125,7 @@ private:
 			_release_data_if_empty();
 			ERR_FAIL_V_MSG(nullptr, "Out of memory");
 		}
-		n->prev_ptr = _data->last;
-		if (_data->last) {
-			_data->last->next_ptr = n;
-		}
-		_data->last = n;
-		if (!_data->first) {
-			_data->first = n;
-		}
-		_data->size_cache++;
+		_link_before(nullptr, n);
 		return n;
 	}
 
@@ -147,41 +139,29 @@ private:
 			_release_data_if_empty();
 			ERR_FAIL_V_MSG(nullptr, "Out of memory");
 		}
-		n->next_ptr = _data->first;
-		if (_data->first) {
-			_data->first->prev_ptr = n;
-		}
-		_data->first = n;
-		if (!_data->last) {
-			_data->last = n;
-		}
-		_data->size_cache++;
+		_link_after(nullptr, n);
 		return n;
 	}
 
-	// Links p_new (not yet in the chain) right after p_at.
+	// Links p_new (not yet in the chain) right after p_at, or first when
+	// p_at is null.
 	void _link_after(Element *p_at, Element *p_new) {
+		Element *next = p_at ? p_at->next_ptr : _data->first;
 		p_new->prev_ptr = p_at;
-		p_new->next_ptr = p_at->next_ptr;
-		if (p_at->next_ptr) {
-			p_at->next_ptr->prev_ptr = p_new;
-		} else {
-			_data->last = p_new;
-		}
-		p_at->next_ptr = p_new;
+		p_new->next_ptr = next;
+		(next ? next->prev_ptr : _data->last) = p_new;
+		(p_at ? p_at->next_ptr : _data->first) = p_new;
 		_data->size_cache++;
 	}
 
-	// Links p_new (not yet in the chain) right before p_at.
+	// Links p_new (not yet in the chain) right before p_at, or last when
+	// p_at is null.
 	void _link_before(Element *p_at, Element *p_new) {
+		Element *prev = p_at ? p_at->prev_ptr : _data->last;
 		p_new->next_ptr = p_at;
-		p_new->prev_ptr = p_at->prev_ptr;
-		if (p_at->prev_ptr) {
-			p_at->prev_ptr->next_ptr = p_new;
-		} else {
-			_data->first = p_new;
-		}
-		p_at->prev_ptr = p_new;
+		p_new->prev_ptr = prev;
+		(prev ? prev->next_ptr : _data->first) = p_new;
+		(p_at ? p_at->prev_ptr : _data->last) = p_new;
 		_data->size_cache++;
 	}
 

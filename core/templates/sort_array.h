@@ -219,6 +219,12 @@ public:
 		}
 	}
 
+	// Partitions [p_first, p_last) around the median of its first, middle
+	// and last elements.
+	inline int64_t partition_around_median(int64_t p_first, int64_t p_last, T *p_array) {
+		return partitioner(p_first, p_last, median_of_3_index(p_array, p_first, p_first + (p_last - p_first) / 2, p_last - 1), p_array);
+	}
+
 	// Partitions until ranges are at most INTROSORT_THRESHOLD long, leaving
 	// them for the final insertion pass; heap-sorts a range once the depth
 	// budget is spent.
@@ -231,12 +237,7 @@ public:
 
 			p_max_depth--;
 
-			int64_t cut = partitioner(
-					p_first,
-					p_last,
-					median_of_3_index(p_array, p_first, p_first + (p_last - p_first) / 2, p_last - 1),
-					p_array);
-
+			const int64_t cut = partition_around_median(p_first, p_last, p_array);
 			introsort(cut, p_last, p_array, p_max_depth);
 			p_last = cut;
 		}
@@ -253,12 +254,7 @@ public:
 
 			p_max_depth--;
 
-			int64_t cut = partitioner(
-					p_first,
-					p_last,
-					median_of_3_index(p_array, p_first, p_first + (p_last - p_first) / 2, p_last - 1),
-					p_array);
-
+			const int64_t cut = partition_around_median(p_first, p_last, p_array);
 			if (cut <= p_nth) {
 				p_first = cut;
 			} else {

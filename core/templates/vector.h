@@ -22,6 +22,13 @@ public:
 private:
 	CowData<T> _cowdata;
 
+	// Where a search from p_from starts (a negative start counts from the
+	// end), or -1 when that lies outside the array.
+	static Size _search_start(Size p_from, Size p_len) {
+		const Size from = p_from < 0 ? p_from + p_len : p_from;
+		return (from < 0 || from >= p_len) ? -1 : from;
+	}
+
 public:
 	_FORCE_INLINE_ Size size() const { return _cowdata.size(); }
 	_FORCE_INLINE_ bool is_empty() const { return _cowdata.is_empty(); }
@@ -162,14 +169,12 @@ void Vector<T>::reverse() {
 template <typename T>
 typename Vector<T>::Size Vector<T>::find(const T &p_val, Size p_from) const {
 	const Size len = size();
-	if (p_from < 0) {
-		p_from += len;
-	}
-	if (p_from < 0 || p_from >= len) {
+	const Size from = _search_start(p_from, len);
+	if (from < 0) {
 		return -1;
 	}
 	const T *p = ptr();
-	for (Size i = p_from; i < len; i++) {
+	for (Size i = from; i < len; i++) {
 		if (p[i] == p_val) {
 			return i;
 		}
@@ -179,15 +184,12 @@ typename Vector<T>::Size Vector<T>::find(const T &p_val, Size p_from) const {
 
 template <typename T>
 typename Vector<T>::Size Vector<T>::rfind(const T &p_val, Size p_from) const {
-	const Size len = size();
-	if (p_from < 0) {
-		p_from += len;
-	}
-	if (p_from < 0 || p_from >= len) {
+	const Size from = _search_start(p_from, size());
+	if (from < 0) {
 		return -1;
 	}
 	const T *p = ptr();
-	for (Size i = p_from; i >= 0; i--) {
+	for (Size i = from; i >= 0; i--) {
 		if (p[i] == p_val) {
 			return i;
 		}

@@ -56,12 +56,12 @@ struct HashTableTestAccess {
 				return "slot " + std::to_string(i) + " holds a hash that is not its key's";
 			}
 			const uint32_t prev = i == 0 ? capacity - 1 : i - 1;
-			const uint32_t pl = T::_get_probe_length(i, h, capacity, inv);
+			const uint32_t pl = HashTableSlots::probe_length(i, h, capacity, inv);
 			if (p_table._hashes[prev] == 0) {
 				if (pl != 0) {
 					return "slot " + std::to_string(i) + " follows an empty slot but is not at home";
 				}
-			} else if (pl > T::_get_probe_length(prev, p_table._hashes[prev], capacity, inv) + 1) {
+			} else if (pl > HashTableSlots::probe_length(prev, p_table._hashes[prev], capacity, inv) + 1) {
 				return "slot " + std::to_string(i) + " breaks the Robin Hood order";
 			}
 		}

@@ -1,6 +1,6 @@
 #include "core/templates/cowdata.h"
 
-#include "test_support.h"
+#include "container_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +22,12 @@ uint64_t refcount(const CowData<T> &p_data) {
 	return header_word(p_data, 0);
 }
 
-// An element that owns heap memory and counts its lives; it is relocatable
-// by a byte copy, as every element type must be.
-struct Tracked {
-	static inline int live = 0;
+// Also logs the values it destroys, in order.
+struct Tracked : HeapTracked<-1> {
 	static inline std::vector<int> destroyed;
 
-	int *value = nullptr;
-
-	Tracked() :
-			value(new int(-1)) { live++; }
-	Tracked(int p_value) :
-			value(new int(p_value)) { live++; }
-	Tracked(const Tracked &p_other) :
-			value(new int(*p_other.value)) { live++; }
-	Tracked &operator=(const Tracked &p_other) {
-		*value = *p_other.value;
-		return *this;
-	}
-	~Tracked() {
-		destroyed.push_back(*value);
-		delete value;
-		live--;
-	}
-	int get() const { return *value; }
+	using HeapTracked<-1>::HeapTracked;
+	~Tracked() { destroyed.push_back(*value); }
 };
 
 std::vector<int> values(const CowData<Tracked> &p_data) {
@@ -60,13 +42,7 @@ std::vector<int64_t> values(const CowData<int64_t> &p_data) {
 	return std::vector<int64_t>(p_data.ptr(), p_data.ptr() + p_data.size());
 }
 
-// Collects reports and keeps them off the test output.
-class CowDataReports : public ::testing::Test {
-protected:
-	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
-};
+using CowDataReports = ReportsFixture;
 
 } // namespace test_local_cowdata
 

@@ -1,6 +1,6 @@
 #include "core/templates/list.h"
 
-#include "test_support.h"
+#include "container_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -42,34 +42,8 @@ void expect_consistent(const List<T> &p_list) {
 	}
 }
 
-// Counts live instances; owns heap memory so that leaks show under ASan.
-struct Tracked {
-	static int live;
-	int *value;
-
-	Tracked(int p_v = 0) :
-			value(new int(p_v)) { live++; }
-	Tracked(const Tracked &p_other) :
-			value(new int(*p_other.value)) { live++; }
-	Tracked &operator=(const Tracked &p_other) {
-		*value = *p_other.value;
-		return *this;
-	}
-	~Tracked() {
-		delete value;
-		live--;
-	}
-	bool operator==(const Tracked &p_other) const { return *value == *p_other.value; }
-	bool operator<(const Tracked &p_other) const { return *value < *p_other.value; }
-};
-int Tracked::live = 0;
-
-class ListReports : public testing::Test {
-protected:
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
-	ErrorCapture capture;
-};
+using Tracked = HeapTracked<0>;
+using ListReports = ReportsFixture;
 
 TEST(List, BlockExistsOnlyWhileThereAreElements) {
 	List<int> l;

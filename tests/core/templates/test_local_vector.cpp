@@ -1,6 +1,6 @@
 #include "core/templates/local_vector.h"
 
-#include "test_support.h"
+#include "container_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +11,8 @@
 
 namespace test_local_vector {
 
-// Owns heap memory and counts the live instances, so that leaks, double
-// destruction and missed construction show up (and under ASan as well).
-struct Tracked {
-	static int live;
-	int *value;
-
-	Tracked() :
-			value(new int(-1)) { live++; }
-	Tracked(int p_v) :
-			value(new int(p_v)) { live++; }
-	Tracked(const Tracked &p_other) :
-			value(new int(*p_other.value)) { live++; }
-	Tracked &operator=(const Tracked &p_other) {
-		*value = *p_other.value;
-		return *this;
-	}
-	~Tracked() {
-		delete value;
-		live--;
-	}
-	bool operator==(const Tracked &p_other) const { return *value == *p_other.value; }
-	bool operator<(const Tracked &p_other) const { return *value < *p_other.value; }
-	int get() const { return *value; }
-};
-int Tracked::live = 0;
+// A default-built one holds -1, so that missed construction shows up.
+using Tracked = HeapTracked<-1>;
 
 // Not trivially constructible: a new slot must hold the default value.
 struct Identity {
@@ -65,13 +42,7 @@ std::vector<int> tracked_values(const LocalVector<Tracked> &p_vec) {
 	return out;
 }
 
-// Captures reports and keeps them off the test output.
-class LocalVectorReports : public testing::Test {
-protected:
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
-	ErrorCapture capture;
-};
+using LocalVectorReports = ReportsFixture;
 
 TEST(LocalVector, EmptyHasNoStorage) {
 	LocalVector<int> v;

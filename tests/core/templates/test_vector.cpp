@@ -1,6 +1,6 @@
 #include "core/templates/vector.h"
 
-#include "test_support.h"
+#include "container_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,36 +17,8 @@ std::vector<T> to_std(const Vector<T> &p_vector) {
 	return std::vector<T>(p_vector.begin(), p_vector.end());
 }
 
-// An element that owns heap memory (so leaks, double destruction and stale
-// copies show under the sanitizers) and counts its lives.
-struct Boxed {
-	static inline int live = 0;
-	int *value = nullptr;
-
-	Boxed() :
-			value(new int(0)) { live++; }
-	Boxed(int p_value) :
-			value(new int(p_value)) { live++; }
-	Boxed(const Boxed &p_other) :
-			value(new int(*p_other.value)) { live++; }
-	Boxed &operator=(const Boxed &p_other) {
-		*value = *p_other.value;
-		return *this;
-	}
-	~Boxed() {
-		delete value;
-		live--;
-	}
-	bool operator==(const Boxed &p_other) const { return *value == *p_other.value; }
-	bool operator<(const Boxed &p_other) const { return *value < *p_other.value; }
-};
-
-class VectorReports : public ::testing::Test {
-protected:
-	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
-};
+using Boxed = HeapTracked<0>;
+using VectorReports = ReportsFixture;
 
 } // namespace test_local_vector
 
