@@ -1,5 +1,7 @@
 #include "core/math/math_funcs.h"
 
+#include "core/templates/hash_table_primes.h"
+
 #include "core/error/error_macros.h"
 #include "core/math/random_pcg.h"
 
@@ -9,40 +11,6 @@ namespace math_funcs_local {
 // constexpr, so it is constant-initialised: it holds the default seed before
 // any static initialiser can draw from it.
 RandomPCG default_rand(RandomPCG::DEFAULT_SEED, RandomPCG::DEFAULT_INC);
-
-// The hash-table sizes: primes, each about twice the one before, ending in 0.
-const uint32_t primes[] = {
-	5,
-	13,
-	23,
-	47,
-	97,
-	193,
-	389,
-	769,
-	1543,
-	3079,
-	6151,
-	12289,
-	24593,
-	49157,
-	98317,
-	196613,
-	393241,
-	786433,
-	1572869,
-	3145739,
-	6291469,
-	12582917,
-	25165843,
-	50331653,
-	100663319,
-	201326611,
-	402653189,
-	805306457,
-	1610612741,
-	0,
-};
 
 } // namespace math_funcs_local
 
@@ -97,15 +65,15 @@ int Math::step_decimals(double p_step) {
 }
 
 uint32_t Math::larger_prime(uint32_t p_val) {
-	const uint32_t *primes = math_funcs_local::primes;
-	int idx = 0;
-	while (true) {
-		ERR_FAIL_COND_V(primes[idx] == 0, 0);
-		if (primes[idx] > p_val) {
-			return primes[idx];
+	// The hash-table sizes, smallest first.
+	for (int idx = 0; idx < HASH_TABLE_SIZE_MAX; idx++) {
+		if (HASH_TABLE_SIZE_PRIMES[idx] > p_val) {
+			return HASH_TABLE_SIZE_PRIMES[idx];
 		}
-		idx++;
 	}
+	// Past the largest size there is no larger one.
+	report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"primes[idx] == 0\" is true. Returning: 0");
+	return 0;
 }
 
 void Math::seed(uint64_t p_seed) {

@@ -1,6 +1,6 @@
 #include "core/templates/rb_set.h"
 
-#include "tests/core/templates/rb_tree_inspector.h"
+#include "tests/core/templates/rb_tree_test_access.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
