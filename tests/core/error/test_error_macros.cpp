@@ -106,7 +106,7 @@ TEST(ErrorReport, BeforeOutputReadyGoesToStderrAndNoHandler) {
 
 	// No location: no "at:" line.
 	testing::internal::CaptureStderr();
-	_report_error(nullptr, "shader.gdshader", 3, "Bad", nullptr, false, REPORT_SHADER);
+	_report_error(nullptr, "materials/sky.shader", 3, "Bad", nullptr, false, REPORT_SHADER);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "SHADER ERROR: Bad\n");
 
 	unregister_error_handler(&node);
