@@ -203,6 +203,41 @@ Vector<uint8_t> little_endian_bytes(const T *p_units, int p_count) {
 	return out;
 }
 
+// Compares code point by code point after mapping each through p_map; a
+// shorter text that is a prefix of the other sorts first.
+template <typename Map>
+signed char compare_mapped(const String &p_a, const String &p_b, Map p_map) {
+	if (p_a.is_empty()) {
+		return p_b.is_empty() ? 0 : -1;
+	}
+	if (p_b.is_empty()) {
+		return 1;
+	}
+	const char32_t *a = p_a.get_data();
+	const char32_t *b = p_b.get_data();
+	while (true) {
+		if (!*a && !*b) {
+			return 0;
+		}
+		if (!*a) {
+			return -1;
+		}
+		if (!*b) {
+			return 1;
+		}
+		const auto c = p_map(*a);
+		const auto d = p_map(*b);
+		if (c < d) {
+			return -1;
+		}
+		if (c > d) {
+			return 1;
+		}
+		a++;
+		b++;
+	}
+}
+
 } // namespace ustring_local
 
 /*************************************************************************/
@@ -479,65 +514,11 @@ bool String::operator<(const char16_t *p_str) const {
 }
 
 signed char String::casecmp_to(const String &p_str) const {
-	if (is_empty()) {
-		return p_str.is_empty() ? 0 : -1;
-	}
-	if (p_str.is_empty()) {
-		return 1;
-	}
-	const char32_t *a = get_data();
-	const char32_t *b = p_str.get_data();
-	while (true) {
-		if (!*a && !*b) {
-			return 0;
-		}
-		if (!*a) {
-			return -1;
-		}
-		if (!*b) {
-			return 1;
-		}
-		if (*a < *b) {
-			return -1;
-		}
-		if (*a > *b) {
-			return 1;
-		}
-		a++;
-		b++;
-	}
+	return ustring_local::compare_mapped(*this, p_str, [](char32_t p_char) { return p_char; });
 }
 
 signed char String::nocasecmp_to(const String &p_str) const {
-	if (is_empty()) {
-		return p_str.is_empty() ? 0 : -1;
-	}
-	if (p_str.is_empty()) {
-		return 1;
-	}
-	const char32_t *a = get_data();
-	const char32_t *b = p_str.get_data();
-	while (true) {
-		if (!*a && !*b) {
-			return 0;
-		}
-		if (!*a) {
-			return -1;
-		}
-		if (!*b) {
-			return 1;
-		}
-		const int32_t c = int32_t(upper_case_of(*a));
-		const int32_t d = int32_t(upper_case_of(*b));
-		if (c < d) {
-			return -1;
-		}
-		if (c > d) {
-			return 1;
-		}
-		a++;
-		b++;
-	}
+	return ustring_local::compare_mapped(*this, p_str, [](char32_t p_char) { return int32_t(upper_case_of(p_char)); });
 }
 
 signed char String::naturalcasecmp_to(const String &p_str) const {
