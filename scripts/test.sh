@@ -2,12 +2,12 @@
 # Sets up, builds the test configuration and runs every test through CTest:
 # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # the tests of concurrent code (label "threads") under ThreadSanitizer.
-# QUARN_UNITY=OFF builds without the unity build.
+# QUARN_UNITY=OFF builds without the unity build; QUARN_JOBS sets the parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-jobs="$(nproc)"
+jobs="${QUARN_JOBS:-$(nproc)}"
 unity="${QUARN_UNITY:-ON}"
 start=$(date +%s)
 
