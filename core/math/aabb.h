@@ -12,7 +12,6 @@
 #include "core/math/math_defs.h"
 #include "core/math/plane.h"
 #include "core/math/vector3.h"
-#include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
 class String;
@@ -32,7 +31,7 @@ struct [[nodiscard]] AABB {
 
 	bool is_equal_approx(const AABB &p_aabb) const;
 	bool is_finite() const;
-	// Each component equal or both NaN: identity, for hashing.
+	// Each component equal or both NaN.
 	bool is_same(const AABB &p_aabb) const;
 
 	// Exact: NaN is never equal.
@@ -95,17 +94,6 @@ struct [[nodiscard]] AABB {
 	// "[P: (x, y, z), S: (x, y, z)]" with the vector texts.
 	operator String() const;
 
-	// MurmurHash3 steps over position and size: both zeros hash alike, and
-	// every NaN.
-	uint32_t hash() const {
-		uint32_t h = hash_murmur3_one_float(position.x, HASH_MURMUR3_SEED);
-		h = hash_murmur3_one_float(position.y, h);
-		h = hash_murmur3_one_float(position.z, h);
-		h = hash_murmur3_one_float(size.x, h);
-		h = hash_murmur3_one_float(size.y, h);
-		h = hash_murmur3_one_float(size.z, h);
-		return hash_fmix32(h);
-	}
 
 	constexpr AABB() = default;
 	constexpr AABB(const Vector3 &p_pos, const Vector3 &p_size) :

@@ -8,7 +8,6 @@
 #include "core/math/math_defs.h"
 #include "core/math/math_funcs.h"
 #include "core/math/vector3.h"
-#include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
 
 class String;
@@ -56,7 +55,7 @@ struct [[nodiscard]] Plane {
 	bool is_equal_approx(const Plane &p_plane) const;
 	// The same, or approximately equal to the flipped plane.
 	bool is_equal_approx_either_side(const Plane &p_plane) const;
-	// Each component equal or both NaN: identity, for hashing.
+	// Each component equal or both NaN.
 	bool is_same(const Plane &p_plane) const;
 	bool is_finite() const;
 
@@ -68,15 +67,6 @@ struct [[nodiscard]] Plane {
 	// trailing ".0".
 	operator String() const;
 
-	// MurmurHash3 steps over the normal and d: both zeros hash alike, and
-	// every NaN.
-	uint32_t hash() const {
-		uint32_t h = hash_murmur3_one_float(normal.x, HASH_MURMUR3_SEED);
-		h = hash_murmur3_one_float(normal.y, h);
-		h = hash_murmur3_one_float(normal.z, h);
-		h = hash_murmur3_one_float(d, h);
-		return hash_fmix32(h);
-	}
 
 	constexpr Plane() = default;
 	constexpr Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d) :

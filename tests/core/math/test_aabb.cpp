@@ -378,9 +378,6 @@ TEST(AABB, ComparisonAndText) {
 	EXPECT_FALSE(nan_box.is_equal_approx(nan_box));
 	EXPECT_TRUE(nan_box.is_same(AABB(Vector3(NaN, 2, 3), Vector3(4, 5, 6))));
 	EXPECT_FALSE(nan_box.is_same(box));
-	EXPECT_EQ(nan_box.hash(), AABB(Vector3(-NaN, 2, 3), Vector3(4, 5, 6)).hash());
-	EXPECT_EQ(AABB(Vector3(-0.0f, 0, 0), Vector3()).hash(), AABB().hash());
-	EXPECT_NE(box.hash(), AABB(Vector3(1, 2, 3), Vector3(4, 5, 7)).hash());
 	EXPECT_TRUE(box.is_finite());
 	EXPECT_FALSE(nan_box.is_finite());
 	EXPECT_FALSE(AABB(Vector3(), Vector3(0, INF, 0)).is_finite());

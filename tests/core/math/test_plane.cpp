@@ -244,9 +244,6 @@ TEST(Plane, ComparisonAndIdentity) {
 	EXPECT_TRUE(nan_d.is_same(Plane(0, 1, 0, NaN)));
 	EXPECT_FALSE(nan_d.is_same(Plane(0, 1, 0, 2)));
 	EXPECT_TRUE(Plane(0, -0.0f, 0, 0).is_same(Plane(0, 0, 0, -0.0f)));
-	EXPECT_EQ(Plane(0, -0.0f, 0, 0).hash(), Plane(0, 0, 0, -0.0f).hash());
-	EXPECT_EQ(nan_d.hash(), Plane(0, 1, 0, -NaN).hash());
-	EXPECT_NE(p.hash(), Plane(0, 1, 0, 3).hash());
 
 	EXPECT_TRUE(p.is_finite());
 	EXPECT_FALSE(nan_d.is_finite());
