@@ -1,0 +1,59 @@
+#pragma once
+
+// Runs the qhull programs (Debian package qhull-bin) as reference judges for
+// the geometry tests.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace qhull_support {
+
+// Whether the program can be found on the search path.
+inline bool available(const char *p_program) {
+	std::string command = std::string("command -v ") + p_program + " >/dev/null 2>&1";
+	return std::system(command.c_str()) == 0;
+}
+
+// Runs p_command (a qhull program with its options) on p_input and returns its
+// standard output (with its error output appended) in r_output. False with
+// r_error set when the program cannot be run or fails.
+inline bool run(const std::string &p_command, const std::string &p_input, std::string &r_output, std::string &r_error) {
+	char path[] = "/tmp/quarn_qhull_XXXXXX";
+	int fd = mkstemp(path);
+	if (fd < 0) {
+		r_error = "cannot create a temporary file";
+		return false;
+	}
+	bool written = write(fd, p_input.data(), p_input.size()) == ssize_t(p_input.size());
+	close(fd);
+	if (!written) {
+		unlink(path);
+		r_error = "cannot write the temporary file";
+		return false;
+	}
+
+	std::string command = p_command + " < " + path + " 2>&1";
+	FILE *pipe = popen(command.c_str(), "r");
+	if (!pipe) {
+		unlink(path);
+		r_error = "cannot run " + p_command;
+		return false;
+	}
+	r_output.clear();
+	char buffer[4096];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+		r_output.append(buffer, got);
+	}
+	int status = pclose(pipe);
+	unlink(path);
+	if (status != 0) {
+		r_error = p_command + " failed: " + r_output;
+		return false;
+	}
+	return true;
+}
+
+} // namespace qhull_support
