@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace ustring_format_local {
 
@@ -46,7 +47,7 @@ int32_t truncate_to_int32(double p_value) {
 
 // value * 10 + digit, held inside the 32-bit range.
 int append_digit(int p_value, int p_digit) {
-	const int64_t value = int64_t(p_value) * 10 + (p_value < 0 ? -p_digit : p_digit);
+	const int64_t value = int64_t(p_value) * 10 + p_digit;
 	if (value > INT32_MAX) {
 		return INT32_MAX;
 	}
@@ -74,24 +75,81 @@ const String &sign_minus() {
 	return text;
 }
 
-// Pads a number's digits to p_min_chars (one less when a sign goes with
-// them) and places the sign: first when left-justified or zero-padded, else
-// right before the digits.
-String pad_number(const String &p_digits, const String *p_sign, int p_min_chars, bool p_left_justified, bool p_zeros) {
-	int pad_to = p_min_chars;
-	if (p_sign && pad_to > INT32_MIN) {
-		pad_to--;
+// The longest text a String holds (its buffer, terminator included, has at
+// most INT32_MAX elements).
+constexpr int64_t max_length = INT32_MAX - 1;
+
+// Appends p_body padded to p_min_chars code points (a sign counts as one)
+// with its sign placed: first when left-justified or zero-padded, else right
+// before the body. Left-justified text pads on the right with spaces; p_zeros
+// pads on the left with zeros, otherwise with spaces.
+void append_padded(String &r_out, const char32_t *p_body, int p_body_length, const String *p_sign, int p_min_chars, bool p_left_justified, bool p_zeros) {
+	const int64_t text_length = int64_t(p_body_length) + (p_sign ? 1 : 0);
+	const int64_t pad = p_min_chars > text_length ? p_min_chars - text_length : 0;
+	const int64_t old_length = r_out.length();
+	const int64_t new_length = old_length + text_length + pad;
+
+	if (unlikely(new_length > max_length)) {
+		// Too long for a String: the text-level forms report it and give
+		// what fits.
+		int pad_to = p_min_chars;
+		if (p_sign && pad_to > INT32_MIN) {
+			pad_to--;
+		}
+		String body;
+		body.append_code_points(p_body, p_body_length);
+		const String &pad_text = p_zeros ? pad_zero() : pad_space();
+		String text = p_left_justified ? body.rpad(pad_to, pad_text) : body.lpad(pad_to, pad_text);
+		if (p_sign) {
+			text = (p_left_justified || p_zeros) ? *p_sign + text : text.insert(text.length() - body.length(), *p_sign);
+		}
+		r_out += text;
+		return;
 	}
-	const String &pad = p_zeros ? pad_zero() : pad_space();
-	String text = p_left_justified ? p_digits.rpad(pad_to, pad) : p_digits.lpad(pad_to, pad);
-	if (p_sign) {
-		if (p_left_justified || p_zeros) {
-			text = *p_sign + text;
-		} else {
-			text = text.insert(text.length() - p_digits.length(), *p_sign);
+
+	r_out.resize_uninitialized(new_length + 1);
+	char32_t *dst = r_out.ptrw() + old_length;
+	const char32_t sign = p_sign ? (*p_sign)[0] : 0;
+	if (!p_left_justified && !p_zeros) {
+		for (int64_t k = 0; k < pad; k++) {
+			*dst++ = ' ';
 		}
 	}
-	return text;
+	if (sign) {
+		*dst++ = sign;
+	}
+	if (!p_left_justified && p_zeros) {
+		for (int64_t k = 0; k < pad; k++) {
+			*dst++ = '0';
+		}
+	}
+	if (p_body_length > 0) {
+		memcpy(dst, p_body, sizeof(char32_t) * p_body_length);
+		dst += p_body_length;
+	}
+	if (p_left_justified) {
+		for (int64_t k = 0; k < pad; k++) {
+			*dst++ = ' ';
+		}
+	}
+	*dst = 0;
+}
+
+void append_padded(String &r_out, const String &p_body, const String *p_sign, int p_min_chars, bool p_left_justified, bool p_zeros) {
+	append_padded(r_out, p_body.get_data(), p_body.length(), p_sign, p_min_chars, p_left_justified, p_zeros);
+}
+
+// The digits of p_value in base 8, 10 or 16, written backwards from p_end;
+// returns the first digit. The same digits as String::num_uint64.
+char32_t *write_digits(char32_t *p_end, uint64_t p_value, int p_base, bool p_capitalize) {
+	const char32_t a = p_capitalize ? 'A' : 'a';
+	char32_t *p = p_end;
+	do {
+		const int digit = int(p_value % uint64_t(p_base));
+		*--p = digit < 10 ? char32_t('0' + digit) : char32_t(a + digit - 10);
+		p_value /= uint64_t(p_base);
+	} while (p_value);
+	return p;
 }
 
 } // namespace ustring_format_local
@@ -351,7 +409,6 @@ String String::sprintf(const Span<FormatArg> &p_values, bool *r_error) const {
 					return "not enough arguments for format string";
 				}
 				const FormatArg &value = values[index];
-				String text;
 
 				if (c == 'd' || c == 'o' || c == 'x' || c == 'X') {
 					if (!value.is_number()) {
@@ -360,21 +417,22 @@ String String::sprintf(const Span<FormatArg> &p_values, bool *r_error) const {
 					const int64_t number = value.to_int64();
 					const int base = c == 'd' ? 10 : (c == 'o' ? 8 : 16);
 					const bool capitalize = c == 'X';
-					String digits;
+					uint64_t bits;
 					if (as_unsigned) {
-						uint64_t bits = uint64_t(number);
+						bits = uint64_t(number);
 						if (base == 16 && number < 0 && number >= INT32_MIN) {
 							// Hexadecimal of a negative 32-bit value: its
 							// 32-bit two's complement.
 							bits = uint32_t(number);
 						}
-						digits = num_uint64(bits, base, capitalize);
 					} else {
 						// The magnitude in unsigned arithmetic, so the most
 						// negative value keeps its digits.
-						const uint64_t magnitude = number < 0 ? 0 - uint64_t(number) : uint64_t(number);
-						digits = num_uint64(magnitude, base, capitalize);
+						bits = number < 0 ? 0 - uint64_t(number) : uint64_t(number);
 					}
+					char32_t digits[64];
+					char32_t *const digits_end = digits + 64;
+					const char32_t *first = ustring_format_local::write_digits(digits_end, bits, base, capitalize);
 					const bool negative = number < 0 && !as_unsigned;
 					const String *sign = nullptr;
 					if (show_sign || negative) {
@@ -382,7 +440,7 @@ String String::sprintf(const Span<FormatArg> &p_values, bool *r_error) const {
 					}
 					// Zeros pad on the left only: a left-justified number pads
 					// with spaces.
-					text = ustring_format_local::pad_number(digits, sign, min_chars, left_justified, pad_with_zeros && !left_justified);
+					ustring_format_local::append_padded(formatted, first, int(digits_end - first), sign, min_chars, left_justified, pad_with_zeros && !left_justified);
 				} else if (c == 'f') {
 					if (!value.is_number()) {
 						return "a number is required";
@@ -398,8 +456,9 @@ String String::sprintf(const Span<FormatArg> &p_values, bool *r_error) const {
 					if (show_sign || negative) {
 						sign = negative ? &ustring_format_local::sign_minus() : &ustring_format_local::sign_plus();
 					}
-					text = ustring_format_local::pad_number(digits, sign, min_chars, left_justified, pad_with_zeros && !left_justified && finite);
+					ustring_format_local::append_padded(formatted, digits, sign, min_chars, left_justified, pad_with_zeros && !left_justified && finite);
 				} else {
+					String text;
 					if (c == 's') {
 						text = value.to_string();
 					} else if (value.is_number()) {
@@ -419,11 +478,9 @@ String String::sprintf(const Span<FormatArg> &p_values, bool *r_error) const {
 					} else {
 						return "%c requires number or single-character string";
 					}
-					const String &pad = ustring_format_local::pad_space();
-					text = left_justified ? text.rpad(min_chars, pad) : text.lpad(min_chars, pad);
+					ustring_format_local::append_padded(formatted, text, nullptr, min_chars, left_justified, false);
 				}
 
-				formatted += text;
 				used[index] = true;
 				if (explicit_index < 0) {
 					value_index++;

@@ -171,6 +171,9 @@ TEST(StringSprintf, StringAndCharacterConversions) {
 		{ run("%c", 65.9), "A", false },
 		{ run("%c", 0x1F600), "\xf0\x9f\x98\x80", false },
 		{ run("%c", 0x10FFFF), "\xf4\x8f\xbf\xbf", false },
+		// A String holds no 0 code point: 0 becomes U+FFFD, as String::chr
+		// makes it.
+		{ run("%c", 0), "\xef\xbf\xbd", false },
 		{ run("%3c|", 65), "  A|", false },
 		{ run("%-3c|", "z"), "z  |", false },
 		{ run("%c", String::from_utf8("\xc3\xa9")), "\xc3\xa9", false },
