@@ -113,12 +113,13 @@ public:
 	}
 
 	// Grows the polygon by a positive delta, shrinks it by a negative one
-	// (which may leave nothing).
+	// (which may leave nothing); a zero delta gives the polygon back as it is.
 	static Vector<Vector<Point2>> offset_polygon(const Vector<Vector2> &p_polygon, real_t p_delta, PolyJoinType p_join_type) {
 		return _offset_polypath(p_polygon, p_delta, p_join_type, END_POLYGON);
 	}
-	// The outline around the polyline at distance delta, its ends shaped by
-	// the end type; END_POLYGON is refused.
+	// The outline around the polyline at distance |delta|, its ends shaped by
+	// the end type (END_JOINED closes the polyline into a ring); END_POLYGON
+	// is refused.
 	static Vector<Vector<Point2>> offset_polyline(const Vector<Vector2> &p_polygon, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type) {
 		ERR_FAIL_COND_V_MSG(p_end_type == END_POLYGON, Vector<Vector<Point2>>(), "Attempt to offset a polyline like a polygon (use offset_polygon instead).");
 		return _offset_polypath(p_polygon, p_delta, p_join_type, p_end_type);
