@@ -348,6 +348,9 @@ Vector<int> Geometry2D::triangulate_polygon(const Vector<Vector2> &p_polygon) {
 Vector<int> Geometry2D::triangulate_delaunay(const Vector<Vector2> &p_points) {
 	Vector<Delaunay2D::Triangle> tr = Delaunay2D::triangulate(p_points);
 	Vector<int> triangles;
+	if (tr.is_empty()) {
+		return triangles;
+	}
 	triangles.resize(3 * tr.size());
 	int *w = triangles.ptrw();
 	for (int i = 0; i < tr.size(); i++) {
