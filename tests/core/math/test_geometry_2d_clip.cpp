@@ -221,6 +221,12 @@ TEST(Geometry2DClip, OffsetPolygon) {
 	ASSERT_EQ(mitred.size(), 1);
 	EXPECT_EQ(mitred[0].size(), 4);
 	EXPECT_EQ(point_set(mitred[0]), point_set(rect(-1, -1, 3, 3)));
+	// The winding does not matter.
+	Vector<Vector2> reversed = unit;
+	reversed.reverse();
+	mitred = Geometry2D::offset_polygon(reversed, 1, Geometry2D::JOIN_MITER);
+	ASSERT_EQ(mitred.size(), 1);
+	EXPECT_EQ(point_set(mitred[0]), point_set(rect(-1, -1, 3, 3)));
 
 	// Round corners: arcs of radius 1 around the corners.
 	Paths round = Geometry2D::offset_polygon(unit, 1, Geometry2D::JOIN_ROUND);
