@@ -39,3 +39,9 @@ enum Side {
 	SIDE_RIGHT,
 	SIDE_BOTTOM,
 };
+
+// Winding of the three points a plane is built from.
+enum ClockDirection {
+	CLOCKWISE,
+	COUNTERCLOCKWISE,
+};

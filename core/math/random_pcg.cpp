@@ -1,6 +1,7 @@
 #include "core/math/random_pcg.h"
 
 #include "core/math/math_funcs.h"
+#include "core/os/os.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -8,16 +9,23 @@
 
 namespace random_pcg_local {
 
-// The clock readings that seed randomize(). They stand in for the operating
-// system's Unix time and tick counter until the OS layer provides them.
+// The clock readings that seed randomize(): the operating system's Unix time
+// and tick counter, or the C++ clocks while there is no operating-system
+// object (tools and tests that run without one).
 const std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
 
 double get_unix_time() {
+	if (const OS *os = OS::get_singleton()) {
+		return os->get_unix_time();
+	}
 	const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
 	return std::chrono::duration<double>(since_epoch).count();
 }
 
 uint64_t get_ticks_usec() {
+	if (const OS *os = OS::get_singleton()) {
+		return os->get_ticks_usec();
+	}
 	const auto elapsed = std::chrono::steady_clock::now() - start_time;
 	return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }

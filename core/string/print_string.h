@@ -8,6 +8,7 @@
 // it) the text goes straight to the C run-time's standard streams and no
 // handler is called.
 
+#include "core/os/verbose.h"
 #include "core/string/ustring.h"
 
 typedef void (*PrintHandlerFunc)(void *p_user_data, const String &p_string, bool p_error, bool p_rich);
@@ -42,9 +43,6 @@ void _print_rich(const String &p_string);
 void _print_error(const String &p_string);
 // The text exactly, without a line end; no handler is called.
 void _print_raw(const String &p_string);
-
-// Whether verbose output is on (the operating-system interface's switch).
-bool verbose_printing_enabled();
 
 // A line printed only with verbose output on; the text is not even built
 // otherwise.

@@ -3,6 +3,8 @@
 #include "core/error/error_macros.h"
 #include "core/error/leak_report.h"
 #include "core/os/mutex.h"
+#include "core/os/os.h"
+#include "core/string/print_string.h"
 #include "core/templates/paged_allocator.h"
 
 #include <cstring>
@@ -197,23 +199,30 @@ void StringName::cleanup() {
 	_Table &table = _get_table();
 	MutexLock lock(table.mutex);
 
-	// Names still held by something other than a static holder. Listing them
-	// (each as "Orphan StringName: <text> (static: <n>, total: <n>)", then
-	// "StringName: <n> unclaimed string names at exit.") belongs to verbose
-	// output, whose switch is not there yet; until then they are counted and
-	// freed silently, like the names held only by static holders.
+	// Names still held by something other than a static holder are listed
+	// with verbose output on; those held only by static holders are freed
+	// silently.
+	const OS *os = OS::get_singleton();
+	const bool verbose = os && os->is_stdout_verbose();
 	uint32_t lost = 0;
 	for (uint32_t i = 0; i < STRING_TABLE_LEN; i++) {
 		while (table.buckets[i]) {
 			_Data *entry = table.buckets[i];
-			if (entry->static_count.load(std::memory_order_relaxed) != entry->refcount.load(std::memory_order_relaxed)) {
+			const uint32_t static_count = entry->static_count.load(std::memory_order_relaxed);
+			const uint32_t refcount = entry->refcount.load(std::memory_order_relaxed);
+			if (static_count != refcount) {
 				lost++;
+				if (verbose) {
+					_print_line("Orphan StringName: " + entry->name + " (static: " + itos(static_count) + ", total: " + itos(refcount) + ")");
+				}
 			}
 			table.buckets[i] = entry->next;
 			table.pool.free(entry);
 		}
 	}
-	(void)lost;
+	if (lost && verbose_printing_enabled()) {
+		_print_line("StringName: " + itos(lost) + " unclaimed string names at exit.");
+	}
 
 	configured.store(false, std::memory_order_release);
 }

@@ -14,6 +14,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/os/verbose.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 
@@ -392,6 +393,8 @@ public:
 		}
 		if (_capacity_mask + 1 < p_new_capacity) {
 			_resize_and_rehash(p_new_capacity);
+		} else if (p_new_capacity < _size && verbose_printing_enabled()) {
+			WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 		}
 	}
 

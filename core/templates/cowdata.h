@@ -25,6 +25,7 @@
 #include "core/error/error_list.h"
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/os/verbose.h"
 
 #include <atomic>
 #include <cstring>
@@ -388,6 +389,9 @@ template <typename T>
 Error CowData<T>::reserve(Size p_min_capacity) {
 	const USize capacity = _get_capacity();
 	if (p_min_capacity <= Size(capacity)) {
+		if (p_min_capacity < size() && verbose_printing_enabled()) {
+			WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+		}
 		return OK;
 	}
 	const USize new_capacity = _grow_capacity(capacity, p_min_capacity);
@@ -404,6 +408,9 @@ template <typename T>
 Error CowData<T>::reserve_exact(Size p_capacity) {
 	const USize capacity = _get_capacity();
 	if (p_capacity <= Size(capacity)) {
+		if (p_capacity < size() && verbose_printing_enabled()) {
+			WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+		}
 		return OK;
 	}
 	if (_ptr == nullptr) {

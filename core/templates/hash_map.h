@@ -19,6 +19,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/os/verbose.h"
 #include "core/templates/hash_table_slots.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
@@ -326,6 +327,9 @@ public:
 		}
 
 		if (new_idx == _capacity_idx) {
+			if (p_new_capacity < _size && verbose_printing_enabled()) {
+				WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+			}
 			return;
 		}
 

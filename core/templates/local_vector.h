@@ -18,6 +18,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/os/verbose.h"
 #include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
 
@@ -119,6 +120,8 @@ public:
 			capacity = U(new_capacity);
 			data = static_cast<T *>(memrealloc(data, size_t(capacity) * sizeof(T)));
 			CRASH_COND_MSG(!data, "Out of memory");
+		} else if (p_size < count && verbose_printing_enabled()) {
+			WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 		}
 	}
 

@@ -1,5 +1,6 @@
 #include "core/math/random_pcg.h"
 
+#include "core/os/os_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,19 @@ TEST(RandomPCG, RandomizeChangesTheSeed) {
 	RandomPCG c(a.get_seed(), RandomPCG::DEFAULT_INC);
 	EXPECT_EQ(a.rand(), c.rand());
 	(void)b;
+}
+
+// With an operating-system object, the seed comes from its clocks: the
+// Unix time truncated to whole seconds plus the tick counter.
+TEST(RandomPCG, RandomizeReadsTheOperatingSystemClocks) {
+	struct FixedClockOS : TestOS {
+		double get_unix_time() const override { return 1000.9; }
+	} os;
+	os.now = 5;
+	RandomPCG r;
+	const uint64_t state = r.get_state();
+	r.randomize();
+	EXPECT_EQ(r.get_seed(), (1000u + 5u) * state + RandomPCG::DEFAULT_INC);
 }
 
 TEST(RandomPCG, IntegerRange) {

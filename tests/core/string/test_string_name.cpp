@@ -1,6 +1,7 @@
 #include "core/string/string_name.h"
 
 #include "core/error/leak_report.h"
+#include "core/os/os_test_support.h"
 #include "core/templates/hash_map.h"
 #include "core/string/string_name_test_support.h"
 #include "core/string/string_test_support.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -392,6 +394,42 @@ TEST(StringNameLifecycle, UseOutsideTheTableIsReported) {
 	delete held_static;
 	delete shared;
 	EXPECT_EQ(capture.count(), 0u);
+
+	// With verbose output on, names still held by something other than a
+	// static holder are listed at cleanup, with their counts.
+	{
+		TestOS os;
+		os.record_output();
+		OutputReadyScope ready(true);
+		StringName::setup();
+		const StringName plain("orphan");
+		const StringName again(plain);
+		const StringName mixed("mixed", true);
+		const StringName mixed_plain("mixed");
+		const StringName only_static("only_static", true);
+		os.set_verbose(true);
+		StringName::cleanup();
+		std::vector<std::string> lines;
+		for (const LoggedPiece &piece : os.output) {
+			EXPECT_FALSE(piece.error);
+			lines.push_back(piece.text);
+		}
+		std::sort(lines.begin(), lines.end());
+		EXPECT_EQ(lines, std::vector<std::string>({
+								 "Orphan StringName: mixed (static: 1, total: 2)\n",
+								 "Orphan StringName: orphan (static: 0, total: 2)\n",
+								 "StringName: 2 unclaimed string names at exit.\n",
+						 }));
+
+		// Without verbose output nothing is printed.
+		os.output.clear();
+		os.set_verbose(false);
+		StringName::setup();
+		const StringName quiet("quiet");
+		StringName::cleanup();
+		EXPECT_TRUE(os.output.empty());
+	}
+	EXPECT_TRUE(capture.empty());
 
 	// A new table starts empty.
 	StringName::setup();
