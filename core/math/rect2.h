@@ -12,6 +12,7 @@
 
 class String;
 struct Rect2i;
+struct Transform2D;
 
 struct [[nodiscard]] Rect2 {
 	Vector2 position;
@@ -58,6 +59,13 @@ struct [[nodiscard]] Rect2 {
 	// entry point and r_normal the normal of the entry side; a segment that
 	// starts inside gives its start and the zero normal.
 	bool intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vector2 *r_pos = nullptr, Vector2 *r_normal = nullptr) const;
+
+	// Whether p_rect, mapped through p_xform, overlaps this rectangle. The
+	// mapped corners are first rejected against this rectangle's edges (all
+	// on or beyond one edge: no overlap), then the normals of the mapped
+	// edges are tried as separating axes (projections that only touch
+	// overlap).
+	bool intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const;
 
 	// All four comparisons inclusive.
 	inline bool encloses(const Rect2 &p_rect) const {

@@ -152,6 +152,9 @@ struct [[nodiscard]] Vector2 {
 			x(p_x), y(p_y) {}
 };
 
+// A position in the plane.
+typedef Vector2 Point2;
+
 constexpr Vector2 Vector2::operator+(const Vector2 &p_v) const {
 	return Vector2(x + p_v.x, y + p_v.y);
 }

@@ -117,6 +117,7 @@ typedef CharStringT<char16_t> Char16String;
 /*************************************************************************/
 
 class String;
+class FormatArg;
 typedef Vector<String> PackedStringArray;
 typedef Vector<double> PackedFloat64Array;
 typedef Vector<int32_t> PackedInt32Array;
@@ -459,6 +460,9 @@ public:
 	String replacen(const char *p_key, const char *p_with) const;
 	String replace_first(const String &p_key, const String &p_with) const;
 	String replace_first(const char *p_key, const char *p_with) const;
+	// Each line (split at '\n', empty ones kept) as "%4d | %s" with its
+	// number from 1: '   1 | x\n   2 | y'.
+	String numbered_lines() const;
 
 	/* Numbers as text and back (ustring_numbers.cpp) */
 
@@ -618,6 +622,20 @@ public:
 	// point, every other bad code point replaced by '_'.
 	String to_ascii_identifier() const;
 	String to_unicode_identifier() const;
+
+	/* Formatting (ustring_format.cpp) */
+
+	// This string as a printf-like template over p_values (see
+	// core/string/vformat.h for FormatArg):
+	//   %[flags][width][.precision]conversion  or  %N$...  for argument N
+	//   flags: '+' sign on non-negative numbers, '-' left-justify, '0' pad
+	//   with zeros, 'u' unsigned; '*' takes the width or precision from the
+	//   next argument. Conversions: d o x X (integers), f (float, 6 decimals
+	//   by default), s (text), c (character), %% (a '%').
+	// On success r_error (when given) is cleared; on a format error it is
+	// set and the result is only the error text, such as "not enough
+	// arguments for format string".
+	String sprintf(const Span<FormatArg> &p_values, bool *r_error = nullptr) const;
 };
 
 bool operator==(const char *p_chr, const String &p_str);
@@ -632,6 +650,12 @@ String operator+(char32_t p_chr, const String &p_str);
 // Returns the difference of the first two code points that differ (as
 // unsigned values), or 0 when the texts are equal.
 int64_t compare_char32_strings(const char32_t *p_left, const char32_t *p_right);
+
+// The translation shorthands for user-visible text. No translation server
+// exists yet: translate_text gives the text back, translate_text_plural the
+// text for a count of 1 and the plural text for any other count.
+String translate_text(const String &p_text, const String &p_context = "");
+String translate_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context = "");
 
 // Decimal text of a signed integer.
 inline String itos(int64_t p_val) {

@@ -1,5 +1,6 @@
 #include "core/string/ustring.h"
 
+#include "core/string/vformat.h"
 #include "core/templates/local_vector.h"
 
 #include <climits>
@@ -546,4 +547,16 @@ String String::replace_first(const String &p_key, const String &p_with) const {
 
 String String::replace_first(const char *p_key, const char *p_with) const {
 	return ustring_edit_local::_replace_common(*this, ustring_edit_local::text_of(p_key), ustring_edit_local::text_of(p_with), false, true);
+}
+
+String String::numbered_lines() const {
+	const PackedStringArray lines = split("\n");
+	String result;
+	for (int i = 0; i < lines.size(); i++) {
+		if (i > 0) {
+			result += U'\n';
+		}
+		result += vformat("%4d | %s", i + 1, lines[i]);
+	}
+	return result;
 }

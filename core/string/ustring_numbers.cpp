@@ -349,12 +349,13 @@ String String::humanize_size(uint64_t p_size) {
 		unit++;
 	}
 
+	const String unit_name = translate_text(units[unit]);
 	if (unit == 0) {
-		return uint_to_str(p_size) + " " + units[0];
+		return uint_to_str(p_size) + " " + unit_name;
 	}
 	const uint64_t quotient = p_size / divisor;
 	const int digits = quotient < 100 ? 2 : (quotient < 1024 ? 1 : 0);
-	return num(double(p_size) / double(divisor)).pad_decimals(digits) + " " + units[unit];
+	return num(double(p_size) / double(divisor)).pad_decimals(digits) + " " + unit_name;
 }
 
 String String::pad_zeros(int p_digits) const {

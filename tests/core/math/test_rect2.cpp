@@ -1,10 +1,14 @@
 #include "core/math/rect2.h"
 #include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/string/ustring.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace test_local_rect2 {
 
@@ -117,6 +121,121 @@ TEST(Rect2, IdentityAndConversions) {
 	EXPECT_EQ(ri, Rect2i(0, 0, 1, 1));
 	const Rect2 back = Rect2i(1, -2, 3, 4);
 	EXPECT_EQ(back, Rect2(1, -2, 3, 4));
+}
+
+TEST(Rect2, IntersectsTransformed) {
+	const Rect2 r(0, 0, 10, 10);
+	const float quarter = float(Math::PI / 4);
+	struct Case {
+		const char *label;
+		Transform2D xform;
+		Rect2 other;
+		bool hit;
+	};
+	const Case cases[] = {
+		{ "identity overlap", Transform2D(), Rect2(5, 5, 10, 10), true },
+		{ "inside", Transform2D(), Rect2(2, 2, 1, 1), true },
+		{ "enclosing", Transform2D(2, 0, 0, 2, -5, -5), Rect2(0, 0, 10, 10), true },
+		// A shared edge is no overlap.
+		{ "touching right", Transform2D(), Rect2(10, 0, 5, 5), false },
+		{ "touching top", Transform2D(1, 0, 0, 1, 0, -5), Rect2(0, 0, 5, 5), false },
+		{ "left", Transform2D(1, 0, 0, 1, -20, 0), Rect2(0, 0, 5, 5), false },
+		{ "below", Transform2D(), Rect2(0, 11, 5, 5), false },
+		{ "moved in", Transform2D(1, 0, 0, 1, -3, 0), Rect2(0, 0, 5, 5), true },
+		{ "scaled onto", Transform2D(0.1f, 0, 0, 0.1f, 0, 0), Rect2(50, 50, 10, 10), true },
+		{ "scaled away", Transform2D(0.1f, 0, 0, 0.1f, 0, 0), Rect2(110, 50, 10, 10), false },
+		// A diamond off the corner: its corners reach past both edges, so
+		// only its own axes separate it.
+		{ "diamond off corner", Transform2D(quarter, Vector2(12, 9.5f)), Rect2(0, 0, 2.5f * std::sqrt(2.0f), 2.5f * std::sqrt(2.0f)), false },
+		{ "diamond on corner", Transform2D(quarter, Vector2(11, 8.5f)), Rect2(0, 0, 2.5f * std::sqrt(2.0f), 2.5f * std::sqrt(2.0f)), true },
+		// A skewed strip beyond the corner: only the normal of its long edge,
+		// (1, -1), separates it; the transform's axes do not.
+		{ "skewed strip off corner", Transform2D(1, 0, 1, 1, 5, -6), Rect2(0, 0, 3, 20), false },
+		{ "skewed strip across corner", Transform2D(1, 0, 1, 1, 2, -6), Rect2(0, 0, 3, 20), true },
+		// Mirrored and negative-size rectangles.
+		{ "mirrored onto", Transform2D(-1, 0, 0, 1, 0, 0), Rect2(-5, 0, 2, 2), true },
+		{ "mirrored away", Transform2D(-1, 0, 0, 1, 0, 0), Rect2(5, 0, 2, 2), false },
+		{ "negative size", Transform2D(), Rect2(12, 12, -4, -4), true },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(r.intersects_transformed(c.xform, c.other), c.hit) << c.label;
+	}
+}
+
+// The overlap area of an axis-aligned rectangle and a convex quadrilateral,
+// by clipping the quadrilateral against the rectangle's four sides.
+double clipped_area(const Rect2 &p_rect, const Vector2 (&p_quad)[4]) {
+	std::vector<std::pair<double, double>> poly;
+	for (const Vector2 &p : p_quad) {
+		poly.emplace_back(p.x, p.y);
+	}
+	const double bounds[4] = { p_rect.position.x, p_rect.position.y, double(p_rect.position.x) + p_rect.size.x, double(p_rect.position.y) + p_rect.size.y };
+	for (int side = 0; side < 4; side++) {
+		// Signed distance inside the half-plane of this side.
+		auto inside = [&](const std::pair<double, double> &p_p) {
+			switch (side) {
+				case 0:
+					return p_p.first - bounds[0];
+				case 1:
+					return p_p.second - bounds[1];
+				case 2:
+					return bounds[2] - p_p.first;
+				default:
+					return bounds[3] - p_p.second;
+			}
+		};
+		std::vector<std::pair<double, double>> out;
+		for (size_t i = 0; i < poly.size(); i++) {
+			const auto &a = poly[i];
+			const auto &b = poly[(i + 1) % poly.size()];
+			const double da = inside(a);
+			const double db = inside(b);
+			if (da >= 0) {
+				out.push_back(a);
+			}
+			if ((da >= 0) != (db >= 0)) {
+				const double t = da / (da - db);
+				out.emplace_back(a.first + (b.first - a.first) * t, a.second + (b.second - a.second) * t);
+			}
+		}
+		poly.swap(out);
+		if (poly.empty()) {
+			return 0;
+		}
+	}
+	double area = 0;
+	for (size_t i = 0; i < poly.size(); i++) {
+		const auto &a = poly[i];
+		const auto &b = poly[(i + 1) % poly.size()];
+		area += a.first * b.second - b.first * a.second;
+	}
+	return std::fabs(area) * 0.5;
+}
+
+TEST(Rect2, IntersectsTransformedMatchesClipping) {
+	std::mt19937 gen(4242);
+	auto uniform = [&](float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen); };
+	const Rect2 r(-5, -3, 10, 6);
+	int hits = 0;
+	for (int i = 0; i < 3000; i++) {
+		const Transform2D xform(uniform(-4, 4), Vector2(uniform(0.3f, 3), uniform(-3, 3)), uniform(-1, 1), Vector2(uniform(-12, 12), uniform(-12, 12)));
+		const Rect2 other(uniform(-3, 3), uniform(-3, 3), uniform(0.5f, 4), uniform(0.5f, 4));
+		const Vector2 quad[4] = {
+			xform.xform(other.position),
+			xform.xform(other.position + Vector2(other.size.x, 0)),
+			xform.xform(other.position + other.size),
+			xform.xform(other.position + Vector2(0, other.size.y)),
+		};
+		const double area = clipped_area(r, quad);
+		if (area > 0 && area < 1e-4) {
+			continue; // a graze: rounding decides
+		}
+		const bool hit = r.intersects_transformed(xform, other);
+		hits += hit;
+		ASSERT_EQ(hit, area > 0) << "case " << i << " area " << area << " " << std::string(String(xform).utf8().get_data()) << " " << std::string(String(other).utf8().get_data());
+	}
+	EXPECT_GT(hits, 300);
+	EXPECT_LT(hits, 2700);
 }
 
 TEST(Rect2i, Operations) {

@@ -259,4 +259,20 @@ TEST(StringEdit, LongRepeatsFillEveryBlock) {
 	EXPECT_EQ(String("xy").repeat(7), String("xyxyxyxyxyxyxy"));
 }
 
+TEST(StringEdit, NumberedLines) {
+	ErrorCapture capture;
+	EXPECT_EQ(String("x\ny").numbered_lines(), "   1 | x\n   2 | y");
+	EXPECT_EQ(String("a\n\nb\n").numbered_lines(), "   1 | a\n   2 | \n   3 | b\n   4 | ");
+	EXPECT_EQ(String().numbered_lines(), "   1 | ");
+	EXPECT_EQ(String("100%\r").numbered_lines(), "   1 | 100%\r");
+
+	// Numbers wider than four digits push the bar along.
+	const String many = String("z\n").repeat(10000) + "end";
+	const PackedStringArray lines = many.numbered_lines().split("\n");
+	ASSERT_EQ(lines.size(), 10001);
+	EXPECT_EQ(lines[9998], "9999 | z");
+	EXPECT_EQ(lines[10000], "10001 | end");
+	EXPECT_TRUE(capture.empty());
+}
+
 } // namespace test_ustring_edit

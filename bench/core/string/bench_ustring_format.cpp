@@ -1,0 +1,137 @@
+// String::sprintf against the C library's snprintf on the same templates.
+// The snprintf runs format into a stack buffer; the "ToString" runs also
+// turn that buffer into a String, which is what a caller of sprintf gets.
+
+#include "core/string/ustring.h"
+#include "core/string/vformat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace bench_ustring_format {
+
+void BM_SprintfInteger(benchmark::State &state) {
+	const String format = "value: %d";
+	int64_t v = -123456;
+	for (auto _ : state) {
+		const FormatArg args[] = { FormatArg(v++) };
+		benchmark::DoNotOptimize(format.sprintf(Span<FormatArg>(args, 1)));
+	}
+}
+
+void BM_SnprintfInteger(benchmark::State &state) {
+	char buffer[128];
+	long long v = -123456;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(snprintf(buffer, sizeof(buffer), "value: %lld", v++));
+		benchmark::ClobberMemory();
+	}
+}
+
+void BM_SnprintfIntegerToString(benchmark::State &state) {
+	char buffer[128];
+	long long v = -123456;
+	for (auto _ : state) {
+		snprintf(buffer, sizeof(buffer), "value: %lld", v++);
+		benchmark::DoNotOptimize(String(buffer));
+	}
+}
+
+void BM_SprintfPaddedHex(benchmark::State &state) {
+	const String format = "[%08x] [%-6d] [%+5d]";
+	int64_t v = 48879;
+	for (auto _ : state) {
+		const FormatArg args[] = { FormatArg(v), FormatArg(v % 1000), FormatArg(-v % 100) };
+		v++;
+		benchmark::DoNotOptimize(format.sprintf(Span<FormatArg>(args, 3)));
+	}
+}
+
+void BM_SnprintfPaddedHex(benchmark::State &state) {
+	char buffer[128];
+	long long v = 48879;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(snprintf(buffer, sizeof(buffer), "[%08llx] [%-6lld] [%+5lld]", v, v % 1000, -v % 100));
+		benchmark::ClobberMemory();
+		v++;
+	}
+}
+
+void BM_SprintfFloat(benchmark::State &state) {
+	const String format = "%08.3f";
+	double v = -3.5;
+	for (auto _ : state) {
+		const FormatArg args[] = { FormatArg(v) };
+		v += 0.001;
+		benchmark::DoNotOptimize(format.sprintf(Span<FormatArg>(args, 1)));
+	}
+}
+
+void BM_SnprintfFloat(benchmark::State &state) {
+	char buffer[128];
+	double v = -3.5;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(snprintf(buffer, sizeof(buffer), "%08.3f", v));
+		benchmark::ClobberMemory();
+		v += 0.001;
+	}
+}
+
+void BM_SprintfMixed(benchmark::State &state) {
+	const String format = "%s: %d of %d (%.1f%%)";
+	const String name = "Loading resources";
+	int64_t done = 0;
+	for (auto _ : state) {
+		const FormatArg args[] = { FormatArg(name), FormatArg(done), FormatArg(1000), FormatArg(done / 10.0) };
+		done = (done + 1) % 1000;
+		benchmark::DoNotOptimize(format.sprintf(Span<FormatArg>(args, 4)));
+	}
+}
+
+void BM_SnprintfMixed(benchmark::State &state) {
+	char buffer[128];
+	const char *name = "Loading resources";
+	long long done = 0;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(snprintf(buffer, sizeof(buffer), "%s: %lld of %d (%.1f%%)", name, done, 1000, done / 10.0));
+		benchmark::ClobberMemory();
+		done = (done + 1) % 1000;
+	}
+}
+
+void BM_SnprintfMixedToString(benchmark::State &state) {
+	char buffer[128];
+	const char *name = "Loading resources";
+	long long done = 0;
+	for (auto _ : state) {
+		snprintf(buffer, sizeof(buffer), "%s: %lld of %d (%.1f%%)", name, done, 1000, done / 10.0);
+		benchmark::DoNotOptimize(String(buffer));
+		done = (done + 1) % 1000;
+	}
+}
+
+// The whole message path, with the argument views built by vformat.
+void BM_VformatMixed(benchmark::State &state) {
+	const String format = "%s: %d of %d (%.1f%%)";
+	const String name = "Loading resources";
+	int64_t done = 0;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(vformat(format, name, done, 1000, done / 10.0));
+		done = (done + 1) % 1000;
+	}
+}
+
+BENCHMARK(BM_SprintfInteger);
+BENCHMARK(BM_SnprintfInteger);
+BENCHMARK(BM_SnprintfIntegerToString);
+BENCHMARK(BM_SprintfPaddedHex);
+BENCHMARK(BM_SnprintfPaddedHex);
+BENCHMARK(BM_SprintfFloat);
+BENCHMARK(BM_SnprintfFloat);
+BENCHMARK(BM_SprintfMixed);
+BENCHMARK(BM_SnprintfMixed);
+BENCHMARK(BM_SnprintfMixedToString);
+BENCHMARK(BM_VformatMixed);
+
+} // namespace bench_ustring_format

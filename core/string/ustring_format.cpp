@@ -1,0 +1,519 @@
+// String::sprintf, the conversions of FormatArg and the translation
+// shorthands.
+
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/string/ustring.h"
+#include "core/string/vformat.h"
+#include "core/templates/local_vector.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace ustring_format_local {
+
+// Truncation toward zero that stays defined for every double: NaN gives 0,
+// values beyond the range the nearest limit.
+int64_t truncate_to_int64(double p_value) {
+	if (std::isnan(p_value)) {
+		return 0;
+	}
+	if (p_value >= 9223372036854775808.0) {
+		return INT64_MAX;
+	}
+	if (p_value < -9223372036854775808.0) {
+		return INT64_MIN;
+	}
+	return int64_t(p_value);
+}
+
+int32_t truncate_to_int32(double p_value) {
+	if (std::isnan(p_value)) {
+		return 0;
+	}
+	if (p_value >= 2147483648.0) {
+		return INT32_MAX;
+	}
+	if (p_value <= -2147483649.0) {
+		return INT32_MIN;
+	}
+	return int32_t(p_value);
+}
+
+// value * 10 + digit, held inside the 32-bit range.
+int append_digit(int p_value, int p_digit) {
+	const int64_t value = int64_t(p_value) * 10 + p_digit;
+	if (value > INT32_MAX) {
+		return INT32_MAX;
+	}
+	if (value < INT32_MIN) {
+		return INT32_MIN;
+	}
+	return int(value);
+}
+
+// The pad and sign texts shared by every call.
+const String &pad_zero() {
+	static const String text("0");
+	return text;
+}
+const String &pad_space() {
+	static const String text(" ");
+	return text;
+}
+const String &sign_plus() {
+	static const String text("+");
+	return text;
+}
+const String &sign_minus() {
+	static const String text("-");
+	return text;
+}
+
+// The longest text a String holds (its buffer, terminator included, has at
+// most INT32_MAX elements).
+constexpr int64_t max_length = INT32_MAX - 1;
+
+// Appends p_body padded to p_min_chars code points (a sign counts as one)
+// with its sign placed: first when left-justified or zero-padded, else right
+// before the body. Left-justified text pads on the right with spaces; p_zeros
+// pads on the left with zeros, otherwise with spaces.
+void append_padded(String &r_out, const char32_t *p_body, int p_body_length, const String *p_sign, int p_min_chars, bool p_left_justified, bool p_zeros) {
+	const int64_t text_length = int64_t(p_body_length) + (p_sign ? 1 : 0);
+	const int64_t pad = p_min_chars > text_length ? p_min_chars - text_length : 0;
+	const int64_t old_length = r_out.length();
+	const int64_t new_length = old_length + text_length + pad;
+
+	if (unlikely(new_length > max_length)) {
+		// Too long for a String: the text-level forms report it and give
+		// what fits.
+		int pad_to = p_min_chars;
+		if (p_sign && pad_to > INT32_MIN) {
+			pad_to--;
+		}
+		String body;
+		body.append_code_points(p_body, p_body_length);
+		const String &pad_text = p_zeros ? pad_zero() : pad_space();
+		String text = p_left_justified ? body.rpad(pad_to, pad_text) : body.lpad(pad_to, pad_text);
+		if (p_sign) {
+			text = (p_left_justified || p_zeros) ? *p_sign + text : text.insert(text.length() - body.length(), *p_sign);
+		}
+		r_out += text;
+		return;
+	}
+
+	r_out.resize_uninitialized(new_length + 1);
+	char32_t *dst = r_out.ptrw() + old_length;
+	const char32_t sign = p_sign ? (*p_sign)[0] : 0;
+	if (!p_left_justified && !p_zeros) {
+		for (int64_t k = 0; k < pad; k++) {
+			*dst++ = ' ';
+		}
+	}
+	if (sign) {
+		*dst++ = sign;
+	}
+	if (!p_left_justified && p_zeros) {
+		for (int64_t k = 0; k < pad; k++) {
+			*dst++ = '0';
+		}
+	}
+	if (p_body_length > 0) {
+		memcpy(dst, p_body, sizeof(char32_t) * p_body_length);
+		dst += p_body_length;
+	}
+	if (p_left_justified) {
+		for (int64_t k = 0; k < pad; k++) {
+			*dst++ = ' ';
+		}
+	}
+	*dst = 0;
+}
+
+void append_padded(String &r_out, const String &p_body, const String *p_sign, int p_min_chars, bool p_left_justified, bool p_zeros) {
+	append_padded(r_out, p_body.get_data(), p_body.length(), p_sign, p_min_chars, p_left_justified, p_zeros);
+}
+
+// The digits of p_value in base 8, 10 or 16, written backwards from p_end;
+// returns the first digit. The same digits as String::num_uint64.
+char32_t *write_digits(char32_t *p_end, uint64_t p_value, int p_base, bool p_capitalize) {
+	const char32_t a = p_capitalize ? 'A' : 'a';
+	char32_t *p = p_end;
+	do {
+		const int digit = int(p_value % uint64_t(p_base));
+		*--p = digit < 10 ? char32_t('0' + digit) : char32_t(a + digit - 10);
+		p_value /= uint64_t(p_base);
+	} while (p_value);
+	return p;
+}
+
+} // namespace ustring_format_local
+
+/* FormatArg */
+
+int FormatArg::get_vector_size() const {
+	switch (kind) {
+		case VECTOR2:
+		case VECTOR2I:
+			return 2;
+		case VECTOR3:
+		case VECTOR3I:
+			return 3;
+		case VECTOR4:
+		case VECTOR4I:
+			return 4;
+		default:
+			return 0;
+	}
+}
+
+int64_t FormatArg::to_int64() const {
+	switch (kind) {
+		case BOOL:
+		case INT:
+			return int_value;
+		case FLOAT:
+			return ustring_format_local::truncate_to_int64(float_value);
+		case STRING:
+			return text.to_int();
+		default:
+			return 0;
+	}
+}
+
+int32_t FormatArg::to_int32() const {
+	switch (kind) {
+		case BOOL:
+		case INT:
+		case STRING:
+			return int32_t(uint32_t(uint64_t(to_int64())));
+		case FLOAT:
+			return ustring_format_local::truncate_to_int32(float_value);
+		default:
+			return 0;
+	}
+}
+
+double FormatArg::to_float() const {
+	switch (kind) {
+		case BOOL:
+		case INT:
+			return double(int_value);
+		case FLOAT:
+			return float_value;
+		case STRING:
+			return text.to_float();
+		default:
+			return 0.0;
+	}
+}
+
+String FormatArg::to_string() const {
+	const real_t *r = real_components;
+	const int32_t *n = int_components;
+	switch (kind) {
+		case NIL:
+			return "<null>";
+		case BOOL:
+			return int_value ? "true" : "false";
+		case INT:
+			return itos(int_value);
+		case FLOAT:
+			return String::num_auto(float_value, true);
+		case VECTOR2:
+			return Vector2(r[0], r[1]);
+		case VECTOR3:
+			return Vector3(r[0], r[1], r[2]);
+		case VECTOR4:
+			return Vector4(r[0], r[1], r[2], r[3]);
+		case VECTOR2I:
+			return Vector2i(n[0], n[1]);
+		case VECTOR3I:
+			return Vector3i(n[0], n[1], n[2]);
+		case VECTOR4I:
+			return Vector4i(n[0], n[1], n[2], n[3]);
+		case STRING:
+		case STRING_NAME:
+		case OTHER:
+			return text;
+	}
+	return String();
+}
+
+Vector4 FormatArg::to_vector4() const {
+	switch (kind) {
+		case VECTOR2:
+		case VECTOR3:
+		case VECTOR4:
+			return Vector4(float(real_components[0]), float(real_components[1]), float(real_components[2]), float(real_components[3]));
+		case VECTOR2I:
+		case VECTOR3I:
+		case VECTOR4I:
+			return Vector4(float(int_components[0]), float(int_components[1]), float(int_components[2]), float(int_components[3]));
+		default:
+			return Vector4();
+	}
+}
+
+/* sprintf */
+
+String String::sprintf(const Span<FormatArg> &p_values, bool *r_error) const {
+	bool error_flag;
+	bool &error = r_error ? *r_error : error_flag;
+	error = true;
+
+	const FormatArg *values = p_values.ptr();
+	const int64_t value_count = int64_t(p_values.size());
+
+	// Whether each value was converted; small calls keep the flags here.
+	static constexpr int INLINE_USED = 16;
+	bool used_inline[INLINE_USED] = {};
+	LocalVector<bool> used_heap;
+	bool *used = used_inline;
+	if (value_count > INLINE_USED) {
+		used_heap.resize(uint32_t(value_count));
+		for (bool &u : used_heap) {
+			u = false;
+		}
+		used = used_heap.ptr();
+	}
+
+	const char32_t *self = get_data();
+	const int len = length();
+	String formatted;
+
+	bool in_format = false;
+	int64_t value_index = 0;
+
+	bool show_sign = false;
+	bool left_justified = false;
+	bool pad_with_zeros = false;
+	bool as_unsigned = false;
+	bool in_decimals = false;
+	int min_chars = 0;
+	int min_decimals = 6;
+	int64_t explicit_index = -1;
+
+	int i = 0;
+	while (i < len) {
+		if (!in_format) {
+			// Copy the run of plain text up to the next '%' at once.
+			int run_end = i;
+			while (run_end < len && self[run_end] != '%') {
+				run_end++;
+			}
+			if (run_end > i) {
+				formatted.append_code_points(self + i, run_end - i);
+			}
+			if (run_end < len) {
+				in_format = true;
+				show_sign = false;
+				left_justified = false;
+				pad_with_zeros = false;
+				as_unsigned = false;
+				in_decimals = false;
+				min_chars = 0;
+				min_decimals = 6;
+				explicit_index = -1;
+			}
+			i = run_end + 1;
+			continue;
+		}
+
+		const char32_t c = self[i++];
+		switch (c) {
+			case '%': {
+				formatted += U'%';
+				in_format = false;
+			} break;
+			case '+': {
+				show_sign = true;
+			} break;
+			case '-': {
+				left_justified = true;
+			} break;
+			case 'u': {
+				as_unsigned = true;
+			} break;
+			case '.': {
+				if (in_decimals) {
+					return "too many decimal points in format";
+				}
+				in_decimals = true;
+				min_decimals = 0;
+			} break;
+			case '0':
+			case '1':
+			case '2':
+			case '3':
+			case '4':
+			case '5':
+			case '6':
+			case '7':
+			case '8':
+			case '9': {
+				const int digit = int(c - '0');
+				if (in_decimals) {
+					min_decimals = ustring_format_local::append_digit(min_decimals, digit);
+				} else if (c == '0' && min_chars == 0) {
+					if (left_justified) {
+						WARN_PRINT("'0' flag ignored with '-' flag in string format");
+					} else {
+						pad_with_zeros = true;
+					}
+				} else {
+					min_chars = ustring_format_local::append_digit(min_chars, digit);
+				}
+			} break;
+			case '$': {
+				if (min_chars > 0) {
+					explicit_index = min_chars - 1;
+					min_chars = 0;
+					pad_with_zeros = false;
+				}
+			} break;
+			case '*': {
+				const int64_t index = explicit_index >= 0 ? explicit_index : value_index;
+				if (index >= value_count) {
+					return "not enough arguments for format string";
+				}
+				const FormatArg &value = values[index];
+				if (!value.is_number() && !value.is_vector()) {
+					return "* wants number or vector";
+				}
+				const int size = value.to_int32();
+				if (in_decimals) {
+					min_decimals = size;
+				} else {
+					min_chars = size;
+				}
+				used[index] = true;
+				if (explicit_index < 0) {
+					value_index++;
+				}
+			} break;
+			case 'd':
+			case 'o':
+			case 'x':
+			case 'X':
+			case 'f':
+			case 's':
+			case 'c': {
+				const int64_t index = explicit_index >= 0 ? explicit_index : value_index;
+				if (index >= value_count) {
+					return "not enough arguments for format string";
+				}
+				const FormatArg &value = values[index];
+
+				if (c == 'd' || c == 'o' || c == 'x' || c == 'X') {
+					if (!value.is_number()) {
+						return "a number is required";
+					}
+					const int64_t number = value.to_int64();
+					const int base = c == 'd' ? 10 : (c == 'o' ? 8 : 16);
+					const bool capitalize = c == 'X';
+					uint64_t bits;
+					if (as_unsigned) {
+						bits = uint64_t(number);
+						if (base == 16 && number < 0 && number >= INT32_MIN) {
+							// Hexadecimal of a negative 32-bit value: its
+							// 32-bit two's complement.
+							bits = uint32_t(number);
+						}
+					} else {
+						// The magnitude in unsigned arithmetic, so the most
+						// negative value keeps its digits.
+						bits = number < 0 ? 0 - uint64_t(number) : uint64_t(number);
+					}
+					char32_t digits[64];
+					char32_t *const digits_end = digits + 64;
+					const char32_t *first = ustring_format_local::write_digits(digits_end, bits, base, capitalize);
+					const bool negative = number < 0 && !as_unsigned;
+					const String *sign = nullptr;
+					if (show_sign || negative) {
+						sign = negative ? &ustring_format_local::sign_minus() : &ustring_format_local::sign_plus();
+					}
+					// Zeros pad on the left only: a left-justified number pads
+					// with spaces.
+					ustring_format_local::append_padded(formatted, first, int(digits_end - first), sign, min_chars, left_justified, pad_with_zeros && !left_justified);
+				} else if (c == 'f') {
+					if (!value.is_number()) {
+						return "a number is required";
+					}
+					const double number = value.to_float();
+					const bool negative = std::signbit(number);
+					const bool finite = std::isfinite(number);
+					String digits = num(std::fabs(number), min_decimals);
+					if (finite) {
+						digits = digits.pad_decimals(min_decimals);
+					}
+					const String *sign = nullptr;
+					if (show_sign || negative) {
+						sign = negative ? &ustring_format_local::sign_minus() : &ustring_format_local::sign_plus();
+					}
+					ustring_format_local::append_padded(formatted, digits, sign, min_chars, left_justified, pad_with_zeros && !left_justified && finite);
+				} else {
+					String text;
+					if (c == 's') {
+						text = value.to_string();
+					} else if (value.is_number()) {
+						const int32_t code = value.to_int32();
+						if (code < 0) {
+							return "unsigned integer is lower than minimum";
+						}
+						if (code >= 0xd800 && code <= 0xdfff) {
+							return "unsigned integer is invalid Unicode character";
+						}
+						if (code >= 0x110000) {
+							return "unsigned integer is greater than maximum";
+						}
+						text = chr(char32_t(code));
+					} else if (value.get_kind() == FormatArg::STRING && value.to_string().length() == 1) {
+						text = value.to_string();
+					} else {
+						return "%c requires number or single-character string";
+					}
+					ustring_format_local::append_padded(formatted, text, nullptr, min_chars, left_justified, false);
+				}
+
+				used[index] = true;
+				if (explicit_index < 0) {
+					value_index++;
+				}
+				in_format = false;
+			} break;
+			default: {
+				return "unsupported format character";
+			}
+		}
+	}
+
+	if (in_format) {
+		return "incomplete format";
+	}
+	for (int64_t v = 0; v < value_count; v++) {
+		if (!used[v]) {
+			return "not all arguments converted during string formatting";
+		}
+	}
+
+	error = false;
+	return formatted;
+}
+
+/* Translation shorthands */
+
+String translate_text(const String &p_text, const String &p_context) {
+	(void)p_context;
+	return p_text;
+}
+
+String translate_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context) {
+	(void)p_context;
+	return p_n == 1 ? p_text : p_text_plural;
+}
