@@ -18,6 +18,8 @@
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
 
+struct Face3;
+
 class Geometry3D {
 public:
 	// The point of segment a-b nearest p_point.
@@ -369,6 +371,13 @@ public:
 
 	// Four point indices per tetrahedron of the Delaunay tetrahedralization.
 	static Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
+
+	// A closed, blocky hull around a triangle soup: the faces are plotted into
+	// a grid of at most 20 cells per axis (cells at least one unit wide), the
+	// empty space is flood-filled from the border, and the sides between
+	// outside and inside cells are returned. Enclosed hollows count as inside.
+	// r_error receives the length of one cell's diagonal.
+	static Vector<Face3> wrap_geometry(const Vector<Face3> &p_array, real_t *r_error = nullptr);
 
 	// Exact Euclidean distance, in whole cells, from every cell of a voxel
 	// grid (index x + y * size.x + z * size.x * size.y) to the nearest set

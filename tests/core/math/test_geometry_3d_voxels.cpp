@@ -1,11 +1,16 @@
 #include "core/math/geometry_3d.h"
 
+#include "core/math/face3.h"
+
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <set>
+#include <tuple>
 #include <random>
 #include <vector>
 
@@ -196,6 +201,178 @@ TEST(Geometry3DVoxels, SignedFieldRejectsMismatchedSizes) {
 	EXPECT_EQ(capture.reports()[0].error, "Condition \"p_positive.size() != p_negative.size()\" is true. Returning: Vector<int8_t>()");
 	EXPECT_EQ(capture.reports()[0].function, "generate_sdf8");
 	EXPECT_NE(capture.reports()[0].file.find("core/math/geometry_3d"), std::string::npos);
+}
+
+// The twelve triangles of the box from p_min to p_max, wound consistently;
+// p_skip_side (0 to 5: -x, +x, -y, +y, -z, +z) leaves one side open.
+Vector<Face3> box_faces(const Vector3 &p_min, const Vector3 &p_max, int p_skip_side = -1) {
+	auto corner = [&](int p_code) {
+		return Vector3((p_code & 1) ? p_max.x : p_min.x, (p_code & 2) ? p_max.y : p_min.y, (p_code & 4) ? p_max.z : p_min.z);
+	};
+	// Each side as four corner codes, counterclockwise seen from outside.
+	const int sides[6][4] = { { 0, 4, 6, 2 }, { 1, 3, 7, 5 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 2, 3, 1 }, { 4, 5, 7, 6 } };
+	Vector<Face3> faces;
+	for (int s = 0; s < 6; s++) {
+		if (s == p_skip_side) {
+			continue;
+		}
+		const Vector3 a = corner(sides[s][0]), b = corner(sides[s][1]), c = corner(sides[s][2]), d = corner(sides[s][3]);
+		faces.push_back(Face3(a, b, c));
+		faces.push_back(Face3(c, d, a));
+	}
+	return faces;
+}
+
+// Signed volume enclosed by the faces (divergence theorem).
+double enclosed_volume(const Vector<Face3> &p_faces) {
+	double v = 0;
+	for (const Face3 &f : p_faces) {
+		const Vector3 &a = f.vertex[0], &b = f.vertex[1], &c = f.vertex[2];
+		v += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) + double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) / 6.0;
+	}
+	return v;
+}
+
+using PointKey = std::tuple<float, float, float>;
+
+// Closed and consistently wound: every directed edge is matched by its
+// reverse exactly as often.
+::testing::AssertionResult is_closed(const Vector<Face3> &p_faces) {
+	std::map<std::pair<PointKey, PointKey>, int> edges;
+	for (const Face3 &f : p_faces) {
+		for (int i = 0; i < 3; i++) {
+			const Vector3 &a = f.vertex[i], &b = f.vertex[(i + 1) % 3];
+			edges[{ PointKey(a.x, a.y, a.z), PointKey(b.x, b.y, b.z) }]++;
+		}
+	}
+	for (const auto &e : edges) {
+		const auto reverse = edges.find({ e.first.second, e.first.first });
+		const int back = reverse == edges.end() ? 0 : reverse->second;
+		if (back != e.second) {
+			return ::testing::AssertionFailure() << "edge used " << e.second << " times, its reverse " << back << " times";
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+// Distinct values of one coordinate among the hull's corners.
+size_t distinct_coordinates(const Vector<Face3> &p_faces, int p_axis) {
+	std::set<float> values;
+	for (const Face3 &f : p_faces) {
+		for (int i = 0; i < 3; i++) {
+			values.insert(f.vertex[i][p_axis]);
+		}
+	}
+	return values.size();
+}
+
+AABB bounds_of(const Vector<Face3> &p_faces) {
+	AABB box = p_faces[0].get_aabb();
+	for (const Face3 &f : p_faces) {
+		box.merge_with(f.get_aabb());
+	}
+	return box;
+}
+
+TEST(Geometry3DVoxels, WrapEmptyInput) {
+	real_t error = -1;
+	ErrorCapture capture;
+	EXPECT_TRUE(Geometry3D::wrap_geometry(Vector<Face3>(), &error).is_empty());
+	EXPECT_FLOAT_EQ(error, Vector3(0.02f, 0.02f, 0.02f).length());
+	EXPECT_TRUE(capture.empty());
+}
+
+TEST(Geometry3DVoxels, WrapSingleTriangle) {
+	// Bounds 2.52 x 1.52 x 0.02 give 3 x 2 x 1 cells of 0.84 x 0.76 x 0.02.
+	// The triangle touches five of them and misses the cell at (2, 1).
+	Vector<Face3> input;
+	input.push_back(Face3(Vector3(0, 0, 0), Vector3(2.5f, 0, 0), Vector3(0, 1.5f, 0)));
+	real_t error = 0;
+	const Vector<Face3> hull = Geometry3D::wrap_geometry(input, &error);
+
+	const Vector3 cell(0.84f, 0.76f, 0.02f);
+	EXPECT_NEAR(error, cell.length(), 1e-5);
+	// Ten exposed cell sides around the L shape, plus five on each z side.
+	EXPECT_EQ(hull.size(), 2 * 20);
+	EXPECT_TRUE(is_closed(hull));
+	EXPECT_NEAR(std::abs(enclosed_volume(hull)), 5 * cell.x * cell.y * cell.z, 1e-6);
+
+	const AABB box = bounds_of(hull);
+	EXPECT_NEAR(box.position.x, -0.01f, 1e-5);
+	EXPECT_NEAR(box.position.y, -0.01f, 1e-5);
+	EXPECT_NEAR(box.position.z, -0.01f, 1e-5);
+	EXPECT_NEAR(box.size.x, 2.52f, 1e-5);
+	EXPECT_NEAR(box.size.y, 1.52f, 1e-5);
+	EXPECT_NEAR(box.size.z, 0.02f, 1e-5);
+}
+
+TEST(Geometry3DVoxels, WrapHollowCubeIsSolid) {
+	// A closed cube of 6 units: 7 cells per axis, the 5 x 5 x 5 inner cells are
+	// empty but enclosed, so the hull is just the outer box.
+	const Vector<Face3> hull = Geometry3D::wrap_geometry(box_faces(Vector3(1, 2, 3), Vector3(7, 8, 9)));
+	EXPECT_EQ(hull.size(), 6 * 7 * 7 * 2);
+	EXPECT_TRUE(is_closed(hull));
+	EXPECT_NEAR(std::abs(enclosed_volume(hull)), 6.02 * 6.02 * 6.02, 1e-3);
+	for (int axis = 0; axis < 3; axis++) {
+		EXPECT_EQ(distinct_coordinates(hull, axis), 8u);
+	}
+	const AABB box = bounds_of(hull);
+	EXPECT_NEAR(box.position.x, 0.99f, 1e-5);
+	EXPECT_NEAR(box.position.y, 1.99f, 1e-5);
+	EXPECT_NEAR(box.position.z, 2.99f, 1e-5);
+}
+
+TEST(Geometry3DVoxels, WrapOpenBoxIsFilledThroughItsOpening) {
+	// The same cube without its +y side: the fill enters through the opening
+	// and the hull follows the walls inside as well.
+	ErrorCapture capture;
+	const Vector<Face3> hull = Geometry3D::wrap_geometry(box_faces(Vector3(0, 0, 0), Vector3(6, 6, 6), 3));
+	EXPECT_TRUE(is_closed(hull));
+	const double cell = 6.02 / 7;
+	// 7^3 cells less the 5 x 6 x 5 reached inside the walls.
+	EXPECT_NEAR(std::abs(enclosed_volume(hull)), (343 - 150) * cell * cell * cell, 1e-3);
+	EXPECT_TRUE(capture.empty());
+	// The closed cube winds the same way.
+	EXPECT_EQ(enclosed_volume(hull) > 0, enclosed_volume(Geometry3D::wrap_geometry(box_faces(Vector3(0, 0, 0), Vector3(6, 6, 6)))) > 0);
+}
+
+TEST(Geometry3DVoxels, WrapCapsTheGridAtTwentyCells) {
+	real_t error = 0;
+	const Vector<Face3> hull = Geometry3D::wrap_geometry(box_faces(Vector3(-25, 0, 0), Vector3(25, 2, 2)), &error);
+	const Vector3 cell(50.02f / 20, 2.02f / 3, 2.02f / 3);
+	EXPECT_NEAR(error, cell.length(), 1e-4);
+	// 20 cells along x (21 distinct corner planes), 3 along y and z.
+	EXPECT_EQ(distinct_coordinates(hull, 0), 21u);
+	EXPECT_EQ(distinct_coordinates(hull, 1), 4u);
+	EXPECT_EQ(distinct_coordinates(hull, 2), 4u);
+	EXPECT_EQ(hull.size(), 2 * (2 * 3 * 3 + 4 * 20 * 3));
+	EXPECT_TRUE(is_closed(hull));
+	EXPECT_NEAR(std::abs(enclosed_volume(hull)), 50.02 * 2.02 * 2.02, 1e-2);
+}
+
+TEST(Geometry3DVoxels, WrapOneUnitCellsBelowTwentyUnits) {
+	// 19.5 units across: trunc(19.52) + 1 = 20 cells; 4 units: 5 cells.
+	real_t error = 0;
+	const Vector<Face3> hull = Geometry3D::wrap_geometry(box_faces(Vector3(0, 0, 0), Vector3(19.5f, 4, 0.5f)), &error);
+	EXPECT_EQ(distinct_coordinates(hull, 0), 21u);
+	EXPECT_EQ(distinct_coordinates(hull, 1), 6u);
+	EXPECT_EQ(distinct_coordinates(hull, 2), 2u);
+	EXPECT_NEAR(error, Vector3(19.52f / 20, 4.02f / 5, 0.52f).length(), 1e-5);
+}
+
+TEST(Geometry3DVoxels, WrapRejectsNonFiniteVertices) {
+	const float bad[] = { NAN, INFINITY, -INFINITY };
+	for (float value : bad) {
+		Vector<Face3> input = box_faces(Vector3(0, 0, 0), Vector3(2, 2, 2));
+		input.ptrw()[5].vertex[1].y = value;
+		real_t error = -1;
+		ErrorCapture capture;
+		EXPECT_TRUE(Geometry3D::wrap_geometry(input, &error).is_empty());
+		EXPECT_EQ(error, -1);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports()[0].function, "wrap_geometry");
+		EXPECT_EQ(capture.last_message(), "Faces to wrap must have finite vertices.");
+	}
 }
 
 } // namespace test_geometry_3d_voxels
