@@ -13,9 +13,12 @@
 #include "core/math/math_funcs.h"
 #include "core/math/plane.h"
 #include "core/math/vector3.h"
+#include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
+
+struct Face3;
 
 class Geometry3D {
 public:
@@ -368,6 +371,21 @@ public:
 
 	// Four point indices per tetrahedron of the Delaunay tetrahedralization.
 	static Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
+
+	// A closed, blocky hull around a triangle soup: the faces are plotted into
+	// a grid of at most 20 cells per axis (cells at least one unit wide), the
+	// empty space is flood-filled from the border, and the sides between
+	// outside and inside cells are returned. Enclosed hollows count as inside.
+	// r_error receives the length of one cell's diagonal.
+	static Vector<Face3> wrap_geometry(const Vector<Face3> &p_array, real_t *r_error = nullptr);
+
+	// Exact Euclidean distance, in whole cells, from every cell of a voxel
+	// grid (index x + y * size.x + z * size.x * size.y) to the nearest set
+	// voxel, or with p_negative to the nearest clear one. Empty when the
+	// size does not match the voxel count.
+	static Vector<uint32_t> generate_edf(const Vector<bool> &p_voxels, const Vector3i &p_size, bool p_negative);
+	// positive - negative per cell, clamped to the signed 8-bit range.
+	static Vector<int8_t> generate_sdf8(const Vector<uint32_t> &p_positive, const Vector<uint32_t> &p_negative);
 
 private:
 	// Möller-Trumbore; a segment test also requires the hit at or before the
