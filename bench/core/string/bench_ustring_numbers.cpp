@@ -101,6 +101,22 @@ void BM_Strtod(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * texts.size());
 }
 
+// The C++ library's correctly rounded reading of the same texts.
+void BM_StdFromChars(benchmark::State &state) {
+	std::vector<CharString> texts;
+	for (const String &t : shortest_texts(random_doubles(1024))) {
+		texts.push_back(t.ascii());
+	}
+	for (auto _ : state) {
+		for (const CharString &t : texts) {
+			double value = 0;
+			std::from_chars(t.get_data(), t.get_data() + t.length(), value);
+			benchmark::DoNotOptimize(value);
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * texts.size());
+}
+
 void BM_ToInt(benchmark::State &state) {
 	const String text = "-1234567890123";
 	for (auto _ : state) {
@@ -121,6 +137,7 @@ BENCHMARK(BM_NumScientific);
 BENCHMARK(BM_Num);
 BENCHMARK(BM_ToFloat);
 BENCHMARK(BM_Strtod);
+BENCHMARK(BM_StdFromChars);
 BENCHMARK(BM_ToInt);
 BENCHMARK(BM_NumInt64);
 
