@@ -371,7 +371,7 @@ Error CowData<T>::resize(Size p_size) {
 		return OK;
 	}
 
-	const USize capacity = *_get_capacity_ptr();
+	const USize capacity = _get_capacity();
 	if (_is_unique()) {
 		_destroy(_ptr + p_size, prev_size - p_size);
 		const USize new_capacity = _shrink_capacity(capacity, p_size);
