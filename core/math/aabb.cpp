@@ -1,5 +1,6 @@
 #include "core/math/aabb.h"
 
+#include "core/math/segment_slab_clip.h"
 #include "core/string/ustring.h"
 
 namespace aabb_local {
@@ -203,43 +204,8 @@ bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector
 	int axis = 0;
 	real_t sign = 0;
 
-	for (int i = 0; i < 3; i++) {
-		const real_t seg_from = p_from[i];
-		const real_t seg_to = p_to[i];
-		const real_t box_begin = position[i];
-		const real_t box_end = box_begin + size[i];
-		real_t cmin, cmax;
-		real_t csign;
-
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0;
-		}
-
-		if (cmin > min) {
-			min = cmin;
-			axis = i;
-			sign = csign;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
+	if (!segment_slab_clip(3, p_from, p_to, position, position + size, min, max, axis, sign)) {
+		return false;
 	}
 
 	const Vector3 rel = p_to - p_from;

@@ -12,6 +12,7 @@
 #include "core/math/math_defs.h"
 #include "core/math/math_funcs.h"
 #include "core/math/plane.h"
+#include "core/math/segment_slab_clip.h"
 #include "core/math/vector3.h"
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
@@ -200,39 +201,10 @@ public:
 		real_t min = 0, max = 1;
 		int axis = -1;
 
-		for (int i = 0; i < 2; i++) {
-			const real_t seg_from = from2[i];
-			const real_t seg_to = to2[i];
-			const real_t box_begin = -size[i];
-			const real_t box_end = size[i];
-			real_t cmin, cmax;
-
-			if (seg_from < seg_to) {
-				if (seg_from > box_end || seg_to < box_begin) {
-					return false;
-				}
-				const real_t length = seg_to - seg_from;
-				cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-				cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			} else {
-				if (seg_to > box_end || seg_from < box_begin) {
-					return false;
-				}
-				const real_t length = seg_to - seg_from;
-				cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-				cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			}
-
-			if (cmin > min) {
-				min = cmin;
-				axis = i;
-			}
-			if (cmax < max) {
-				max = cmax;
-			}
-			if (max < min) {
-				return false;
-			}
+		const real_t box_begin[2] = { -size[0], -size[1] };
+		real_t sign = 0; // Not needed: the normal comes from the hit point.
+		if (!segment_slab_clip(2, from2, to2, box_begin, size, min, max, axis, sign)) {
+			return false;
 		}
 
 		// Convert to the 3-D result.

@@ -1,6 +1,7 @@
 #include "core/math/rect2.h"
 
 #include "core/math/rect2i.h"
+#include "core/math/segment_slab_clip.h"
 #include "core/math/transform_2d.h"
 #include "core/string/ustring.h"
 
@@ -22,43 +23,8 @@ bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vecto
 	int axis = 0;
 	real_t sign = 0;
 
-	for (int i = 0; i < 2; i++) {
-		const real_t seg_from = p_from[i];
-		const real_t seg_to = p_to[i];
-		const real_t box_begin = position[i];
-		const real_t box_end = box_begin + size[i];
-		real_t cmin, cmax;
-		real_t csign;
-
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0;
-		}
-
-		if (cmin > min) {
-			min = cmin;
-			axis = i;
-			sign = csign;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
+	if (!segment_slab_clip(2, p_from, p_to, position, position + size, min, max, axis, sign)) {
+		return false;
 	}
 
 	const Vector2 rel = p_to - p_from;
