@@ -285,28 +285,19 @@ void TriangleMesh::_traverse(NodeTest p_test) const {
 	}
 }
 
-bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_end, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
-	if (!valid) {
-		return false;
-	}
-
-	// The hits are ranked by their projection on the segment's direction;
-	// without a usable direction the first hit found stays.
-	Vector3 n;
-	const Vector3 rel = p_end - p_begin;
-	const real_t rel_length = rel.length();
-	if (rel.is_finite() && rel_length > 0 && std::isfinite(rel_length)) {
-		n = rel / rel_length;
-	}
-
-	real_t d = 1e10f;
+// The hit nearest along p_dir among the faces p_face_test hits, in boxes
+// p_box_test lets through; hits at p_far or beyond are not taken. The normal
+// returned faces against p_dir.
+template <typename BoxTest, typename FaceTest>
+bool TriangleMesh::_intersect_nearest(const Vector3 &p_dir, real_t p_far, BoxTest p_box_test, FaceTest p_face_test, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
+	real_t d = p_far;
 	bool inters = false;
 
 	const Face *facesptr = faces.ptr();
 	const Vector3 *vertexptr = vertices.ptr();
 
 	_traverse([&](const BVH &b) {
-		if (!b.aabb.intersects_segment(p_begin, p_end)) {
+		if (!p_box_test(b.aabb)) {
 			return NODE_SKIP;
 		}
 		if (b.face_index < 0) {
@@ -315,54 +306,7 @@ bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_en
 		const Face &s = facesptr[b.face_index];
 		const Face3 f3(vertexptr[s.indices[0]], vertexptr[s.indices[1]], vertexptr[s.indices[2]]);
 		Vector3 res;
-		if (f3.intersects_segment(p_begin, p_end, &res)) {
-			const real_t nd = n.dot(res);
-			if (nd < d) {
-				d = nd;
-				r_point = res;
-				r_normal = f3.get_plane().normal;
-				if (r_surf_index) {
-					*r_surf_index = s.surface_index;
-				}
-				if (r_face_index) {
-					*r_face_index = b.face_index;
-				}
-				inters = true;
-			}
-		}
-		return NODE_SKIP;
-	});
-
-	if (inters && n.dot(r_normal) > 0) {
-		r_normal = -r_normal;
-	}
-
-	return inters;
-}
-
-bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
-	if (!valid) {
-		return false;
-	}
-
-	real_t d = 1e20f;
-	bool inters = false;
-
-	const Face *facesptr = faces.ptr();
-	const Vector3 *vertexptr = vertices.ptr();
-
-	_traverse([&](const BVH &b) {
-		bool inside;
-		if (!b.aabb.intersects_ray(p_begin, p_dir, inside)) {
-			return NODE_SKIP;
-		}
-		if (b.face_index < 0) {
-			return NODE_DESCEND;
-		}
-		const Face &s = facesptr[b.face_index];
-		const Face3 f3(vertexptr[s.indices[0]], vertexptr[s.indices[1]], vertexptr[s.indices[2]]);
-		Vector3 res;
-		if (f3.intersects_ray(p_begin, p_dir, &res)) {
+		if (p_face_test(f3, res)) {
 			const real_t nd = p_dir.dot(res);
 			if (nd < d) {
 				d = nd;
@@ -385,6 +329,42 @@ bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, V
 	}
 
 	return inters;
+}
+
+bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_end, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
+	if (!valid) {
+		return false;
+	}
+
+	// The hits are ranked by their projection on the segment's direction;
+	// without a usable direction the first hit found stays.
+	Vector3 n;
+	const Vector3 rel = p_end - p_begin;
+	const real_t rel_length = rel.length();
+	if (rel.is_finite() && rel_length > 0 && std::isfinite(rel_length)) {
+		n = rel / rel_length;
+	}
+
+	return _intersect_nearest(
+			n, 1e10f,
+			[&](const AABB &p_aabb) { return p_aabb.intersects_segment(p_begin, p_end); },
+			[&](const Face3 &p_face, Vector3 &r_res) { return p_face.intersects_segment(p_begin, p_end, &r_res); },
+			r_point, r_normal, r_surf_index, r_face_index);
+}
+
+bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
+	if (!valid) {
+		return false;
+	}
+
+	return _intersect_nearest(
+			p_dir, 1e20f,
+			[&](const AABB &p_aabb) {
+				bool inside;
+				return p_aabb.intersects_ray(p_begin, p_dir, inside);
+			},
+			[&](const Face3 &p_face, Vector3 &r_res) { return p_face.intersects_ray(p_begin, p_dir, &r_res); },
+			r_point, r_normal, r_surf_index, r_face_index);
 }
 
 bool TriangleMesh::inside_convex_shape(const Plane *p_planes, int p_plane_count, const Vector3 *p_points, int p_point_count, const Vector3 &p_scale) const {

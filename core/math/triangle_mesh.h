@@ -59,6 +59,9 @@ private:
 	template <typename NodeTest>
 	void _traverse(NodeTest p_test) const;
 
+	template <typename BoxTest, typename FaceTest>
+	bool _intersect_nearest(const Vector3 &p_dir, real_t p_far, BoxTest p_box_test, FaceTest p_face_test, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const;
+
 	int _create_bvh(BVH *p_bvh, BVH **p_bb, int p_from, int p_size, int p_depth, int &r_max_depth, int &r_max_alloc);
 
 public:
