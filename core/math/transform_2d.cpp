@@ -4,6 +4,20 @@
 
 #include <utility>
 
+namespace transform_2d_local {
+
+// Makes the two axes a pure rotation by p_rot, each of unit length.
+void set_rotation_axes(Vector2 (&r_columns)[3], real_t p_rot) {
+	const real_t cr = Math::cos(p_rot);
+	const real_t sr = Math::sin(p_rot);
+	r_columns[0][0] = cr;
+	r_columns[0][1] = sr;
+	r_columns[1][0] = -sr;
+	r_columns[1][1] = cr;
+}
+
+} // namespace transform_2d_local
+
 void Transform2D::invert() {
 	// Transposing is the inverse of a rotation basis only.
 	std::swap(columns[0][1], columns[1][0]);
@@ -62,22 +76,12 @@ real_t Transform2D::get_rotation() const {
 
 void Transform2D::set_rotation(real_t p_rot) {
 	const Vector2 scale = get_scale();
-	const real_t cr = Math::cos(p_rot);
-	const real_t sr = Math::sin(p_rot);
-	columns[0][0] = cr;
-	columns[0][1] = sr;
-	columns[1][0] = -sr;
-	columns[1][1] = cr;
+	transform_2d_local::set_rotation_axes(columns, p_rot);
 	set_scale(scale);
 }
 
 Transform2D::Transform2D(real_t p_rot, const Vector2 &p_pos) {
-	const real_t cr = Math::cos(p_rot);
-	const real_t sr = Math::sin(p_rot);
-	columns[0][0] = cr;
-	columns[0][1] = sr;
-	columns[1][0] = -sr;
-	columns[1][1] = cr;
+	transform_2d_local::set_rotation_axes(columns, p_rot);
 	columns[2] = p_pos;
 }
 

@@ -147,32 +147,32 @@ bool Transform3D::operator!=(const Transform3D &p_transform) const {
 	return basis != p_transform.basis || origin != p_transform.origin;
 }
 
-Vector<Vector3> Transform3D::xform(const Vector<Vector3> &p_array) const {
+namespace transform_3d_local {
+
+// p_map applied to every point of p_array. A failed allocation leaves the
+// result empty rather than short.
+template <typename Map>
+Vector<Vector3> map_points(const Vector<Vector3> &p_array, Map p_map) {
 	Vector<Vector3> array;
 	array.resize(p_array.size());
 
-	// A failed allocation leaves the result empty rather than short.
 	const Vector<Vector3>::Size n = array.size();
 	const Vector3 *r = p_array.ptr();
 	Vector3 *w = array.ptrw();
 	for (Vector<Vector3>::Size i = 0; i < n; i++) {
-		w[i] = xform(r[i]);
+		w[i] = p_map(r[i]);
 	}
 	return array;
 }
 
-Vector<Vector3> Transform3D::xform_inv(const Vector<Vector3> &p_array) const {
-	Vector<Vector3> array;
-	array.resize(p_array.size());
+} // namespace transform_3d_local
 
-	// A failed allocation leaves the result empty rather than short.
-	const Vector<Vector3>::Size n = array.size();
-	const Vector3 *r = p_array.ptr();
-	Vector3 *w = array.ptrw();
-	for (Vector<Vector3>::Size i = 0; i < n; i++) {
-		w[i] = xform_inv(r[i]);
-	}
-	return array;
+Vector<Vector3> Transform3D::xform(const Vector<Vector3> &p_array) const {
+	return transform_3d_local::map_points(p_array, [this](const Vector3 &p_point) { return xform(p_point); });
+}
+
+Vector<Vector3> Transform3D::xform_inv(const Vector<Vector3> &p_array) const {
+	return transform_3d_local::map_points(p_array, [this](const Vector3 &p_point) { return xform_inv(p_point); });
 }
 
 void Transform3D::operator*=(const Transform3D &p_transform) {
