@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -14,6 +15,22 @@ namespace qhull_support {
 inline bool available(const char *p_program) {
 	std::string command = std::string("command -v ") + p_program + " >/dev/null 2>&1";
 	return std::system(command.c_str()) == 0;
+}
+
+// The first p_dimension coordinates of each point, in qhull's input format.
+template <typename Points>
+std::string points_input(int p_dimension, const Points &p_points) {
+	std::ostringstream in;
+	in.precision(9);
+	in << p_dimension << "\n"
+	   << p_points.size() << "\n";
+	for (const auto &p : p_points) {
+		for (int i = 0; i < p_dimension; i++) {
+			in << (i ? " " : "") << double(p[i]);
+		}
+		in << "\n";
+	}
+	return in.str();
 }
 
 // Runs p_command (a qhull program with its options) on p_input and returns its

@@ -1,30 +1,24 @@
 #include "core/math/delaunay_2d.h"
 
+#include "core/math/math_test_support.h"
+#include "core/math/qhull_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace test_delaunay_2d {
 
-typedef std::array<int, 3> Tri;
+using math_test_support::points_of;
 
-Vector<Vector2> points_of(std::initializer_list<Vector2> p_points) {
-	Vector<Vector2> v;
-	for (const Vector2 &p : p_points) {
-		v.push_back(p);
-	}
-	return v;
-}
+typedef std::array<int, 3> Tri;
 
 std::vector<Tri> ordered(const Vector<Delaunay2D::Triangle> &p_triangles) {
 	std::vector<Tri> v;
@@ -102,45 +96,8 @@ TEST(Delaunay2D, CircumcircleAndIndices) {
 // Runs qdelaunay on the points and returns its triangles ("i": one line per
 // facet with the indices of its corners).
 bool reference_triangulation(const Vector<Vector2> &p_points, std::set<Tri> &r_triangles, std::string &r_error) {
-	char path[] = "/tmp/quarn_delaunay_XXXXXX";
-	int fd = mkstemp(path);
-	if (fd < 0) {
-		r_error = "cannot create a temporary file";
-		return false;
-	}
-	std::ostringstream in;
-	in.precision(9);
-	in << "2\n"
-	   << p_points.size() << "\n";
-	for (const Vector2 &p : p_points) {
-		in << double(p.x) << " " << double(p.y) << "\n";
-	}
-	std::string text = in.str();
-	bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-	close(fd);
-	if (!written) {
-		unlink(path);
-		r_error = "cannot write the temporary file";
-		return false;
-	}
-
-	std::string command = std::string("qdelaunay i < ") + path + " 2>&1";
-	FILE *pipe = popen(command.c_str(), "r");
-	if (!pipe) {
-		unlink(path);
-		r_error = "cannot run qdelaunay";
-		return false;
-	}
 	std::string output;
-	char buffer[4096];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-		output.append(buffer, got);
-	}
-	int status = pclose(pipe);
-	unlink(path);
-	if (status != 0) {
-		r_error = "qdelaunay failed (it comes with the Debian package qhull-bin): " + output;
+	if (!qhull_support::run("qdelaunay i", qhull_support::points_input(2, p_points), output, r_error)) {
 		return false;
 	}
 

@@ -1,5 +1,6 @@
 #include "core/math/delaunay_3d.h"
 
+#include "core/math/math_test_support.h"
 #include "core/math/qhull_support.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,9 @@
 
 namespace test_delaunay_3d {
 
-typedef std::array<uint32_t, 4> Tet;
+using math_test_support::points_of;
 
-Vector<Vector3> points_of(std::initializer_list<Vector3> p_points) {
-	Vector<Vector3> v;
-	for (const Vector3 &p : p_points) {
-		v.push_back(p);
-	}
-	return v;
-}
+typedef std::array<uint32_t, 4> Tet;
 
 // Tetrahedra as sorted index quadruples, for comparison without order.
 std::set<Tet> as_set(const Vector<Delaunay3D::OutputSimplex> &p_simplices) {
@@ -129,15 +124,8 @@ TEST(Delaunay3D, LatticeTilesTheCube) {
 // Runs qdelaunay on the points and returns its tetrahedra ("Qt" triangulates
 // any cospherical group; "i" prints one line of corner indices per facet).
 bool reference_tetrahedralization(const Vector<Vector3> &p_points, std::set<Tet> &r_tets, std::string &r_error) {
-	std::ostringstream in;
-	in.precision(9);
-	in << "3\n"
-	   << p_points.size() << "\n";
-	for (const Vector3 &p : p_points) {
-		in << double(p.x) << " " << double(p.y) << " " << double(p.z) << "\n";
-	}
 	std::string output;
-	if (!qhull_support::run("qdelaunay i Qt", in.str(), output, r_error)) {
+	if (!qhull_support::run("qdelaunay i Qt", qhull_support::points_input(3, p_points), output, r_error)) {
 		return false;
 	}
 	std::istringstream out(output);

@@ -2,6 +2,7 @@
 
 #include "core/math/geometry_3d.h"
 #include "core/math/math_funcs.h"
+#include "core/math/math_test_support.h"
 #include "core/string/ustring.h"
 #include "test_support.h"
 
@@ -16,25 +17,11 @@
 
 namespace test_face3 {
 
-std::string text(const Vector3 &p_v) {
-	std::ostringstream s;
-	s << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ")";
-	return s.str();
-}
+using math_test_support::near;
+using math_test_support::text;
 
-::testing::AssertionResult near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tolerance = 1e-5f) {
-	if ((p_a - p_b).length() <= p_tolerance) {
-		return ::testing::AssertionSuccess();
-	}
-	return ::testing::AssertionFailure() << text(p_a) << " is not near " << text(p_b);
-}
-
-struct Rng {
-	std::mt19937 engine;
-	explicit Rng(uint32_t p_seed) :
-			engine(p_seed) {}
-	float range(float p_from, float p_to) { return std::uniform_real_distribution<float>(p_from, p_to)(engine); }
-	Vector3 point(float p_extent) { return Vector3(range(-p_extent, p_extent), range(-p_extent, p_extent), range(-p_extent, p_extent)); }
+struct Rng : math_test_support::Rng {
+	using math_test_support::Rng::Rng;
 	Face3 face(float p_extent) { return Face3(point(p_extent), point(p_extent), point(p_extent)); }
 };
 

@@ -1,6 +1,7 @@
 #include "core/math/geometry_3d.h"
 
 #include "core/math/delaunay_3d.h"
+#include "core/math/math_test_support.h"
 #include "core/math/qhull_support.h"
 #include "test_support.h"
 
@@ -15,26 +16,9 @@
 
 namespace test_geometry_3d {
 
-std::string text(const Vector3 &p_v) {
-	std::ostringstream s;
-	s << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ")";
-	return s.str();
-}
-
-::testing::AssertionResult near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tolerance = 1e-5f) {
-	if ((p_a - p_b).length() <= p_tolerance) {
-		return ::testing::AssertionSuccess();
-	}
-	return ::testing::AssertionFailure() << text(p_a) << " is not near " << text(p_b);
-}
-
-Vector<Vector3> points_of(std::initializer_list<Vector3> p_points) {
-	Vector<Vector3> v;
-	for (const Vector3 &p : p_points) {
-		v.push_back(p);
-	}
-	return v;
-}
+using math_test_support::near;
+using math_test_support::points_of;
+using math_test_support::text;
 
 TEST(Geometry3D, ClosestPointToSegment) {
 	const Vector3 a(1, 0, 0), b(3, 0, 0);
@@ -486,15 +470,8 @@ bool reference_corners(const Vector<Plane> &p_planes, std::vector<Vector3> &r_po
 // Runs qconvex on the points and returns the number of distinct facet planes
 // (triangulated facets in one plane counted once).
 bool reference_facet_count(const std::vector<Vector3> &p_points, int &r_facets, std::string &r_error) {
-	std::ostringstream in;
-	in.precision(9);
-	in << "3\n"
-	   << p_points.size() << "\n";
-	for (const Vector3 &p : p_points) {
-		in << double(p.x) << " " << double(p.y) << " " << double(p.z) << "\n";
-	}
 	std::string output;
-	if (!qhull_support::run("qconvex n Qt", in.str(), output, r_error)) {
+	if (!qhull_support::run("qconvex n Qt", qhull_support::points_input(3, p_points), output, r_error)) {
 		return false;
 	}
 	std::istringstream out(output);

@@ -1,6 +1,7 @@
 #include "core/math/plane.h"
 #include "core/string/ustring.h"
 
+#include "core/math/math_test_support.h"
 #include "test_support.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -16,16 +17,10 @@
 
 namespace test_local_plane {
 
-constexpr float INF = std::numeric_limits<float>::infinity();
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-
-std::string utf8(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
-
-glm::dvec3 to_glm(const Vector3 &p_v) {
-	return glm::dvec3(p_v.x, p_v.y, p_v.z);
-}
+using math_test_support::INF;
+using math_test_support::NaN;
+using math_test_support::to_glm;
+using math_test_support::utf8;
 
 TEST(Plane, Construction) {
 	EXPECT_EQ(Plane(), Plane(0, 0, 0, 0));

@@ -1,6 +1,7 @@
 #include "core/math/triangle_mesh.h"
 
 #include "core/math/geometry_3d.h"
+#include "core/math/math_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -40,35 +41,10 @@ struct TriangleMeshTestAccess {
 namespace test_triangle_mesh {
 
 using Access = TriangleMeshTestAccess;
-
-std::string text(const Vector3 &p_v) {
-	std::ostringstream s;
-	s << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ")";
-	return s.str();
-}
-
-::testing::AssertionResult near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tolerance = 1e-5f) {
-	if ((p_a - p_b).length() <= p_tolerance) {
-		return ::testing::AssertionSuccess();
-	}
-	return ::testing::AssertionFailure() << text(p_a) << " is not near " << text(p_b);
-}
-
-Vector<Vector3> corners(std::initializer_list<Vector3> p_points) {
-	Vector<Vector3> v;
-	for (const Vector3 &p : p_points) {
-		v.push_back(p);
-	}
-	return v;
-}
-
-struct Rng {
-	std::mt19937 engine;
-	explicit Rng(uint32_t p_seed) :
-			engine(p_seed) {}
-	float range(float p_from, float p_to) { return std::uniform_real_distribution<float>(p_from, p_to)(engine); }
-	Vector3 point(float p_extent) { return Vector3(range(-p_extent, p_extent), range(-p_extent, p_extent), range(-p_extent, p_extent)); }
-};
+using math_test_support::near;
+using math_test_support::points_of;
+using math_test_support::Rng;
+using math_test_support::text;
 
 // A soup of small triangles scattered through a cube.
 Vector<Vector3> random_soup(Rng &p_rng, int p_count, float p_extent, float p_size) {
@@ -142,16 +118,16 @@ TEST(TriangleMesh, CreateRefusesBadInput) {
 	const Vector3 a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
 	const Case cases[] = {
 		{ "empty", Vector<Vector3>(), Vector<int32_t>(), corner_count },
-		{ "four corners", corners({ a, b, c, a }), Vector<int32_t>(), corner_count },
-		{ "one surface index for three corners", corners({ a, b, c }), one_surface, surface_count },
-		{ "one surface index per corner but four corners", corners({ a, b, c, a }), four_surfaces, corner_count },
+		{ "four corners", points_of({ a, b, c, a }), Vector<int32_t>(), corner_count },
+		{ "one surface index for three corners", points_of({ a, b, c }), one_surface, surface_count },
+		{ "one surface index per corner but four corners", points_of({ a, b, c, a }), four_surfaces, corner_count },
 	};
 	for (const Case &cs : cases) {
 		SCOPED_TRACE(cs.name);
 		for (bool built_before : { false, true }) {
 			TriangleMesh mesh;
 			if (built_before) {
-				mesh.create(corners({ a, b, c }), three_surfaces);
+				mesh.create(points_of({ a, b, c }), three_surfaces);
 				ASSERT_TRUE(mesh.is_valid());
 			}
 			ErrorCapture capture;
@@ -170,7 +146,7 @@ TEST(TriangleMesh, CreateRefusesBadInput) {
 TEST(TriangleMesh, WeldsAtTenThousandth) {
 	// The shared corners differ below the grid step and round to the same
 	// multiples of 0.0001; the far corner of the second triangle does not.
-	const Vector<Vector3> soup = corners({
+	const Vector<Vector3> soup = points_of({
 			Vector3(0, 0, 0), Vector3(1.00001f, 0, 0), Vector3(0, 0.99999f, 0),
 			Vector3(0.99999f, 0.00002f, 0), Vector3(1, 1, 0), Vector3(-0.00001f, 1.00004f, 0),
 			Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(1.0002f, 1, 0),
@@ -216,7 +192,7 @@ TEST(TriangleMesh, WeldsAtTenThousandth) {
 	}
 
 	// Apart by a whole step, corners stay apart.
-	mesh.create(corners({ Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0001f, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0) }));
+	mesh.create(points_of({ Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0001f, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0) }));
 	EXPECT_EQ(Access::vertices(mesh).size(), 4u);
 }
 
@@ -247,7 +223,7 @@ TEST(TriangleMesh, SurfaceIndicesPerCorner) {
 
 TEST(TriangleMesh, SingleTriangleHierarchy) {
 	TriangleMesh mesh;
-	mesh.create(corners({ Vector3(0, 0, 0), Vector3(2, 0, 1), Vector3(0, 3, 0) }));
+	mesh.create(points_of({ Vector3(0, 0, 0), Vector3(2, 0, 1), Vector3(0, 3, 0) }));
 	ASSERT_TRUE(mesh.is_valid());
 	const std::vector<Access::Node> nodes = Access::nodes(mesh);
 	ASSERT_EQ(nodes.size(), 1u);
@@ -432,7 +408,7 @@ TEST(TriangleMesh, InsideConvexShape) {
 
 	// A mesh wholly outside fails at the root's box.
 	TriangleMesh far;
-	far.create(corners({ Vector3(10, 10, 10), Vector3(11, 10, 10), Vector3(10, 11, 10) }));
+	far.create(points_of({ Vector3(10, 10, 10), Vector3(11, 10, 10), Vector3(10, 11, 10) }));
 	EXPECT_FALSE(far.inside_convex_shape(planes, plane_count, box_points.data(), 8));
 }
 
