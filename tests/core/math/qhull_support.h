@@ -3,9 +3,11 @@
 // Runs the qhull programs (Debian package qhull-bin) as reference judges for
 // the geometry tests.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -69,6 +71,31 @@ inline bool run(const std::string &p_command, const std::string &p_input, std::s
 	if (status != 0) {
 		r_error = p_command + " failed: " + r_output;
 		return false;
+	}
+	return true;
+}
+
+// Reads the output of qdelaunay's "i" option: the facet count, then one line
+// of corner indices per facet. Each facet goes into r_facets with its indices
+// sorted, for comparison without order.
+template <typename Facet>
+bool read_facets(const std::string &p_output, std::set<Facet> &r_facets, std::string &r_error) {
+	std::istringstream out(p_output);
+	int count = 0;
+	if (!(out >> count)) {
+		r_error = "unexpected qdelaunay output: " + p_output;
+		return false;
+	}
+	for (int i = 0; i < count; i++) {
+		Facet f;
+		for (auto &index : f) {
+			if (!(out >> index)) {
+				r_error = "unexpected qdelaunay output: " + p_output;
+				return false;
+			}
+		}
+		std::sort(f.begin(), f.end());
+		r_facets.insert(f);
 	}
 	return true;
 }

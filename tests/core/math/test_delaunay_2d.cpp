@@ -100,23 +100,7 @@ bool reference_triangulation(const Vector<Vector2> &p_points, std::set<Tri> &r_t
 	if (!qhull_support::run("qdelaunay i", qhull_support::points_input(2, p_points), output, r_error)) {
 		return false;
 	}
-
-	std::istringstream out(output);
-	int count = 0;
-	if (!(out >> count)) {
-		r_error = "unexpected qdelaunay output: " + output;
-		return false;
-	}
-	for (int i = 0; i < count; i++) {
-		Tri t;
-		if (!(out >> t[0] >> t[1] >> t[2])) {
-			r_error = "unexpected qdelaunay output: " + output;
-			return false;
-		}
-		std::sort(t.begin(), t.end());
-		r_triangles.insert(t);
-	}
-	return true;
+	return qhull_support::read_facets(output, r_triangles, r_error);
 }
 
 // The corners of the enclosing triangle, as the triangulation builds them.

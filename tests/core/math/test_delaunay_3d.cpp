@@ -128,22 +128,7 @@ bool reference_tetrahedralization(const Vector<Vector3> &p_points, std::set<Tet>
 	if (!qhull_support::run("qdelaunay i Qt", qhull_support::points_input(3, p_points), output, r_error)) {
 		return false;
 	}
-	std::istringstream out(output);
-	int count = 0;
-	if (!(out >> count)) {
-		r_error = "unexpected qdelaunay output: " + output;
-		return false;
-	}
-	for (int i = 0; i < count; i++) {
-		Tet t;
-		if (!(out >> t[0] >> t[1] >> t[2] >> t[3])) {
-			r_error = "unexpected qdelaunay output: " + output;
-			return false;
-		}
-		std::sort(t.begin(), t.end());
-		r_tets.insert(t);
-	}
-	return true;
+	return qhull_support::read_facets(output, r_tets, r_error);
 }
 
 // Whether the circumsphere of a, b, c, d (in long double) strictly holds q.
