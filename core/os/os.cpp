@@ -33,33 +33,31 @@ uint64_t OS::get_ticks_msec() const {
 	return get_ticks_usec() / 1000ULL;
 }
 
-void OS::print(const char *p_format, ...) {
-	if (!_stdout_enabled || !_logger) {
+void OS::_logv(bool p_err, const char *p_format, va_list p_list) {
+	if (!(p_err ? _stderr_enabled : _stdout_enabled) || !_logger) {
 		return;
 	}
+	_logger->logv(p_format, p_list, p_err);
+}
+
+void OS::print(const char *p_format, ...) {
 	va_list argp;
 	va_start(argp, p_format);
-	_logger->logv(p_format, argp, false);
+	_logv(false, p_format, argp);
 	va_end(argp);
 }
 
 void OS::print_rich(const char *p_format, ...) {
-	if (!_stdout_enabled || !_logger) {
-		return;
-	}
 	va_list argp;
 	va_start(argp, p_format);
-	_logger->logv(p_format, argp, false);
+	_logv(false, p_format, argp);
 	va_end(argp);
 }
 
 void OS::printerr(const char *p_format, ...) {
-	if (!_stderr_enabled || !_logger) {
-		return;
-	}
 	va_list argp;
 	va_start(argp, p_format);
-	_logger->logv(p_format, argp, true);
+	_logv(true, p_format, argp);
 	va_end(argp);
 }
 

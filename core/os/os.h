@@ -113,6 +113,9 @@ protected:
 	// begin. Used by the main thread only.
 	uint64_t target_ticks = 0;
 
+	// Hands a formatted text to the logger chain when its stream is on.
+	void _logv(bool p_err, const char *p_format, va_list p_list);
+
 public:
 	static OS *get_singleton();
 
