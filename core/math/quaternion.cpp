@@ -179,62 +179,45 @@ Knots align(const Quaternion &p_from, const Quaternion &p_pre, const Quaternion 
 	return k;
 }
 
-} // namespace quaternion_local
-
-Quaternion Quaternion::spherical_cubic_interpolate(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight) const {
-	quaternion_local::Knots k = quaternion_local::align(*this, p_pre_a, p_b, p_post_b);
-
-	Quaternion ln_from(0, 0, 0, 0);
-	Quaternion ln_to = (k.from.inverse() * k.to).log();
-	Quaternion ln_pre = (k.from.inverse() * k.pre).log();
-	Quaternion ln_post = (k.from.inverse() * k.post).log();
-	Quaternion ln(
-			Math::cubic_interpolate(ln_from.x, ln_to.x, ln_pre.x, ln_post.x, p_weight),
-			Math::cubic_interpolate(ln_from.y, ln_to.y, ln_pre.y, ln_post.y, p_weight),
-			Math::cubic_interpolate(ln_from.z, ln_to.z, ln_pre.z, ln_post.z, p_weight),
+// One end's blend: the neighbours taken into the logarithmic space around
+// p_base (where p_base itself is zero), each component interpolated there, and
+// the result mapped back.
+template <typename Interpolate>
+Quaternion blend_around(const Quaternion &p_base, const Quaternion &p_ln_from, const Quaternion &p_ln_to, const Knots &p_knots, Interpolate p_interpolate) {
+	const Quaternion inverse = p_base.inverse();
+	const Quaternion ln_pre = (inverse * p_knots.pre).log();
+	const Quaternion ln_post = (inverse * p_knots.post).log();
+	const Quaternion ln(
+			p_interpolate(p_ln_from.x, p_ln_to.x, ln_pre.x, ln_post.x),
+			p_interpolate(p_ln_from.y, p_ln_to.y, ln_pre.y, ln_post.y),
+			p_interpolate(p_ln_from.z, p_ln_to.z, ln_pre.z, ln_post.z),
 			0);
-	Quaternion q1 = k.from * ln.exp();
+	return p_base * ln.exp();
+}
 
-	ln_from = (k.to.inverse() * k.from).log();
-	ln_to = Quaternion(0, 0, 0, 0);
-	ln_pre = (k.to.inverse() * k.pre).log();
-	ln_post = (k.to.inverse() * k.post).log();
-	ln = Quaternion(
-			Math::cubic_interpolate(ln_from.x, ln_to.x, ln_pre.x, ln_post.x, p_weight),
-			Math::cubic_interpolate(ln_from.y, ln_to.y, ln_pre.y, ln_post.y, p_weight),
-			Math::cubic_interpolate(ln_from.z, ln_to.z, ln_pre.z, ln_post.z, p_weight),
-			0);
-	Quaternion q2 = k.to * ln.exp();
-
+// Blends around each end and slerps between the two results.
+template <typename Interpolate>
+Quaternion spherical_cubic(const Knots &p_knots, real_t p_weight, Interpolate p_interpolate) {
+	const Quaternion zero(0, 0, 0, 0);
+	const Quaternion q1 = blend_around(p_knots.from, zero, (p_knots.from.inverse() * p_knots.to).log(), p_knots, p_interpolate);
+	const Quaternion q2 = blend_around(p_knots.to, (p_knots.to.inverse() * p_knots.from).log(), zero, p_knots, p_interpolate);
 	return q1.slerp(q2, p_weight);
 }
 
+} // namespace quaternion_local
+
+Quaternion Quaternion::spherical_cubic_interpolate(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight) const {
+	return quaternion_local::spherical_cubic(quaternion_local::align(*this, p_pre_a, p_b, p_post_b), p_weight,
+			[p_weight](real_t p_from, real_t p_to, real_t p_pre, real_t p_post) {
+				return Math::cubic_interpolate(p_from, p_to, p_pre, p_post, p_weight);
+			});
+}
+
 Quaternion Quaternion::spherical_cubic_interpolate_in_time(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
-	quaternion_local::Knots k = quaternion_local::align(*this, p_pre_a, p_b, p_post_b);
-
-	Quaternion ln_from(0, 0, 0, 0);
-	Quaternion ln_to = (k.from.inverse() * k.to).log();
-	Quaternion ln_pre = (k.from.inverse() * k.pre).log();
-	Quaternion ln_post = (k.from.inverse() * k.post).log();
-	Quaternion ln(
-			Math::cubic_interpolate_in_time(ln_from.x, ln_to.x, ln_pre.x, ln_post.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(ln_from.y, ln_to.y, ln_pre.y, ln_post.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(ln_from.z, ln_to.z, ln_pre.z, ln_post.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			0);
-	Quaternion q1 = k.from * ln.exp();
-
-	ln_from = (k.to.inverse() * k.from).log();
-	ln_to = Quaternion(0, 0, 0, 0);
-	ln_pre = (k.to.inverse() * k.pre).log();
-	ln_post = (k.to.inverse() * k.post).log();
-	ln = Quaternion(
-			Math::cubic_interpolate_in_time(ln_from.x, ln_to.x, ln_pre.x, ln_post.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(ln_from.y, ln_to.y, ln_pre.y, ln_post.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(ln_from.z, ln_to.z, ln_pre.z, ln_post.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			0);
-	Quaternion q2 = k.to * ln.exp();
-
-	return q1.slerp(q2, p_weight);
+	return quaternion_local::spherical_cubic(quaternion_local::align(*this, p_pre_a, p_b, p_post_b), p_weight,
+			[=](real_t p_from, real_t p_to, real_t p_pre, real_t p_post) {
+				return Math::cubic_interpolate_in_time(p_from, p_to, p_pre, p_post, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
+			});
 }
 
 Quaternion::operator String() const {
