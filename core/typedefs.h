@@ -6,26 +6,26 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifndef _ALWAYS_INLINE_
-#define _ALWAYS_INLINE_ __attribute__((always_inline)) inline
+#ifndef QUARN_ALWAYS_INLINE
+#define QUARN_ALWAYS_INLINE __attribute__((always_inline)) inline
 #endif
 
-#ifndef _FORCE_INLINE_
-#define _FORCE_INLINE_ _ALWAYS_INLINE_
+#ifndef QUARN_FORCE_INLINE
+#define QUARN_FORCE_INLINE QUARN_ALWAYS_INLINE
 #endif
 
-#ifndef _NO_INLINE_
-#define _NO_INLINE_ __attribute__((noinline))
+#ifndef QUARN_NO_INLINE
+#define QUARN_NO_INLINE __attribute__((noinline))
 #endif
 
-#ifndef likely
-#define likely(x) __builtin_expect(!!(x), 1)
-#define unlikely(x) __builtin_expect(!!(x), 0)
+#ifndef QUARN_LIKELY
+#define QUARN_LIKELY(x) __builtin_expect(!!(x), 1)
+#define QUARN_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #endif
 
 // Turns a token sequence into a C string literal, after macro expansion.
-#define _STR(m_x) #m_x
-#define _MKSTR(m_x) _STR(m_x)
+#define QUARN_STR(m_x) #m_x
+#define QUARN_MKSTR(m_x) QUARN_STR(m_x)
 
 #define FUNCTION_STR __FUNCTION__
 

@@ -1,6 +1,6 @@
 #include "core/error/error_macros.h"
 
-#include "core/os/mutex.h"
+#include "core/base/mutex.h"
 #include "core/os/os.h"
 #include "core/string/ustring.h"
 

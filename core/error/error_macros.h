@@ -62,70 +62,70 @@ void flush_stdout();
 // The stopping step of the fatal path: flushes standard output and aborts.
 [[noreturn]] void _err_crash();
 
-#define _ERR_COND_TEXT(m_cond) "Condition \"" _STR(m_cond) "\" is true."
-#define _ERR_COND_RET_TEXT(m_cond, m_retval) "Condition \"" _STR(m_cond) "\" is true. Returning: " _STR(m_retval)
+#define QUARN_ERR_COND_TEXT(m_cond) "Condition \"" QUARN_STR(m_cond) "\" is true."
+#define QUARN_ERR_COND_RET_TEXT(m_cond, m_retval) "Condition \"" QUARN_STR(m_cond) "\" is true. Returning: " QUARN_STR(m_retval)
 
 // Index checks: m_index must lie in [0, m_size).
 
 #define ERR_FAIL_INDEX(m_index, m_size)                                                                         \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
 		return;                                                                                                 \
 	} else                                                                                                      \
 		((void)0)
 
 #define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                     \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg); \
+	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg); \
 		return;                                                                                                        \
 	} else                                                                                                             \
 		((void)0)
 
 #define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                             \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
 		return m_retval;                                                                                        \
 	} else                                                                                                      \
 		((void)0)
 
 #define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                         \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg); \
+	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg); \
 		return m_retval;                                                                                               \
 	} else                                                                                                             \
 		((void)0)
 
 #define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size)                                                                \
-	if (unlikely((m_index) >= (m_size))) {                                                                      \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                      \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
 		return;                                                                                                 \
 	} else                                                                                                      \
 		((void)0)
 
 #define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval)                                                    \
-	if (unlikely((m_index) >= (m_size))) {                                                                      \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                      \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
 		return m_retval;                                                                                        \
 	} else                                                                                                      \
 		((void)0)
 
 #define CRASH_BAD_INDEX(m_index, m_size)                                                                                          \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                       \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), "", false, true); \
+	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                                       \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), "", false, true); \
 		_err_crash();                                                                                                             \
 	} else                                                                                                                        \
 		((void)0)
 
 #define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                                  \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                          \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg, false, true); \
+	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                                          \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg, false, true); \
 		_err_crash();                                                                                                                \
 	} else                                                                                                                           \
 		((void)0)
 
 #define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size)                                                                                 \
-	if (unlikely((m_index) >= (m_size))) {                                                                                        \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), "", false, true); \
+	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                                        \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), "", false, true); \
 		_err_crash();                                                                                                             \
 	} else                                                                                                                        \
 		((void)0)
@@ -133,29 +133,29 @@ void flush_stdout();
 // Null checks.
 
 #define ERR_FAIL_NULL(m_param)                                                                             \
-	if (unlikely(m_param == nullptr)) {                                                                    \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null."); \
+	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null."); \
 		return;                                                                                            \
 	} else                                                                                                 \
 		((void)0)
 
 #define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                         \
-	if (unlikely(m_param == nullptr)) {                                                                           \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg); \
+	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                           \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null.", m_msg); \
 		return;                                                                                                   \
 	} else                                                                                                        \
 		((void)0)
 
 #define ERR_FAIL_NULL_V(m_param, m_retval)                                                                 \
-	if (unlikely(m_param == nullptr)) {                                                                    \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null."); \
+	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null."); \
 		return m_retval;                                                                                   \
 	} else                                                                                                 \
 		((void)0)
 
 #define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                             \
-	if (unlikely(m_param == nullptr)) {                                                                           \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg); \
+	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                           \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null.", m_msg); \
 		return m_retval;                                                                                          \
 	} else                                                                                                        \
 		((void)0)
@@ -163,71 +163,71 @@ void flush_stdout();
 // Condition checks.
 
 #define ERR_FAIL_COND(m_cond)                                                  \
-	if (unlikely(m_cond)) {                                                    \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_TEXT(m_cond)); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_TEXT(m_cond)); \
 		return;                                                                \
 	} else                                                                     \
 		((void)0)
 
 #define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                      \
-	if (unlikely(m_cond)) {                                                                   \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_TEXT(m_cond), m_msg); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                   \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_TEXT(m_cond), m_msg); \
 		return;                                                                               \
 	} else                                                                                    \
 		((void)0)
 
 #define ERR_FAIL_COND_V(m_cond, m_retval)                                                         \
-	if (unlikely(m_cond)) {                                                                       \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_RET_TEXT(m_cond, m_retval)); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                       \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_RET_TEXT(m_cond, m_retval)); \
 		return m_retval;                                                                          \
 	} else                                                                                        \
 		((void)0)
 
 #define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                             \
-	if (unlikely(m_cond)) {                                                                                      \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_RET_TEXT(m_cond, m_retval), m_msg); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                      \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_RET_TEXT(m_cond, m_retval), m_msg); \
 		return m_retval;                                                                                         \
 	} else                                                                                                       \
 		((void)0)
 
 #define ERR_CONTINUE(m_cond)                                                                               \
-	if (unlikely(m_cond)) {                                                                                \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Continuing."); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Continuing."); \
 		continue;                                                                                          \
 	} else                                                                                                 \
 		((void)0)
 
 #define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                               \
-	if (unlikely(m_cond)) {                                                                                           \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Continuing.", m_msg); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                           \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Continuing.", m_msg); \
 		continue;                                                                                                     \
 	} else                                                                                                            \
 		((void)0)
 
 #define ERR_BREAK(m_cond)                                                                                \
-	if (unlikely(m_cond)) {                                                                              \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Breaking."); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                              \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Breaking."); \
 		break;                                                                                           \
 	} else                                                                                               \
 		((void)0)
 
 #define ERR_BREAK_MSG(m_cond, m_msg)                                                                                \
-	if (unlikely(m_cond)) {                                                                                         \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Breaking.", m_msg); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                         \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Breaking.", m_msg); \
 		break;                                                                                                      \
 	} else                                                                                                          \
 		((void)0)
 
 #define CRASH_COND(m_cond)                                                                     \
-	if (unlikely(m_cond)) {                                                                    \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " _ERR_COND_TEXT(m_cond)); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " QUARN_ERR_COND_TEXT(m_cond)); \
 		_err_crash();                                                                          \
 	} else                                                                                     \
 		((void)0)
 
 #define CRASH_COND_MSG(m_cond, m_msg)                                                                       \
-	if (unlikely(m_cond)) {                                                                                 \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " _ERR_COND_TEXT(m_cond), m_msg); \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                 \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " QUARN_ERR_COND_TEXT(m_cond), m_msg); \
 		_err_crash();                                                                                       \
 	} else                                                                                                  \
 		((void)0)
@@ -250,14 +250,14 @@ void flush_stdout();
 
 #define ERR_FAIL_V(m_retval)                                                                                      \
 	if (true) {                                                                                                   \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval)); \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " QUARN_STR(m_retval)); \
 		return m_retval;                                                                                          \
 	} else                                                                                                        \
 		((void)0)
 
 #define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                      \
 	if (true) {                                                                                                              \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval), m_msg); \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " QUARN_STR(m_retval), m_msg); \
 		return m_retval;                                                                                                     \
 	} else                                                                                                                   \
 		((void)0)
@@ -286,7 +286,7 @@ void flush_stdout();
 #define ERR_PRINT_ONCE(m_msg)          \
 	if (true) {                        \
 		static bool warning_shown = false; \
-		if (unlikely(!warning_shown)) {    \
+		if (QUARN_UNLIKELY(!warning_shown)) {    \
 			warning_shown = true;          \
 			ERR_PRINT(m_msg);              \
 		}                                  \
@@ -296,7 +296,7 @@ void flush_stdout();
 #define WARN_PRINT_ONCE(m_msg)         \
 	if (true) {                        \
 		static bool warning_shown = false; \
-		if (unlikely(!warning_shown)) {    \
+		if (QUARN_UNLIKELY(!warning_shown)) {    \
 			warning_shown = true;          \
 			WARN_PRINT(m_msg);             \
 		}                                  \
@@ -306,7 +306,7 @@ void flush_stdout();
 #define WARN_DEPRECATED_MSG(m_msg)                                                                                                                                      \
 	if (true) {                                                                                                                                                         \
 		static bool warning_shown = false;                                                                                                                              \
-		if (unlikely(!warning_shown)) {                                                                                                                                 \
+		if (QUARN_UNLIKELY(!warning_shown)) {                                                                                                                                 \
 			warning_shown = true;                                                                                                                                       \
 			report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "This method has been deprecated and will be removed in the future.", m_msg, false, REPORT_WARNING); \
 		}                                                                                                                                                               \

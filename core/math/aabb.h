@@ -21,13 +21,13 @@ struct [[nodiscard]] AABB {
 	Vector3 size;
 
 	real_t get_volume() const { return size.x * size.y * size.z; }
-	_FORCE_INLINE_ bool has_volume() const { return size.x > 0.0f && size.y > 0.0f && size.z > 0.0f; }
-	_FORCE_INLINE_ bool has_surface() const { return size.x > 0.0f || size.y > 0.0f || size.z > 0.0f; }
+	QUARN_FORCE_INLINE bool has_volume() const { return size.x > 0.0f && size.y > 0.0f && size.z > 0.0f; }
+	QUARN_FORCE_INLINE bool has_surface() const { return size.x > 0.0f || size.y > 0.0f || size.z > 0.0f; }
 
-	_FORCE_INLINE_ Vector3 get_center() const { return position + (size * 0.5f); }
+	QUARN_FORCE_INLINE Vector3 get_center() const { return position + (size * 0.5f); }
 
 	// Inclusive on all six faces.
-	_FORCE_INLINE_ bool has_point(const Vector3 &p_point) const;
+	QUARN_FORCE_INLINE bool has_point(const Vector3 &p_point) const;
 
 	bool is_equal_approx(const AABB &p_aabb) const;
 	bool is_finite() const;
@@ -39,9 +39,9 @@ struct [[nodiscard]] AABB {
 	constexpr bool operator!=(const AABB &p_aabb) const { return position != p_aabb.position || size != p_aabb.size; }
 
 	// Boxes that only touch do not intersect.
-	_FORCE_INLINE_ bool intersects(const AABB &p_aabb) const;
+	QUARN_FORCE_INLINE bool intersects(const AABB &p_aabb) const;
 	// Inclusive: a box encloses itself.
-	_FORCE_INLINE_ bool encloses(const AABB &p_aabb) const;
+	QUARN_FORCE_INLINE bool encloses(const AABB &p_aabb) const;
 	// True when the plane has corners strictly above it and corners on or
 	// below it; a box lying in the plane does not intersect it.
 	bool intersects_plane(const Plane &p_plane) const;
@@ -61,7 +61,7 @@ struct [[nodiscard]] AABB {
 
 	// The corner furthest along p_dir; a zero component selects the
 	// position side.
-	_FORCE_INLINE_ Vector3 get_support(const Vector3 &p_dir) const;
+	QUARN_FORCE_INLINE Vector3 get_support(const Vector3 &p_dir) const;
 
 	// Ties keep the lower axis.
 	Vector3 get_longest_axis() const;
@@ -78,7 +78,7 @@ struct [[nodiscard]] AABB {
 	void get_edge(int p_edge, Vector3 &r_from, Vector3 &r_to) const;
 
 	// The same box with a non-negative size.
-	_FORCE_INLINE_ AABB abs() const {
+	QUARN_FORCE_INLINE AABB abs() const {
 		return AABB(position + size.minf(0), size.abs());
 	}
 

@@ -26,15 +26,15 @@ struct [[nodiscard]] Basis {
 		Vector3(0, 0, 1),
 	};
 
-	_FORCE_INLINE_ const Vector3 &operator[](int p_row) const { return rows[p_row]; }
-	_FORCE_INLINE_ Vector3 &operator[](int p_row) { return rows[p_row]; }
+	QUARN_FORCE_INLINE const Vector3 &operator[](int p_row) const { return rows[p_row]; }
+	QUARN_FORCE_INLINE Vector3 &operator[](int p_row) { return rows[p_row]; }
 
 	void invert();
 	void transpose();
 	Basis inverse() const;
 	Basis transposed() const;
 
-	_FORCE_INLINE_ real_t determinant() const {
+	QUARN_FORCE_INLINE real_t determinant() const {
 		return rows[0][0] * (rows[1][1] * rows[2][2] - rows[2][1] * rows[1][2]) -
 				rows[1][0] * (rows[0][1] * rows[2][2] - rows[2][1] * rows[0][2]) +
 				rows[2][0] * (rows[0][1] * rows[1][2] - rows[1][1] * rows[0][2]);
@@ -94,9 +94,9 @@ struct [[nodiscard]] Basis {
 
 	// Dot products of a column with a vector; together they apply the
 	// transposed basis.
-	_FORCE_INLINE_ real_t tdotx(const Vector3 &p_v) const { return rows[0][0] * p_v[0] + rows[1][0] * p_v[1] + rows[2][0] * p_v[2]; }
-	_FORCE_INLINE_ real_t tdoty(const Vector3 &p_v) const { return rows[0][1] * p_v[0] + rows[1][1] * p_v[1] + rows[2][1] * p_v[2]; }
-	_FORCE_INLINE_ real_t tdotz(const Vector3 &p_v) const { return rows[0][2] * p_v[0] + rows[1][2] * p_v[1] + rows[2][2] * p_v[2]; }
+	QUARN_FORCE_INLINE real_t tdotx(const Vector3 &p_v) const { return rows[0][0] * p_v[0] + rows[1][0] * p_v[1] + rows[2][0] * p_v[2]; }
+	QUARN_FORCE_INLINE real_t tdoty(const Vector3 &p_v) const { return rows[0][1] * p_v[0] + rows[1][1] * p_v[1] + rows[2][1] * p_v[2]; }
+	QUARN_FORCE_INLINE real_t tdotz(const Vector3 &p_v) const { return rows[0][2] * p_v[0] + rows[1][2] * p_v[1] + rows[2][2] * p_v[2]; }
 
 	bool is_equal_approx(const Basis &p_basis) const;
 	bool is_same(const Basis &p_basis) const;
@@ -105,64 +105,64 @@ struct [[nodiscard]] Basis {
 	bool operator==(const Basis &p_matrix) const;
 	bool operator!=(const Basis &p_matrix) const;
 
-	_FORCE_INLINE_ Vector3 xform(const Vector3 &p_vector) const {
+	QUARN_FORCE_INLINE Vector3 xform(const Vector3 &p_vector) const {
 		return Vector3(rows[0].dot(p_vector), rows[1].dot(p_vector), rows[2].dot(p_vector));
 	}
-	_FORCE_INLINE_ Vector3 xform_inv(const Vector3 &p_vector) const {
+	QUARN_FORCE_INLINE Vector3 xform_inv(const Vector3 &p_vector) const {
 		return Vector3(
 				(rows[0][0] * p_vector.x) + (rows[1][0] * p_vector.y) + (rows[2][0] * p_vector.z),
 				(rows[0][1] * p_vector.x) + (rows[1][1] * p_vector.y) + (rows[2][1] * p_vector.z),
 				(rows[0][2] * p_vector.x) + (rows[1][2] * p_vector.y) + (rows[2][2] * p_vector.z));
 	}
 
-	_FORCE_INLINE_ void operator*=(const Basis &p_matrix) {
+	QUARN_FORCE_INLINE void operator*=(const Basis &p_matrix) {
 		set(
 				p_matrix.tdotx(rows[0]), p_matrix.tdoty(rows[0]), p_matrix.tdotz(rows[0]),
 				p_matrix.tdotx(rows[1]), p_matrix.tdoty(rows[1]), p_matrix.tdotz(rows[1]),
 				p_matrix.tdotx(rows[2]), p_matrix.tdoty(rows[2]), p_matrix.tdotz(rows[2]));
 	}
-	_FORCE_INLINE_ Basis operator*(const Basis &p_matrix) const {
+	QUARN_FORCE_INLINE Basis operator*(const Basis &p_matrix) const {
 		return Basis(
 				p_matrix.tdotx(rows[0]), p_matrix.tdoty(rows[0]), p_matrix.tdotz(rows[0]),
 				p_matrix.tdotx(rows[1]), p_matrix.tdoty(rows[1]), p_matrix.tdotz(rows[1]),
 				p_matrix.tdotx(rows[2]), p_matrix.tdoty(rows[2]), p_matrix.tdotz(rows[2]));
 	}
-	_FORCE_INLINE_ void operator+=(const Basis &p_matrix) {
+	QUARN_FORCE_INLINE void operator+=(const Basis &p_matrix) {
 		rows[0] += p_matrix.rows[0];
 		rows[1] += p_matrix.rows[1];
 		rows[2] += p_matrix.rows[2];
 	}
-	_FORCE_INLINE_ Basis operator+(const Basis &p_matrix) const {
+	QUARN_FORCE_INLINE Basis operator+(const Basis &p_matrix) const {
 		Basis ret(*this);
 		ret += p_matrix;
 		return ret;
 	}
-	_FORCE_INLINE_ void operator-=(const Basis &p_matrix) {
+	QUARN_FORCE_INLINE void operator-=(const Basis &p_matrix) {
 		rows[0] -= p_matrix.rows[0];
 		rows[1] -= p_matrix.rows[1];
 		rows[2] -= p_matrix.rows[2];
 	}
-	_FORCE_INLINE_ Basis operator-(const Basis &p_matrix) const {
+	QUARN_FORCE_INLINE Basis operator-(const Basis &p_matrix) const {
 		Basis ret(*this);
 		ret -= p_matrix;
 		return ret;
 	}
-	_FORCE_INLINE_ void operator*=(real_t p_val) {
+	QUARN_FORCE_INLINE void operator*=(real_t p_val) {
 		rows[0] *= p_val;
 		rows[1] *= p_val;
 		rows[2] *= p_val;
 	}
-	_FORCE_INLINE_ Basis operator*(real_t p_val) const {
+	QUARN_FORCE_INLINE Basis operator*(real_t p_val) const {
 		Basis ret(*this);
 		ret *= p_val;
 		return ret;
 	}
-	_FORCE_INLINE_ void operator/=(real_t p_val) {
+	QUARN_FORCE_INLINE void operator/=(real_t p_val) {
 		rows[0] /= p_val;
 		rows[1] /= p_val;
 		rows[2] /= p_val;
 	}
-	_FORCE_INLINE_ Basis operator/(real_t p_val) const {
+	QUARN_FORCE_INLINE Basis operator/(real_t p_val) const {
 		Basis ret(*this);
 		ret /= p_val;
 		return ret;
@@ -180,7 +180,7 @@ struct [[nodiscard]] Basis {
 	// "[X: (..), Y: (..), Z: (..)]", the columns in the vector text form.
 	operator String() const;
 
-	_FORCE_INLINE_ void set(real_t p_xx, real_t p_xy, real_t p_xz, real_t p_yx, real_t p_yy, real_t p_yz, real_t p_zx, real_t p_zy, real_t p_zz) {
+	QUARN_FORCE_INLINE void set(real_t p_xx, real_t p_xy, real_t p_xz, real_t p_yx, real_t p_yy, real_t p_yz, real_t p_zx, real_t p_zy, real_t p_zz) {
 		rows[0][0] = p_xx;
 		rows[0][1] = p_xy;
 		rows[0][2] = p_xz;
@@ -191,26 +191,26 @@ struct [[nodiscard]] Basis {
 		rows[2][1] = p_zy;
 		rows[2][2] = p_zz;
 	}
-	_FORCE_INLINE_ void set_columns(const Vector3 &p_x, const Vector3 &p_y, const Vector3 &p_z) {
+	QUARN_FORCE_INLINE void set_columns(const Vector3 &p_x, const Vector3 &p_y, const Vector3 &p_z) {
 		set_column(0, p_x);
 		set_column(1, p_y);
 		set_column(2, p_z);
 	}
-	_FORCE_INLINE_ Vector3 get_column(int p_index) const {
+	QUARN_FORCE_INLINE Vector3 get_column(int p_index) const {
 		return Vector3(rows[0][p_index], rows[1][p_index], rows[2][p_index]);
 	}
-	_FORCE_INLINE_ void set_column(int p_index, const Vector3 &p_value) {
+	QUARN_FORCE_INLINE void set_column(int p_index, const Vector3 &p_value) {
 		rows[0][p_index] = p_value.x;
 		rows[1][p_index] = p_value.y;
 		rows[2][p_index] = p_value.z;
 	}
-	_FORCE_INLINE_ Vector3 get_main_diagonal() const { return Vector3(rows[0][0], rows[1][1], rows[2][2]); }
-	_FORCE_INLINE_ void set_zero() {
+	QUARN_FORCE_INLINE Vector3 get_main_diagonal() const { return Vector3(rows[0][0], rows[1][1], rows[2][2]); }
+	QUARN_FORCE_INLINE void set_zero() {
 		rows[0] = Vector3();
 		rows[1] = Vector3();
 		rows[2] = Vector3();
 	}
-	_FORCE_INLINE_ Basis transpose_xform(const Basis &p_m) const {
+	QUARN_FORCE_INLINE Basis transpose_xform(const Basis &p_m) const {
 		return Basis(
 				rows[0].x * p_m[0].x + rows[1].x * p_m[1].x + rows[2].x * p_m[2].x,
 				rows[0].x * p_m[0].y + rows[1].x * p_m[1].y + rows[2].x * p_m[2].y,

@@ -17,10 +17,10 @@ struct [[nodiscard]] Color {
 	float a = 1;
 
 	// Component by index: 0 is r up to 3 for a.
-	_FORCE_INLINE_ float &operator[](int p_idx) {
+	QUARN_FORCE_INLINE float &operator[](int p_idx) {
 		return p_idx == 0 ? r : (p_idx == 1 ? g : (p_idx == 2 ? b : a));
 	}
-	_FORCE_INLINE_ const float &operator[](int p_idx) const {
+	QUARN_FORCE_INLINE const float &operator[](int p_idx) const {
 		return p_idx == 0 ? r : (p_idx == 1 ? g : (p_idx == 2 ? b : a));
 	}
 

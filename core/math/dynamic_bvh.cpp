@@ -309,10 +309,10 @@ DynamicBVH::Node *DynamicBVH::_top_down(Node **leaves, int p_count, int p_bu_thr
 	int partition;
 	if (bestaxis >= 0) {
 		partition = _split(leaves, p_count, org, axis[bestaxis]);
-		if (unlikely(partition == 0 || partition == p_count)) {
+		if (QUARN_UNLIKELY(partition == 0 || partition == p_count)) {
 			// Only NaN centres (counted on the negative side, yet not left of
 			// the axis) get here. Splitting in the middle keeps every leaf.
-			report_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_COND_TEXT(partition == 0 || partition == p_count));
+			report_error(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_TEXT(partition == 0 || partition == p_count));
 			partition = p_count / 2 + 1;
 		}
 	} else {

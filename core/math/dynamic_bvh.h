@@ -37,7 +37,7 @@ public:
 		friend class DynamicBVH;
 
 	public:
-		_FORCE_INLINE_ bool is_valid() const { return node != nullptr; }
+		QUARN_FORCE_INLINE bool is_valid() const { return node != nullptr; }
 	};
 
 protected:
@@ -45,11 +45,11 @@ protected:
 		Vector3 min;
 		Vector3 max;
 
-		_FORCE_INLINE_ Vector3 get_center() const { return (min + max) * 0.5f; }
+		QUARN_FORCE_INLINE Vector3 get_center() const { return (min + max) * 0.5f; }
 
 		// Per axis, the smaller minimum and the larger maximum (the first box's
 		// value on a tie or a NaN).
-		_FORCE_INLINE_ Volume merge(const Volume &p_b) const {
+		QUARN_FORCE_INLINE Volume merge(const Volume &p_b) const {
 			Volume r;
 			for (int i = 0; i < 3; i++) {
 				r.min[i] = min[i] < p_b.min[i] ? min[i] : p_b.min[i];
@@ -58,37 +58,37 @@ protected:
 			return r;
 		}
 
-		_FORCE_INLINE_ bool contains(const Volume &p_a) const {
+		QUARN_FORCE_INLINE bool contains(const Volume &p_a) const {
 			return p_a.min.x >= min.x && p_a.min.y >= min.y && p_a.min.z >= min.z &&
 					max.x >= p_a.max.x && max.y >= p_a.max.y && max.z >= p_a.max.z;
 		}
 
 		// Boxes that only touch intersect.
-		_FORCE_INLINE_ bool intersects(const Volume &p_a) const {
+		QUARN_FORCE_INLINE bool intersects(const Volume &p_a) const {
 			return p_a.max.x >= min.x && max.x >= p_a.min.x &&
 					p_a.max.y >= min.y && max.y >= p_a.min.y &&
 					p_a.max.z >= min.z && max.z >= p_a.min.z;
 		}
 
 		// Twice the Manhattan distance between the centres.
-		_FORCE_INLINE_ real_t get_proximity_to(const Volume &p_a) const {
+		QUARN_FORCE_INLINE real_t get_proximity_to(const Volume &p_a) const {
 			const Vector3 d = (min + max) - (p_a.min + p_a.max);
 			return Math::abs(d.x) + Math::abs(d.y) + Math::abs(d.z);
 		}
 
 		// The volume plus the edge lengths, so that flat boxes still compare.
-		_FORCE_INLINE_ real_t get_cost() const {
+		QUARN_FORCE_INLINE real_t get_cost() const {
 			const Vector3 e = max - min;
 			return e.x * e.y * e.z + e.x + e.y + e.z;
 		}
 
 		// A NaN centre is on neither side: it is not left.
-		_FORCE_INLINE_ bool is_left_of_axis(const Vector3 &p_origin, const Vector3 &p_axis) const {
+		QUARN_FORCE_INLINE bool is_left_of_axis(const Vector3 &p_origin, const Vector3 &p_axis) const {
 			return p_axis.dot(get_center() - p_origin) <= 0.0f;
 		}
 
-		_FORCE_INLINE_ bool operator==(const Volume &p_a) const { return min == p_a.min && max == p_a.max; }
-		_FORCE_INLINE_ bool operator!=(const Volume &p_a) const { return !(*this == p_a); }
+		QUARN_FORCE_INLINE bool operator==(const Volume &p_a) const { return min == p_a.min && max == p_a.max; }
+		QUARN_FORCE_INLINE bool operator!=(const Volume &p_a) const { return !(*this == p_a); }
 
 		Volume() = default;
 		explicit Volume(const AABB &p_aabb) :
@@ -106,10 +106,10 @@ protected:
 			void *data;
 		};
 
-		_FORCE_INLINE_ bool is_leaf() const { return children[1] == nullptr; }
-		_FORCE_INLINE_ bool is_internal() const { return children[1] != nullptr; }
+		QUARN_FORCE_INLINE bool is_leaf() const { return children[1] == nullptr; }
+		QUARN_FORCE_INLINE bool is_internal() const { return children[1] != nullptr; }
 
-		_FORCE_INLINE_ int get_index_in_parent() const {
+		QUARN_FORCE_INLINE int get_index_in_parent() const {
 			ERR_FAIL_NULL_V(parent, 0);
 			return (parent->children[1] == this) ? 1 : 0;
 		}
@@ -122,7 +122,7 @@ protected:
 	uint32_t opath = 0;
 	uint32_t index = 0;
 
-	static _FORCE_INLINE_ Node *_get_node(const ID &p_id) { return p_id.node; }
+	static QUARN_FORCE_INLINE Node *_get_node(const ID &p_id) { return p_id.node; }
 
 	Node *_create_node(Node *p_parent, void *p_data);
 	Node *_create_node_with_volume(Node *p_parent, const Volume &p_volume, void *p_data);

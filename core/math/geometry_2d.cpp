@@ -407,11 +407,11 @@ void Geometry2D::make_atlas(const Vector<Vector2i> &p_rects, Vector<Vector2i> &r
 
 	ERR_FAIL_COND(p_rects.is_empty());
 	for (int i = 0; i < p_rects.size(); i++) {
-		if (unlikely(p_rects[i].x <= 0)) {
+		if (QUARN_UNLIKELY(p_rects[i].x <= 0)) {
 			report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_rects[i].width <= 0\" is true.");
 			return;
 		}
-		if (unlikely(p_rects[i].y <= 0)) {
+		if (QUARN_UNLIKELY(p_rects[i].y <= 0)) {
 			report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_rects[i].height <= 0\" is true.");
 			return;
 		}

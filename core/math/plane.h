@@ -25,20 +25,20 @@ struct [[nodiscard]] Plane {
 	Plane normalized() const;
 
 	// The point of the plane nearest the origin (for a unit normal).
-	_FORCE_INLINE_ Vector3 get_center() const { return normal * d; }
+	QUARN_FORCE_INLINE Vector3 get_center() const { return normal * d; }
 	// A unit vector lying in the plane.
 	Vector3 get_perpendicular_direction() const;
 
 	// Strictly on the normal's side: a point on the plane is not over it.
-	_FORCE_INLINE_ bool is_point_over(const Vector3 &p_point) const { return normal.dot(p_point) > d; }
+	QUARN_FORCE_INLINE bool is_point_over(const Vector3 &p_point) const { return normal.dot(p_point) > d; }
 	// Signed, positive on the normal's side.
-	_FORCE_INLINE_ real_t distance_to(const Vector3 &p_point) const { return normal.dot(p_point) - d; }
+	QUARN_FORCE_INLINE real_t distance_to(const Vector3 &p_point) const { return normal.dot(p_point) - d; }
 	// Inclusive of the tolerance.
-	_FORCE_INLINE_ bool has_point(const Vector3 &p_point, real_t p_tolerance = real_t(APPROX_EPSILON)) const {
+	QUARN_FORCE_INLINE bool has_point(const Vector3 &p_point, real_t p_tolerance = real_t(APPROX_EPSILON)) const {
 		const real_t dist = Math::abs(normal.dot(p_point) - d);
 		return dist <= p_tolerance;
 	}
-	_FORCE_INLINE_ Vector3 project(const Vector3 &p_point) const { return p_point - normal * distance_to(p_point); }
+	QUARN_FORCE_INLINE Vector3 project(const Vector3 &p_point) const { return p_point - normal * distance_to(p_point); }
 
 	// The common point of this plane and the two others; false when two of
 	// them are parallel. r_result may be null to ask only whether it exists.

@@ -38,8 +38,8 @@ struct [[nodiscard]] Projection {
 		Vector4(0, 0, 0, 1),
 	};
 
-	_FORCE_INLINE_ const Vector4 &operator[](int p_axis) const { return columns[p_axis]; }
-	_FORCE_INLINE_ Vector4 &operator[](int p_axis) { return columns[p_axis]; }
+	QUARN_FORCE_INLINE const Vector4 &operator[](int p_axis) const { return columns[p_axis]; }
+	QUARN_FORCE_INLINE Vector4 &operator[](int p_axis) { return columns[p_axis]; }
 
 	real_t determinant() const;
 	void set_identity();

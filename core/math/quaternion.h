@@ -16,12 +16,12 @@ struct [[nodiscard]] Quaternion {
 	real_t z = 0;
 	real_t w = 1;
 
-	_FORCE_INLINE_ real_t &operator[](int p_idx) { return p_idx == 0 ? x : (p_idx == 1 ? y : (p_idx == 2 ? z : w)); }
-	_FORCE_INLINE_ const real_t &operator[](int p_idx) const { return p_idx == 0 ? x : (p_idx == 1 ? y : (p_idx == 2 ? z : w)); }
+	QUARN_FORCE_INLINE real_t &operator[](int p_idx) { return p_idx == 0 ? x : (p_idx == 1 ? y : (p_idx == 2 ? z : w)); }
+	QUARN_FORCE_INLINE const real_t &operator[](int p_idx) const { return p_idx == 0 ? x : (p_idx == 1 ? y : (p_idx == 2 ? z : w)); }
 
-	_FORCE_INLINE_ real_t length_squared() const { return dot(*this); }
+	QUARN_FORCE_INLINE real_t length_squared() const { return dot(*this); }
 	real_t length() const { return Math::sqrt(length_squared()); }
-	_FORCE_INLINE_ real_t dot(const Quaternion &p_q) const { return x * p_q.x + y * p_q.y + z * p_q.z + w * p_q.w; }
+	QUARN_FORCE_INLINE real_t dot(const Quaternion &p_q) const { return x * p_q.x + y * p_q.y + z * p_q.z + w * p_q.w; }
 	bool is_equal_approx(const Quaternion &p_q) const;
 	bool is_same(const Quaternion &p_q) const;
 	bool is_finite() const;
@@ -47,27 +47,27 @@ struct [[nodiscard]] Quaternion {
 	real_t get_angle() const;
 
 	// Rotates (and, for a non-unit quaternion, scales) a vector.
-	_FORCE_INLINE_ Vector3 xform(const Vector3 &p_v) const {
+	QUARN_FORCE_INLINE Vector3 xform(const Vector3 &p_v) const {
 		Vector3 u(x, y, z);
 		Vector3 uv = u.cross(p_v);
 		return p_v + ((uv * w) + u.cross(uv)) * ((real_t)2);
 	}
-	_FORCE_INLINE_ Vector3 xform_inv(const Vector3 &p_v) const { return inverse().xform(p_v); }
+	QUARN_FORCE_INLINE Vector3 xform_inv(const Vector3 &p_v) const { return inverse().xform(p_v); }
 
 	void operator*=(const Quaternion &p_q);
 	Quaternion operator*(const Quaternion &p_q) const;
-	_FORCE_INLINE_ void operator*=(real_t p_s) {
+	QUARN_FORCE_INLINE void operator*=(real_t p_s) {
 		x *= p_s;
 		y *= p_s;
 		z *= p_s;
 		w *= p_s;
 	}
-	_FORCE_INLINE_ Quaternion operator*(real_t p_s) const { return Quaternion(x * p_s, y * p_s, z * p_s, w * p_s); }
-	_FORCE_INLINE_ Quaternion operator+(const Quaternion &p_q) const { return Quaternion(x + p_q.x, y + p_q.y, z + p_q.z, w + p_q.w); }
-	_FORCE_INLINE_ Quaternion operator-(const Quaternion &p_q) const { return Quaternion(x - p_q.x, y - p_q.y, z - p_q.z, w - p_q.w); }
-	_FORCE_INLINE_ Quaternion operator-() const { return Quaternion(-x, -y, -z, -w); }
-	_FORCE_INLINE_ bool operator==(const Quaternion &p_q) const { return x == p_q.x && y == p_q.y && z == p_q.z && w == p_q.w; }
-	_FORCE_INLINE_ bool operator!=(const Quaternion &p_q) const { return !(*this == p_q); }
+	QUARN_FORCE_INLINE Quaternion operator*(real_t p_s) const { return Quaternion(x * p_s, y * p_s, z * p_s, w * p_s); }
+	QUARN_FORCE_INLINE Quaternion operator+(const Quaternion &p_q) const { return Quaternion(x + p_q.x, y + p_q.y, z + p_q.z, w + p_q.w); }
+	QUARN_FORCE_INLINE Quaternion operator-(const Quaternion &p_q) const { return Quaternion(x - p_q.x, y - p_q.y, z - p_q.z, w - p_q.w); }
+	QUARN_FORCE_INLINE Quaternion operator-() const { return Quaternion(-x, -y, -z, -w); }
+	QUARN_FORCE_INLINE bool operator==(const Quaternion &p_q) const { return x == p_q.x && y == p_q.y && z == p_q.z && w == p_q.w; }
+	QUARN_FORCE_INLINE bool operator!=(const Quaternion &p_q) const { return !(*this == p_q); }
 
 	// "(x, y, z, w)", integral components without a trailing ".0".
 	operator String() const;
@@ -82,4 +82,4 @@ struct [[nodiscard]] Quaternion {
 	Quaternion(const Vector3 &p_v0, const Vector3 &p_v1);
 };
 
-_FORCE_INLINE_ Quaternion operator*(real_t p_s, const Quaternion &p_q) { return p_q * p_s; }
+QUARN_FORCE_INLINE Quaternion operator*(real_t p_s, const Quaternion &p_q) { return p_q * p_s; }

@@ -75,7 +75,7 @@ int64_t RandomPCG::rand_weighted(const Vector<float> &p_weights) {
 	const float *weights = p_weights.ptr();
 	float weights_sum = 0.0f;
 	for (int64_t i = 0; i < weights_size; ++i) {
-		if (unlikely(weights[i] < 0.0)) {
+		if (QUARN_UNLIKELY(weights[i] < 0.0)) {
 			char message[160];
 			snprintf(message, sizeof(message), "Weight array contains the negative value %f at index %" PRId64 ".", double(weights[i]), i);
 			report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"weights[i] < 0.0\" is true. Returning: -1", message);

@@ -27,29 +27,29 @@ public:
 	}
 
 	// Restarts the stream for p_seed with the current increment.
-	_FORCE_INLINE_ void seed(uint64_t p_seed) {
+	QUARN_FORCE_INLINE void seed(uint64_t p_seed) {
 		current_seed = p_seed;
 		pcg32_seed_r(&pcg, current_seed, current_inc);
 	}
-	_FORCE_INLINE_ uint64_t get_seed() const { return current_seed; }
+	QUARN_FORCE_INLINE uint64_t get_seed() const { return current_seed; }
 
 	// Moves within the stream; the seed and increment stay.
-	_FORCE_INLINE_ void set_state(uint64_t p_state) { pcg.state = p_state; }
-	_FORCE_INLINE_ uint64_t get_state() const { return pcg.state; }
+	QUARN_FORCE_INLINE void set_state(uint64_t p_state) { pcg.state = p_state; }
+	QUARN_FORCE_INLINE uint64_t get_state() const { return pcg.state; }
 
 	// Seeds from the clock mixed with the current state.
 	void randomize();
 
-	_FORCE_INLINE_ uint32_t rand() { return pcg32_random_r(&pcg); }
+	QUARN_FORCE_INLINE uint32_t rand() { return pcg32_random_r(&pcg); }
 	// Uniform in [0, p_bounds); p_bounds must not be 0.
-	_FORCE_INLINE_ uint32_t rand(uint32_t p_bounds) { return pcg32_bounded_r(&pcg, p_bounds); }
+	QUARN_FORCE_INLINE uint32_t rand(uint32_t p_bounds) { return pcg32_bounded_r(&pcg, p_bounds); }
 
 	// Uniform in [0, 1]. The leading zero bits of a first output choose the
 	// binary exponent and fresh outputs the significand, so small values keep
 	// their full precision. Exactly 0 only when the first output is 0.
 	double randd() {
 		const uint32_t proto_exp_offset = rand();
-		if (unlikely(proto_exp_offset == 0)) {
+		if (QUARN_UNLIKELY(proto_exp_offset == 0)) {
 			return 0;
 		}
 		const uint64_t hi = rand();
@@ -59,7 +59,7 @@ public:
 	}
 	float randf() {
 		const uint32_t proto_exp_offset = rand();
-		if (unlikely(proto_exp_offset == 0)) {
+		if (QUARN_UNLIKELY(proto_exp_offset == 0)) {
 			return 0;
 		}
 		const uint32_t significand = rand() | 0x80000001u;
@@ -72,8 +72,8 @@ public:
 	float randfn(float p_mean, float p_deviation);
 
 	// Not validated: with p_from above p_to the result lies in [p_to, p_from].
-	_FORCE_INLINE_ double random(double p_from, double p_to) { return (p_to - p_from) * randd() + p_from; }
-	_FORCE_INLINE_ float random(float p_from, float p_to) { return (p_to - p_from) * randf() + p_from; }
+	QUARN_FORCE_INLINE double random(double p_from, double p_to) { return (p_to - p_from) * randd() + p_from; }
+	QUARN_FORCE_INLINE float random(float p_from, float p_to) { return (p_to - p_from) * randf() + p_from; }
 	// Uniform over the closed range between the two, in either order; equal
 	// limits return without drawing.
 	int random(int p_from, int p_to);

@@ -21,7 +21,7 @@ struct [[nodiscard]] Rect2 {
 	// Negative when exactly one size component is negative.
 	real_t get_area() const { return size.x * size.y; }
 
-	_FORCE_INLINE_ Vector2 get_center() const { return position + (size * 0.5f); }
+	QUARN_FORCE_INLINE Vector2 get_center() const { return position + (size * 0.5f); }
 
 	// Rectangles that only touch intersect only when p_include_borders is set.
 	inline bool intersects(const Rect2 &p_rect, bool p_include_borders = false) const {
@@ -74,7 +74,7 @@ struct [[nodiscard]] Rect2 {
 				((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
 	}
 
-	_FORCE_INLINE_ bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }
+	QUARN_FORCE_INLINE bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }
 
 	// The overlap; all zeros when the rectangles do not intersect (touching
 	// counts as not intersecting).
@@ -178,13 +178,13 @@ struct [[nodiscard]] Rect2 {
 	}
 
 	// The same rectangle with a non-negative size.
-	_FORCE_INLINE_ Rect2 abs() const {
+	QUARN_FORCE_INLINE Rect2 abs() const {
 		return Rect2(position + size.minf(0), size.abs());
 	}
 
 	// The corner furthest along p_direction; a zero component selects the
 	// position side.
-	_FORCE_INLINE_ Vector2 get_support(const Vector2 &p_direction) const {
+	QUARN_FORCE_INLINE Vector2 get_support(const Vector2 &p_direction) const {
 		Vector2 support = position;
 		if (p_direction.x > 0.0f) {
 			support.x += size.x;

@@ -21,7 +21,7 @@ struct [[nodiscard]] Rect2i {
 	int32_t get_area() const { return Math::wrapping_mul(size.x, size.y); }
 
 	// Each half truncated toward zero.
-	_FORCE_INLINE_ Vector2i get_center() const { return position + (size / 2); }
+	QUARN_FORCE_INLINE Vector2i get_center() const { return position + (size / 2); }
 
 	// Rectangles that only touch do not intersect.
 	inline bool intersects(const Rect2i &p_rect) const {
@@ -47,7 +47,7 @@ struct [[nodiscard]] Rect2i {
 				(Math::wrapping_add(p_rect.position.y, p_rect.size.y) <= Math::wrapping_add(position.y, size.y));
 	}
 
-	_FORCE_INLINE_ bool has_area() const { return size.x > 0 && size.y > 0; }
+	QUARN_FORCE_INLINE bool has_area() const { return size.x > 0 && size.y > 0; }
 
 	// The overlap; all zeros when the rectangles do not intersect.
 	inline Rect2i intersection(const Rect2i &p_rect) const {
@@ -138,7 +138,7 @@ struct [[nodiscard]] Rect2i {
 	}
 
 	// The same rectangle with a non-negative size.
-	_FORCE_INLINE_ Rect2i abs() const {
+	QUARN_FORCE_INLINE Rect2i abs() const {
 		return Rect2i(position + size.mini(0), size.abs());
 	}
 

@@ -21,8 +21,8 @@ struct [[nodiscard]] Transform2D {
 		Vector2(),
 	};
 
-	_FORCE_INLINE_ const Vector2 &operator[](int p_idx) const { return columns[p_idx]; }
-	_FORCE_INLINE_ Vector2 &operator[](int p_idx) { return columns[p_idx]; }
+	QUARN_FORCE_INLINE const Vector2 &operator[](int p_idx) const { return columns[p_idx]; }
+	QUARN_FORCE_INLINE Vector2 &operator[](int p_idx) { return columns[p_idx]; }
 
 	// Transposes the basis and carries the origin back: the inverse of a pure
 	// rotation only. Use affine_invert for scaled or skewed transforms.
@@ -55,8 +55,8 @@ struct [[nodiscard]] Transform2D {
 	Vector2 get_scale() const;
 	void set_scale(const Vector2 &p_scale);
 
-	_FORCE_INLINE_ const Vector2 &get_origin() const { return columns[2]; }
-	_FORCE_INLINE_ void set_origin(const Vector2 &p_origin) { columns[2] = p_origin; }
+	QUARN_FORCE_INLINE const Vector2 &get_origin() const { return columns[2]; }
+	QUARN_FORCE_INLINE void set_origin(const Vector2 &p_origin) { columns[2] = p_origin; }
 
 	Transform2D scaled(const Vector2 &p_scale) const;
 	Transform2D scaled_local(const Vector2 &p_scale) const;
@@ -99,16 +99,16 @@ struct [[nodiscard]] Transform2D {
 	Transform2D interpolate_with(const Transform2D &p_transform, real_t p_weight) const;
 
 	// The basis without the origin.
-	_FORCE_INLINE_ Vector2 basis_xform(const Vector2 &p_vec) const;
+	QUARN_FORCE_INLINE Vector2 basis_xform(const Vector2 &p_vec) const;
 	// The transposed basis: the inverse of basis_xform for an orthonormal basis.
-	_FORCE_INLINE_ Vector2 basis_xform_inv(const Vector2 &p_vec) const;
-	_FORCE_INLINE_ Vector2 xform(const Vector2 &p_vec) const;
+	QUARN_FORCE_INLINE Vector2 basis_xform_inv(const Vector2 &p_vec) const;
+	QUARN_FORCE_INLINE Vector2 xform(const Vector2 &p_vec) const;
 	// The origin removed, then the transposed basis: the inverse of xform for
 	// an orthonormal basis.
-	_FORCE_INLINE_ Vector2 xform_inv(const Vector2 &p_vec) const;
+	QUARN_FORCE_INLINE Vector2 xform_inv(const Vector2 &p_vec) const;
 	// The bounding rectangle of the four transformed corners.
-	_FORCE_INLINE_ Rect2 xform(const Rect2 &p_rect) const;
-	_FORCE_INLINE_ Rect2 xform_inv(const Rect2 &p_rect) const;
+	QUARN_FORCE_INLINE Rect2 xform(const Rect2 &p_rect) const;
+	QUARN_FORCE_INLINE Rect2 xform_inv(const Rect2 &p_rect) const;
 
 	// "[X: (x), Y: (y), O: (origin)]" with the vector texts.
 	operator String() const;

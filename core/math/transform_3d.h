@@ -79,19 +79,19 @@ struct [[nodiscard]] Transform3D {
 	bool operator==(const Transform3D &p_transform) const;
 	bool operator!=(const Transform3D &p_transform) const;
 
-	_FORCE_INLINE_ Vector3 xform(const Vector3 &p_vector) const;
+	QUARN_FORCE_INLINE Vector3 xform(const Vector3 &p_vector) const;
 	// Applies the transposed basis: exact only for an orthonormal basis.
-	_FORCE_INLINE_ Vector3 xform_inv(const Vector3 &p_vector) const;
+	QUARN_FORCE_INLINE Vector3 xform_inv(const Vector3 &p_vector) const;
 
 	// The plane's normal goes through the inverse-transpose of the basis and
 	// is normalised.
-	_FORCE_INLINE_ Plane xform(const Plane &p_plane) const;
-	_FORCE_INLINE_ Plane xform_inv(const Plane &p_plane) const;
+	QUARN_FORCE_INLINE Plane xform(const Plane &p_plane) const;
+	QUARN_FORCE_INLINE Plane xform_inv(const Plane &p_plane) const;
 
 	// The exact bounds of the transformed box.
-	_FORCE_INLINE_ AABB xform(const AABB &p_aabb) const;
+	QUARN_FORCE_INLINE AABB xform(const AABB &p_aabb) const;
 	// The bounds of the eight corners carried back.
-	_FORCE_INLINE_ AABB xform_inv(const AABB &p_aabb) const;
+	QUARN_FORCE_INLINE AABB xform_inv(const AABB &p_aabb) const;
 
 	// A new array, element by element.
 	Vector<Vector3> xform(const Vector<Vector3> &p_array) const;
@@ -131,14 +131,14 @@ struct [[nodiscard]] Transform3D {
 	}
 };
 
-_FORCE_INLINE_ Vector3 Transform3D::xform(const Vector3 &p_vector) const {
+QUARN_FORCE_INLINE Vector3 Transform3D::xform(const Vector3 &p_vector) const {
 	return Vector3(
 			basis[0].dot(p_vector) + origin.x,
 			basis[1].dot(p_vector) + origin.y,
 			basis[2].dot(p_vector) + origin.z);
 }
 
-_FORCE_INLINE_ Vector3 Transform3D::xform_inv(const Vector3 &p_vector) const {
+QUARN_FORCE_INLINE Vector3 Transform3D::xform_inv(const Vector3 &p_vector) const {
 	const Vector3 v = p_vector - origin;
 	return Vector3(
 			(basis.rows[0][0] * v.x) + (basis.rows[1][0] * v.y) + (basis.rows[2][0] * v.z),
@@ -146,7 +146,7 @@ _FORCE_INLINE_ Vector3 Transform3D::xform_inv(const Vector3 &p_vector) const {
 			(basis.rows[0][2] * v.x) + (basis.rows[1][2] * v.y) + (basis.rows[2][2] * v.z));
 }
 
-_FORCE_INLINE_ Plane Transform3D::xform(const Plane &p_plane) const {
+QUARN_FORCE_INLINE Plane Transform3D::xform(const Plane &p_plane) const {
 	Basis b = basis.inverse();
 	b.transpose();
 
@@ -158,7 +158,7 @@ _FORCE_INLINE_ Plane Transform3D::xform(const Plane &p_plane) const {
 	return Plane(normal, normal.dot(point));
 }
 
-_FORCE_INLINE_ Plane Transform3D::xform_inv(const Plane &p_plane) const {
+QUARN_FORCE_INLINE Plane Transform3D::xform_inv(const Plane &p_plane) const {
 	const Transform3D inv = affine_inverse();
 	const Basis basis_transpose = basis.transposed();
 
@@ -170,7 +170,7 @@ _FORCE_INLINE_ Plane Transform3D::xform_inv(const Plane &p_plane) const {
 	return Plane(normal, normal.dot(point));
 }
 
-_FORCE_INLINE_ AABB Transform3D::xform(const AABB &p_aabb) const {
+QUARN_FORCE_INLINE AABB Transform3D::xform(const AABB &p_aabb) const {
 	// Each output axis is the origin plus, per input axis, the smaller and
 	// larger of the two ends scaled by the matrix element: the exact bounds
 	// without visiting the corners.
@@ -194,7 +194,7 @@ _FORCE_INLINE_ AABB Transform3D::xform(const AABB &p_aabb) const {
 	return AABB(tmin, tmax - tmin);
 }
 
-_FORCE_INLINE_ AABB Transform3D::xform_inv(const AABB &p_aabb) const {
+QUARN_FORCE_INLINE AABB Transform3D::xform_inv(const AABB &p_aabb) const {
 	const Vector3 &p = p_aabb.position;
 	const Vector3 &s = p_aabb.size;
 	const Vector3 vertices[8] = {

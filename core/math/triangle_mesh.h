@@ -39,7 +39,7 @@ private:
 
 	struct BVHCmp {
 		int axis = 0;
-		_FORCE_INLINE_ bool operator()(const BVH *p_left, const BVH *p_right) const {
+		QUARN_FORCE_INLINE bool operator()(const BVH *p_left, const BVH *p_right) const {
 			return p_left->center[axis] < p_right->center[axis];
 		}
 	};

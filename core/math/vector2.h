@@ -24,13 +24,13 @@ struct [[nodiscard]] Vector2 {
 	real_t y = 0;
 
 	// Component by index: 0 is x, 1 is y.
-	_FORCE_INLINE_ real_t &operator[](int p_axis) { return p_axis == 0 ? x : y; }
-	_FORCE_INLINE_ const real_t &operator[](int p_axis) const { return p_axis == 0 ? x : y; }
+	QUARN_FORCE_INLINE real_t &operator[](int p_axis) { return p_axis == 0 ? x : y; }
+	QUARN_FORCE_INLINE const real_t &operator[](int p_axis) const { return p_axis == 0 ? x : y; }
 
 	// AXIS_Y when x < y, else AXIS_X (a tie gives AXIS_X).
-	_FORCE_INLINE_ Vector2::Axis max_axis_index() const { return x < y ? Vector2::AXIS_Y : Vector2::AXIS_X; }
+	QUARN_FORCE_INLINE Vector2::Axis max_axis_index() const { return x < y ? Vector2::AXIS_Y : Vector2::AXIS_X; }
 	// AXIS_X when x < y, else AXIS_Y (a tie gives AXIS_Y).
-	_FORCE_INLINE_ Vector2::Axis min_axis_index() const { return x < y ? Vector2::AXIS_X : Vector2::AXIS_Y; }
+	QUARN_FORCE_INLINE Vector2::Axis min_axis_index() const { return x < y ? Vector2::AXIS_X : Vector2::AXIS_Y; }
 
 	// A zero or non-finite vector becomes (0, 0).
 	void normalize();
@@ -51,7 +51,7 @@ struct [[nodiscard]] Vector2 {
 	real_t distance_squared_to(const Vector2 &p_vector2) const;
 	real_t angle_to(const Vector2 &p_vector2) const;
 	real_t angle_to_point(const Vector2 &p_vector2) const;
-	_FORCE_INLINE_ Vector2 direction_to(const Vector2 &p_to) const;
+	QUARN_FORCE_INLINE Vector2 direction_to(const Vector2 &p_to) const;
 
 	real_t dot(const Vector2 &p_other) const;
 	real_t cross(const Vector2 &p_other) const;
@@ -59,12 +59,12 @@ struct [[nodiscard]] Vector2 {
 	Vector2 posmodv(const Vector2 &p_modv) const;
 	Vector2 project(const Vector2 &p_to) const;
 
-	_FORCE_INLINE_ Vector2 lerp(const Vector2 &p_to, real_t p_weight) const;
-	_FORCE_INLINE_ Vector2 slerp(const Vector2 &p_to, real_t p_weight) const;
-	_FORCE_INLINE_ Vector2 cubic_interpolate(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight) const;
-	_FORCE_INLINE_ Vector2 cubic_interpolate_in_time(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
-	_FORCE_INLINE_ Vector2 bezier_interpolate(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const;
-	_FORCE_INLINE_ Vector2 bezier_derivative(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const;
+	QUARN_FORCE_INLINE Vector2 lerp(const Vector2 &p_to, real_t p_weight) const;
+	QUARN_FORCE_INLINE Vector2 slerp(const Vector2 &p_to, real_t p_weight) const;
+	QUARN_FORCE_INLINE Vector2 cubic_interpolate(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight) const;
+	QUARN_FORCE_INLINE Vector2 cubic_interpolate_in_time(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
+	QUARN_FORCE_INLINE Vector2 bezier_interpolate(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const;
+	QUARN_FORCE_INLINE Vector2 bezier_derivative(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const;
 
 	// Moves toward p_to by p_delta, arriving exactly.
 	Vector2 move_toward(const Vector2 &p_to, real_t p_delta) const;
@@ -114,7 +114,7 @@ struct [[nodiscard]] Vector2 {
 	real_t angle() const;
 	static Vector2 from_angle(real_t p_angle);
 
-	_FORCE_INLINE_ Vector2 abs() const {
+	QUARN_FORCE_INLINE Vector2 abs() const {
 		return Vector2(Math::abs(x), Math::abs(y));
 	}
 
@@ -221,7 +221,7 @@ Vector2 Vector2::lerp(const Vector2 &p_to, real_t p_weight) const {
 Vector2 Vector2::slerp(const Vector2 &p_to, real_t p_weight) const {
 	const real_t start_length_sq = length_squared();
 	const real_t end_length_sq = p_to.length_squared();
-	if (unlikely(start_length_sq == 0.0f || end_length_sq == 0.0f)) {
+	if (QUARN_UNLIKELY(start_length_sq == 0.0f || end_length_sq == 0.0f)) {
 		// Zero length vectors have no angle, so the best we can do is lerp.
 		return lerp(p_to, p_weight);
 	}
@@ -267,18 +267,18 @@ Vector2 Vector2::direction_to(const Vector2 &p_to) const {
 
 // Scalar on the left.
 
-_FORCE_INLINE_ constexpr Vector2 operator*(float p_scalar, const Vector2 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector2 operator*(float p_scalar, const Vector2 &p_vec) {
 	return p_vec * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector2 operator*(double p_scalar, const Vector2 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector2 operator*(double p_scalar, const Vector2 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector2 operator*(int32_t p_scalar, const Vector2 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector2 operator*(int32_t p_scalar, const Vector2 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector2 operator*(int64_t p_scalar, const Vector2 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector2 operator*(int64_t p_scalar, const Vector2 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }

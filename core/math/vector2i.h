@@ -25,13 +25,13 @@ struct [[nodiscard]] Vector2i {
 	int32_t y = 0;
 
 	// Component by index: 0 is x, 1 is y.
-	_FORCE_INLINE_ int32_t &operator[](int p_axis) { return p_axis == 0 ? x : y; }
-	_FORCE_INLINE_ const int32_t &operator[](int p_axis) const { return p_axis == 0 ? x : y; }
+	QUARN_FORCE_INLINE int32_t &operator[](int p_axis) { return p_axis == 0 ? x : y; }
+	QUARN_FORCE_INLINE const int32_t &operator[](int p_axis) const { return p_axis == 0 ? x : y; }
 
 	// AXIS_Y when x < y, else AXIS_X (a tie gives AXIS_X).
-	_FORCE_INLINE_ Vector2i::Axis max_axis_index() const { return x < y ? Vector2i::AXIS_Y : Vector2i::AXIS_X; }
+	QUARN_FORCE_INLINE Vector2i::Axis max_axis_index() const { return x < y ? Vector2i::AXIS_Y : Vector2i::AXIS_X; }
 	// AXIS_Y when x >= y, else AXIS_X (a tie gives AXIS_Y).
-	_FORCE_INLINE_ Vector2i::Axis min_axis_index() const { return x < y ? Vector2i::AXIS_X : Vector2i::AXIS_Y; }
+	QUARN_FORCE_INLINE Vector2i::Axis min_axis_index() const { return x < y ? Vector2i::AXIS_X : Vector2i::AXIS_Y; }
 
 	Vector2i min(const Vector2i &p_vector2i) const { return Vector2i(x < p_vector2i.x ? x : p_vector2i.x, y < p_vector2i.y ? y : p_vector2i.y); }
 	Vector2i mini(int32_t p_scalar) const { return Vector2i(x < p_scalar ? x : p_scalar, y < p_scalar ? y : p_scalar); }
@@ -109,18 +109,18 @@ struct [[nodiscard]] Vector2i {
 
 // Scalar on the left.
 
-_FORCE_INLINE_ constexpr Vector2i operator*(int32_t p_scalar, const Vector2i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector2i operator*(int32_t p_scalar, const Vector2i &p_vector) {
 	return p_vector * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector2i operator*(int64_t p_scalar, const Vector2i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector2i operator*(int64_t p_scalar, const Vector2i &p_vector) {
 	return p_vector * int32_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector2 operator*(float p_scalar, const Vector2i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector2 operator*(float p_scalar, const Vector2i &p_vector) {
 	return p_vector * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector2 operator*(double p_scalar, const Vector2i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector2 operator*(double p_scalar, const Vector2i &p_vector) {
 	return p_vector * float(p_scalar);
 }

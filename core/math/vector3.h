@@ -28,19 +28,19 @@ struct [[nodiscard]] Vector3 {
 	real_t z = 0;
 
 	// Component by index: 0 is x, 1 is y, 2 is z.
-	_FORCE_INLINE_ const real_t &operator[](int p_axis) const {
+	QUARN_FORCE_INLINE const real_t &operator[](int p_axis) const {
 		return p_axis == 0 ? x : (p_axis == 1 ? y : z);
 	}
-	_FORCE_INLINE_ real_t &operator[](int p_axis) {
+	QUARN_FORCE_INLINE real_t &operator[](int p_axis) {
 		return p_axis == 0 ? x : (p_axis == 1 ? y : z);
 	}
 
 	// The last of equal minima.
-	_FORCE_INLINE_ Vector3::Axis min_axis_index() const {
+	QUARN_FORCE_INLINE Vector3::Axis min_axis_index() const {
 		return x < y ? (x < z ? Vector3::AXIS_X : Vector3::AXIS_Z) : (y < z ? Vector3::AXIS_Y : Vector3::AXIS_Z);
 	}
 	// The first of equal maxima.
-	_FORCE_INLINE_ Vector3::Axis max_axis_index() const {
+	QUARN_FORCE_INLINE Vector3::Axis max_axis_index() const {
 		return x < y ? (y < z ? Vector3::AXIS_Z : Vector3::AXIS_Y) : (x < z ? Vector3::AXIS_Z : Vector3::AXIS_X);
 	}
 
@@ -57,14 +57,14 @@ struct [[nodiscard]] Vector3 {
 		return Vector3(x > p_scalar ? x : p_scalar, y > p_scalar ? y : p_scalar, z > p_scalar ? z : p_scalar);
 	}
 
-	_FORCE_INLINE_ real_t length() const;
-	_FORCE_INLINE_ real_t length_squared() const;
+	QUARN_FORCE_INLINE real_t length() const;
+	QUARN_FORCE_INLINE real_t length_squared() const;
 
 	// A zero or non-finite vector becomes (0, 0, 0).
-	_FORCE_INLINE_ void normalize();
-	_FORCE_INLINE_ Vector3 normalized() const;
-	_FORCE_INLINE_ bool is_normalized() const;
-	_FORCE_INLINE_ Vector3 inverse() const;
+	QUARN_FORCE_INLINE void normalize();
+	QUARN_FORCE_INLINE Vector3 normalized() const;
+	QUARN_FORCE_INLINE bool is_normalized() const;
+	QUARN_FORCE_INLINE Vector3 inverse() const;
 	// Scaled down to p_len when longer; a zero vector stays as it is.
 	Vector3 limit_length(real_t p_len = 1.0) const;
 
@@ -73,11 +73,11 @@ struct [[nodiscard]] Vector3 {
 	Vector3 snapped(const Vector3 &p_step) const;
 	Vector3 snappedf(real_t p_step) const;
 
-	_FORCE_INLINE_ Vector3 lerp(const Vector3 &p_to, real_t p_weight) const;
-	_FORCE_INLINE_ Vector3 cubic_interpolate(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight) const;
-	_FORCE_INLINE_ Vector3 cubic_interpolate_in_time(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
-	_FORCE_INLINE_ Vector3 bezier_interpolate(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const;
-	_FORCE_INLINE_ Vector3 bezier_derivative(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const;
+	QUARN_FORCE_INLINE Vector3 lerp(const Vector3 &p_to, real_t p_weight) const;
+	QUARN_FORCE_INLINE Vector3 cubic_interpolate(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight) const;
+	QUARN_FORCE_INLINE Vector3 cubic_interpolate_in_time(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
+	QUARN_FORCE_INLINE Vector3 bezier_interpolate(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const;
+	QUARN_FORCE_INLINE Vector3 bezier_derivative(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const;
 
 	// Moves toward p_to by p_delta, arriving exactly.
 	Vector3 move_toward(const Vector3 &p_to, real_t p_delta) const;
@@ -98,34 +98,34 @@ struct [[nodiscard]] Vector3 {
 	Vector2 octahedron_encode_signed(real_t p_sign) const;
 	static Vector3 octahedron_decode_signed(const Vector2 &p_oct, real_t *r_sign);
 
-	_FORCE_INLINE_ Vector3 cross(const Vector3 &p_with) const;
-	_FORCE_INLINE_ real_t dot(const Vector3 &p_with) const;
+	QUARN_FORCE_INLINE Vector3 cross(const Vector3 &p_with) const;
+	QUARN_FORCE_INLINE real_t dot(const Vector3 &p_with) const;
 
-	_FORCE_INLINE_ Vector3 abs() const;
-	_FORCE_INLINE_ Vector3 floor() const;
-	_FORCE_INLINE_ Vector3 sign() const;
-	_FORCE_INLINE_ Vector3 ceil() const;
+	QUARN_FORCE_INLINE Vector3 abs() const;
+	QUARN_FORCE_INLINE Vector3 floor() const;
+	QUARN_FORCE_INLINE Vector3 sign() const;
+	QUARN_FORCE_INLINE Vector3 ceil() const;
 	// Halves away from zero.
-	_FORCE_INLINE_ Vector3 round() const;
+	QUARN_FORCE_INLINE Vector3 round() const;
 	Vector3 clamp(const Vector3 &p_min, const Vector3 &p_max) const;
 	Vector3 clampf(real_t p_min, real_t p_max) const;
 
-	_FORCE_INLINE_ real_t distance_to(const Vector3 &p_to) const;
-	_FORCE_INLINE_ real_t distance_squared_to(const Vector3 &p_to) const;
+	QUARN_FORCE_INLINE real_t distance_to(const Vector3 &p_to) const;
+	QUARN_FORCE_INLINE real_t distance_squared_to(const Vector3 &p_to) const;
 
-	_FORCE_INLINE_ Vector3 posmod(real_t p_mod) const;
-	_FORCE_INLINE_ Vector3 posmodv(const Vector3 &p_modv) const;
-	_FORCE_INLINE_ Vector3 project(const Vector3 &p_to) const;
+	QUARN_FORCE_INLINE Vector3 posmod(real_t p_mod) const;
+	QUARN_FORCE_INLINE Vector3 posmodv(const Vector3 &p_modv) const;
+	QUARN_FORCE_INLINE Vector3 project(const Vector3 &p_to) const;
 
 	// In [0, pi].
-	_FORCE_INLINE_ real_t angle_to(const Vector3 &p_to) const;
+	QUARN_FORCE_INLINE real_t angle_to(const Vector3 &p_to) const;
 	// Negative when the turn from this vector to p_to is clockwise about p_axis.
-	_FORCE_INLINE_ real_t signed_angle_to(const Vector3 &p_to, const Vector3 &p_axis) const;
-	_FORCE_INLINE_ Vector3 direction_to(const Vector3 &p_to) const;
+	QUARN_FORCE_INLINE real_t signed_angle_to(const Vector3 &p_to, const Vector3 &p_axis) const;
+	QUARN_FORCE_INLINE Vector3 direction_to(const Vector3 &p_to) const;
 
-	_FORCE_INLINE_ Vector3 slide(const Vector3 &p_normal) const;
-	_FORCE_INLINE_ Vector3 bounce(const Vector3 &p_normal) const;
-	_FORCE_INLINE_ Vector3 reflect(const Vector3 &p_normal) const;
+	QUARN_FORCE_INLINE Vector3 slide(const Vector3 &p_normal) const;
+	QUARN_FORCE_INLINE Vector3 bounce(const Vector3 &p_normal) const;
+	QUARN_FORCE_INLINE Vector3 reflect(const Vector3 &p_normal) const;
 
 	// Component-wise approximate equality; the tolerance scales with this
 	// vector's components.
@@ -136,7 +136,7 @@ struct [[nodiscard]] Vector3 {
 	bool is_same(const Vector3 &p_v) const;
 
 	// A unit vector perpendicular to this one, which must not be zero.
-	_FORCE_INLINE_ Vector3 get_any_perpendicular() const {
+	QUARN_FORCE_INLINE Vector3 get_any_perpendicular() const {
 		// Cross with the basis vector that is most perpendicular to this
 		// vector: the one along its smallest component.
 		ERR_FAIL_COND_V_MSG(is_zero_approx(), Vector3(0, 0, 0), "The Vector3 must not be zero.");
@@ -421,19 +421,19 @@ constexpr bool Vector3::operator>=(const Vector3 &p_v) const {
 
 // Scalar on the left.
 
-_FORCE_INLINE_ constexpr Vector3 operator*(float p_scalar, const Vector3 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector3 operator*(float p_scalar, const Vector3 &p_vec) {
 	return p_vec * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector3 operator*(double p_scalar, const Vector3 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector3 operator*(double p_scalar, const Vector3 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector3 operator*(int32_t p_scalar, const Vector3 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector3 operator*(int32_t p_scalar, const Vector3 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector3 operator*(int64_t p_scalar, const Vector3 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector3 operator*(int64_t p_scalar, const Vector3 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }
 

@@ -26,19 +26,19 @@ struct [[nodiscard]] Vector3i {
 	int32_t z = 0;
 
 	// Component by index: 0 is x, 1 is y, 2 is z.
-	_FORCE_INLINE_ const int32_t &operator[](int p_axis) const {
+	QUARN_FORCE_INLINE const int32_t &operator[](int p_axis) const {
 		return p_axis == 0 ? x : (p_axis == 1 ? y : z);
 	}
-	_FORCE_INLINE_ int32_t &operator[](int p_axis) {
+	QUARN_FORCE_INLINE int32_t &operator[](int p_axis) {
 		return p_axis == 0 ? x : (p_axis == 1 ? y : z);
 	}
 
 	// The last of equal minima.
-	_FORCE_INLINE_ Vector3i::Axis min_axis_index() const {
+	QUARN_FORCE_INLINE Vector3i::Axis min_axis_index() const {
 		return x < y ? (x < z ? Vector3i::AXIS_X : Vector3i::AXIS_Z) : (y < z ? Vector3i::AXIS_Y : Vector3i::AXIS_Z);
 	}
 	// The first of equal maxima.
-	_FORCE_INLINE_ Vector3i::Axis max_axis_index() const {
+	QUARN_FORCE_INLINE Vector3i::Axis max_axis_index() const {
 		return x < y ? (y < z ? Vector3i::AXIS_Z : Vector3i::AXIS_Y) : (x < z ? Vector3i::AXIS_Z : Vector3i::AXIS_X);
 	}
 
@@ -56,21 +56,21 @@ struct [[nodiscard]] Vector3i {
 	}
 
 	// Each component widened to 64 bits before squaring.
-	_FORCE_INLINE_ int64_t length_squared() const {
+	QUARN_FORCE_INLINE int64_t length_squared() const {
 		return Math::wrapping_add64(Math::wrapping_add64(Math::square64(x), Math::square64(y)), Math::square64(z));
 	}
-	_FORCE_INLINE_ double length() const { return Math::sqrt(double(length_squared())); }
+	QUARN_FORCE_INLINE double length() const { return Math::sqrt(double(length_squared())); }
 
-	_FORCE_INLINE_ Vector3i abs() const { return Vector3i(Math::abs(x), Math::abs(y), Math::abs(z)); }
-	_FORCE_INLINE_ Vector3i sign() const { return Vector3i(Math::sign(x), Math::sign(y), Math::sign(z)); }
+	QUARN_FORCE_INLINE Vector3i abs() const { return Vector3i(Math::abs(x), Math::abs(y), Math::abs(z)); }
+	QUARN_FORCE_INLINE Vector3i sign() const { return Vector3i(Math::sign(x), Math::sign(y), Math::sign(z)); }
 	Vector3i clamp(const Vector3i &p_min, const Vector3i &p_max) const;
 	Vector3i clampi(int32_t p_min, int32_t p_max) const;
 	Vector3i snapped(const Vector3i &p_step) const;
 	Vector3i snappedi(int32_t p_step) const;
 
 	// The difference wraps in 32 bits before it is measured.
-	_FORCE_INLINE_ double distance_to(const Vector3i &p_to) const { return (p_to - *this).length(); }
-	_FORCE_INLINE_ int64_t distance_squared_to(const Vector3i &p_to) const { return (p_to - *this).length_squared(); }
+	QUARN_FORCE_INLINE double distance_to(const Vector3i &p_to) const { return (p_to - *this).length(); }
+	QUARN_FORCE_INLINE int64_t distance_squared_to(const Vector3i &p_to) const { return (p_to - *this).length_squared(); }
 
 	/* Operators */
 
@@ -177,18 +177,18 @@ struct [[nodiscard]] Vector3i {
 
 // Scalar on the left.
 
-_FORCE_INLINE_ constexpr Vector3i operator*(int32_t p_scalar, const Vector3i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector3i operator*(int32_t p_scalar, const Vector3i &p_vector) {
 	return p_vector * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector3i operator*(int64_t p_scalar, const Vector3i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector3i operator*(int64_t p_scalar, const Vector3i &p_vector) {
 	return p_vector * int32_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector3 operator*(float p_scalar, const Vector3i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector3 operator*(float p_scalar, const Vector3i &p_vector) {
 	return p_vector * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector3 operator*(double p_scalar, const Vector3i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector3 operator*(double p_scalar, const Vector3i &p_vector) {
 	return p_vector * float(p_scalar);
 }

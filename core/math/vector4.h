@@ -27,10 +27,10 @@ struct [[nodiscard]] Vector4 {
 	real_t w = 0;
 
 	// Component by index: 0 is x up to 3 for w.
-	_FORCE_INLINE_ real_t &operator[](int p_axis) {
+	QUARN_FORCE_INLINE real_t &operator[](int p_axis) {
 		return p_axis == 0 ? x : (p_axis == 1 ? y : (p_axis == 2 ? z : w));
 	}
-	_FORCE_INLINE_ const real_t &operator[](int p_axis) const {
+	QUARN_FORCE_INLINE const real_t &operator[](int p_axis) const {
 		return p_axis == 0 ? x : (p_axis == 1 ? y : (p_axis == 2 ? z : w));
 	}
 
@@ -52,8 +52,8 @@ struct [[nodiscard]] Vector4 {
 		return Vector4(x > p_scalar ? x : p_scalar, y > p_scalar ? y : p_scalar, z > p_scalar ? z : p_scalar, w > p_scalar ? w : p_scalar);
 	}
 
-	_FORCE_INLINE_ real_t length_squared() const { return x * x + y * y + z * z + w * w; }
-	_FORCE_INLINE_ real_t length() const { return Math::sqrt(length_squared()); }
+	QUARN_FORCE_INLINE real_t length_squared() const { return x * x + y * y + z * z + w * w; }
+	QUARN_FORCE_INLINE real_t length() const { return Math::sqrt(length_squared()); }
 
 	// Component-wise approximate equality; the tolerance scales with this
 	// vector's components.
@@ -223,18 +223,18 @@ struct [[nodiscard]] Vector4 {
 
 // Scalar on the left.
 
-_FORCE_INLINE_ constexpr Vector4 operator*(float p_scalar, const Vector4 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector4 operator*(float p_scalar, const Vector4 &p_vec) {
 	return p_vec * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector4 operator*(double p_scalar, const Vector4 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector4 operator*(double p_scalar, const Vector4 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector4 operator*(int32_t p_scalar, const Vector4 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector4 operator*(int32_t p_scalar, const Vector4 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector4 operator*(int64_t p_scalar, const Vector4 &p_vec) {
+QUARN_FORCE_INLINE constexpr Vector4 operator*(int64_t p_scalar, const Vector4 &p_vec) {
 	return p_vec * real_t(p_scalar);
 }

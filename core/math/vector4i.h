@@ -28,10 +28,10 @@ struct [[nodiscard]] Vector4i {
 	int32_t w = 0;
 
 	// Component by index: 0 is x up to 3 for w.
-	_FORCE_INLINE_ const int32_t &operator[](int p_axis) const {
+	QUARN_FORCE_INLINE const int32_t &operator[](int p_axis) const {
 		return p_axis == 0 ? x : (p_axis == 1 ? y : (p_axis == 2 ? z : w));
 	}
-	_FORCE_INLINE_ int32_t &operator[](int p_axis) {
+	QUARN_FORCE_INLINE int32_t &operator[](int p_axis) {
 		return p_axis == 0 ? x : (p_axis == 1 ? y : (p_axis == 2 ? z : w));
 	}
 
@@ -54,21 +54,21 @@ struct [[nodiscard]] Vector4i {
 	}
 
 	// Each component widened to 64 bits before squaring.
-	_FORCE_INLINE_ int64_t length_squared() const {
+	QUARN_FORCE_INLINE int64_t length_squared() const {
 		return Math::wrapping_add64(Math::wrapping_add64(Math::square64(x), Math::square64(y)), Math::wrapping_add64(Math::square64(z), Math::square64(w)));
 	}
-	_FORCE_INLINE_ double length() const { return Math::sqrt(double(length_squared())); }
+	QUARN_FORCE_INLINE double length() const { return Math::sqrt(double(length_squared())); }
 
-	_FORCE_INLINE_ Vector4i abs() const { return Vector4i(Math::abs(x), Math::abs(y), Math::abs(z), Math::abs(w)); }
-	_FORCE_INLINE_ Vector4i sign() const { return Vector4i(Math::sign(x), Math::sign(y), Math::sign(z), Math::sign(w)); }
+	QUARN_FORCE_INLINE Vector4i abs() const { return Vector4i(Math::abs(x), Math::abs(y), Math::abs(z), Math::abs(w)); }
+	QUARN_FORCE_INLINE Vector4i sign() const { return Vector4i(Math::sign(x), Math::sign(y), Math::sign(z), Math::sign(w)); }
 	Vector4i clamp(const Vector4i &p_min, const Vector4i &p_max) const;
 	Vector4i clampi(int32_t p_min, int32_t p_max) const;
 	Vector4i snapped(const Vector4i &p_step) const;
 	Vector4i snappedi(int32_t p_step) const;
 
 	// The difference wraps in 32 bits before it is measured.
-	_FORCE_INLINE_ double distance_to(const Vector4i &p_to) const { return (p_to - *this).length(); }
-	_FORCE_INLINE_ int64_t distance_squared_to(const Vector4i &p_to) const { return (p_to - *this).length_squared(); }
+	QUARN_FORCE_INLINE double distance_to(const Vector4i &p_to) const { return (p_to - *this).length(); }
+	QUARN_FORCE_INLINE int64_t distance_squared_to(const Vector4i &p_to) const { return (p_to - *this).length_squared(); }
 
 	/* Operators */
 
@@ -190,18 +190,18 @@ struct [[nodiscard]] Vector4i {
 
 // Scalar on the left.
 
-_FORCE_INLINE_ constexpr Vector4i operator*(int32_t p_scalar, const Vector4i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector4i operator*(int32_t p_scalar, const Vector4i &p_vector) {
 	return p_vector * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector4i operator*(int64_t p_scalar, const Vector4i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector4i operator*(int64_t p_scalar, const Vector4i &p_vector) {
 	return p_vector * int32_t(p_scalar);
 }
 
-_FORCE_INLINE_ constexpr Vector4 operator*(float p_scalar, const Vector4i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector4 operator*(float p_scalar, const Vector4i &p_vector) {
 	return p_vector * p_scalar;
 }
 
-_FORCE_INLINE_ constexpr Vector4 operator*(double p_scalar, const Vector4i &p_vector) {
+QUARN_FORCE_INLINE constexpr Vector4 operator*(double p_scalar, const Vector4i &p_vector) {
 	return p_vector * float(p_scalar);
 }

@@ -1,6 +1,6 @@
 #include "core/os/os.h"
 
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 #include "core/os/midi_driver.h"
 
 #include <cstdio>

@@ -15,7 +15,7 @@
 // run on any thread once the build has finished. The translation server builds
 // them when it is created and answers its locale queries with these functions.
 
-#include "core/os/mutex.h"
+#include "core/base/mutex.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"

@@ -16,7 +16,7 @@
 // the two joined-name caches are filled under a per-block spin lock, so a
 // reader sees either no cache (and fills it) or the complete one.
 
-#include "core/os/spin_lock.h"
+#include "core/base/spin_lock.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/templates/hashfuncs.h"
@@ -69,7 +69,7 @@ public:
 	NodePath &operator=(const NodePath &p_path);
 	NodePath &operator=(NodePath &&p_path);
 
-	_FORCE_INLINE_ bool is_empty() const { return data == nullptr; }
+	QUARN_FORCE_INLINE bool is_empty() const { return data == nullptr; }
 	bool is_absolute() const { return data && data->absolute; }
 
 	int get_name_count() const { return data ? int(data->path.size()) : 0; }

@@ -8,7 +8,7 @@
 // it) the text goes straight to the C run-time's standard streams and no
 // handler is called.
 
-#include "core/os/verbose.h"
+#include "core/base/verbose.h"
 #include "core/string/ustring.h"
 
 typedef void (*PrintHandlerFunc)(void *p_user_data, const String &p_string, bool p_error, bool p_rich);

@@ -34,8 +34,8 @@ public:
 	}
 	StringBuffer &operator+=(char32_t p_char) { return append(p_char); }
 
-	_FORCE_INLINE_ int length() const { return string_length; }
-	_FORCE_INLINE_ bool is_empty() const { return string_length == 0; }
+	QUARN_FORCE_INLINE int length() const { return string_length; }
+	QUARN_FORCE_INLINE bool is_empty() const { return string_length == 0; }
 
 	// Empties the buffer; heap storage is kept for reuse.
 	void clear() { string_length = 0; }

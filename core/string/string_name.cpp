@@ -2,7 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/error/leak_report.h"
-#include "core/os/mutex.h"
+#include "core/base/mutex.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/templates/paged_allocator.h"
@@ -13,24 +13,24 @@
 // (by `setup`) and destroyed at exit after every holder made later, so those
 // holders never release into a destroyed pool. Its pool reports at
 // destruction any entry that `cleanup` did not free.
-struct StringName::_Table {
+struct StringName::Table {
 	Mutex mutex;
-	PagedAllocator<_Data> pool{ 4096 };
-	_Data *buckets[STRING_TABLE_LEN] = {};
+	PagedAllocator<Data> pool{ 4096 };
+	Data *buckets[STRING_TABLE_LEN] = {};
 };
 
-StringName::_Table &StringName::_get_table() {
-	static _Table table;
+StringName::Table &StringName::_get_table() {
+	static Table table;
 	return table;
 }
 
-StringName::_Data *StringName::_bucket_head(uint32_t p_bucket) {
-	_Table &table = _get_table();
+StringName::Data *StringName::_bucket_head(uint32_t p_bucket) {
+	Table &table = _get_table();
 	MutexLock lock(table.mutex);
 	return table.buckets[p_bucket & STRING_TABLE_MASK];
 }
 
-bool StringName::_take_reference(_Data *p_data) {
+bool StringName::_take_reference(Data *p_data) {
 	uint32_t count = p_data->refcount.load(std::memory_order_relaxed);
 	while (true) {
 		if (count == 0 || count + 1 == 0) {
@@ -44,12 +44,12 @@ bool StringName::_take_reference(_Data *p_data) {
 
 template <typename T>
 void StringName::_intern(const T &p_name, uint32_t p_hash, bool p_static) {
-	_Table &table = _get_table();
+	Table &table = _get_table();
 	const uint32_t idx = p_hash & STRING_TABLE_MASK;
 
 	MutexLock lock(table.mutex);
 
-	_Data *found = table.buckets[idx];
+	Data *found = table.buckets[idx];
 	while (found) {
 		if (found->hash == p_hash && found->name == p_name) {
 			break;
@@ -67,7 +67,7 @@ void StringName::_intern(const T &p_name, uint32_t p_hash, bool p_static) {
 
 	// No entry, or one whose last reference is being released: that one is
 	// left to its releaser, and the new entry goes in front of it.
-	_Data *entry = table.pool.alloc();
+	Data *entry = table.pool.alloc();
 	entry->name = p_name;
 	entry->refcount.store(1, std::memory_order_relaxed);
 	entry->static_count.store(p_static ? 1 : 0, std::memory_order_relaxed);
@@ -137,7 +137,7 @@ void StringName::unref() {
 	ERR_FAIL_COND(!configured);
 
 	if (_data && _data->refcount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-		_Table &table = _get_table();
+		Table &table = _get_table();
 		MutexLock lock(table.mutex);
 
 		if (_data->static_count.load(std::memory_order_relaxed) != 0 && is_leak_reporting_enabled()) {
@@ -185,7 +185,7 @@ char32_t StringName::operator[](int p_index) const {
 
 void StringName::setup() {
 	ERR_FAIL_COND(configured);
-	_Table &table = _get_table();
+	Table &table = _get_table();
 	{
 		MutexLock lock(table.mutex);
 		for (uint32_t i = 0; i < STRING_TABLE_LEN; i++) {
@@ -196,7 +196,7 @@ void StringName::setup() {
 }
 
 void StringName::cleanup() {
-	_Table &table = _get_table();
+	Table &table = _get_table();
 	MutexLock lock(table.mutex);
 
 	// Names still held by something other than a static holder are listed
@@ -207,7 +207,7 @@ void StringName::cleanup() {
 	uint32_t lost = 0;
 	for (uint32_t i = 0; i < STRING_TABLE_LEN; i++) {
 		while (table.buckets[i]) {
-			_Data *entry = table.buckets[i];
+			Data *entry = table.buckets[i];
 			const uint32_t static_count = entry->static_count.load(std::memory_order_relaxed);
 			const uint32_t refcount = entry->refcount.load(std::memory_order_relaxed);
 			if (static_count != refcount) {

@@ -37,36 +37,36 @@ private:
 	friend struct StringNameTestAccess;
 
 	// One interned text. Entries come zero-filled from the table's pool.
-	struct _Data {
+	struct Data {
 		std::atomic<uint32_t> refcount{ 0 };
 		// How many of the references were taken by static holders (names
 		// kept until shutdown).
 		std::atomic<uint32_t> static_count{ 0 };
 		String name;
 		uint32_t hash = 0;
-		_Data *prev = nullptr;
-		_Data *next = nullptr;
+		Data *prev = nullptr;
+		Data *next = nullptr;
 	};
 
 	// The buckets, the mutex and the entry pool.
-	struct _Table;
-	static _Table &_get_table();
+	struct Table;
+	static Table &_get_table();
 	// Head of a bucket chain, for inspection by the tests.
-	static _Data *_bucket_head(uint32_t p_bucket);
+	static Data *_bucket_head(uint32_t p_bucket);
 
 	static inline std::atomic<bool> configured{ false };
 
-	_Data *_data = nullptr;
+	Data *_data = nullptr;
 
 	// Takes a reference unless the count is zero (the entry is being
 	// released) or would wrap to zero.
-	static bool _take_reference(_Data *p_data);
+	static bool _take_reference(Data *p_data);
 	// Finds or makes the entry of a non-empty text (a String, or a Latin-1
 	// C string) and points this empty value at it.
 	template <typename T>
 	void _intern(const T &p_name, uint32_t p_hash, bool p_static);
 
-	_FORCE_INLINE_ static bool _is_configured() { return configured.load(std::memory_order_acquire); }
+	QUARN_FORCE_INLINE static bool _is_configured() { return configured.load(std::memory_order_acquire); }
 
 public:
 	StringName() {}
@@ -91,10 +91,10 @@ public:
 	// Drops this value's reference; the value becomes empty.
 	void unref();
 
-	_FORCE_INLINE_ bool is_empty() const { return _data == nullptr; }
+	QUARN_FORCE_INLINE bool is_empty() const { return _data == nullptr; }
 
-	_FORCE_INLINE_ bool operator==(const StringName &p_name) const { return _data == p_name._data; }
-	_FORCE_INLINE_ bool operator!=(const StringName &p_name) const { return _data != p_name._data; }
+	QUARN_FORCE_INLINE bool operator==(const StringName &p_name) const { return _data == p_name._data; }
+	QUARN_FORCE_INLINE bool operator!=(const StringName &p_name) const { return _data != p_name._data; }
 
 	// Text comparisons. The empty name equals exactly the empty text; a null
 	// C string counts as the empty text.
@@ -103,9 +103,9 @@ public:
 	bool operator==(const char *p_name) const;
 	bool operator!=(const char *p_name) const { return !(*this == p_name); }
 
-	_FORCE_INLINE_ uint32_t hash() const { return _data ? _data->hash : empty_name_hash; }
+	QUARN_FORCE_INLINE uint32_t hash() const { return _data ? _data->hash : empty_name_hash; }
 
-	_FORCE_INLINE_ int length() const { return _data ? _data->name.length() : 0; }
+	QUARN_FORCE_INLINE int length() const { return _data ? _data->name.length() : 0; }
 
 	// Valid indices are 0 to length() + 1; the last two read 0. Other
 	// indices are fatal, as for String; any index on the empty name is

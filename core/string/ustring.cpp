@@ -253,7 +253,7 @@ void String::remove_at(int p_index) {
 	// The terminator is not a code point: check against length() here, with
 	// the buffer's own report texts, before the buffer removes anything.
 	const int prev_size = length();
-	if (unlikely(p_index < 0 || p_index >= prev_size)) {
+	if (QUARN_UNLIKELY(p_index < 0 || p_index >= prev_size)) {
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, p_index, prev_size, "p_index", "prev_size");
 		return;
 	}
@@ -591,7 +591,7 @@ void String::append_latin1(const Span<char> &p_cstr) {
 	char32_t *dst = ptrw() + old_length;
 	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_cstr.ptr());
 	for (int64_t i = 0; i < count; i++) {
-		if (unlikely(src[i] == 0)) {
+		if (QUARN_UNLIKELY(src[i] == 0)) {
 			ustring_local::report_unicode_error(true, "Unexpected NUL character");
 			dst[i] = ustring_local::replacement_char;
 		} else {
@@ -620,10 +620,10 @@ Error String::append_ascii_span(const Span<char> &p_range) {
 	Error result = OK;
 	for (int64_t i = 0; i < count; i++) {
 		const uint8_t c = src[i];
-		if (unlikely(c == 0)) {
+		if (QUARN_UNLIKELY(c == 0)) {
 			ustring_local::report_unicode_error(true, "Unexpected NUL character");
 			dst[i] = ustring_local::replacement_char;
-		} else if (unlikely(c > 0x7f)) {
+		} else if (QUARN_UNLIKELY(c > 0x7f)) {
 			ustring_local::report_unicode_error(true, "Invalid ASCII codepoint (%x)", unsigned(c));
 			dst[i] = ustring_local::replacement_char;
 			result = ERR_INVALID_DATA;
@@ -643,7 +643,7 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 	// buffer alive while the resize moves the string to a new one.
 	String keep_source;
 	const char32_t *own = ptr();
-	if (unlikely(own && p_cstr.ptr() >= own && p_cstr.ptr() < own + size())) {
+	if (QUARN_UNLIKELY(own && p_cstr.ptr() >= own && p_cstr.ptr() < own + size())) {
 		keep_source = *this;
 	}
 	const int old_length = length();
@@ -654,15 +654,15 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 	Error result = OK;
 	for (int64_t i = 0; i < count; i++) {
 		const char32_t c = src[i];
-		if (unlikely(c == 0)) {
+		if (QUARN_UNLIKELY(c == 0)) {
 			ustring_local::report_unicode_error(true, "Unexpected NUL character");
 			dst[i] = ustring_local::replacement_char;
 			result = ERR_PARSE_ERROR;
-		} else if (unlikely(ustring_local::is_surrogate(c))) {
+		} else if (QUARN_UNLIKELY(ustring_local::is_surrogate(c))) {
 			ustring_local::report_unicode_error(true, "Unpaired surrogate (%x)", unsigned(c));
 			dst[i] = ustring_local::replacement_char;
 			result = ERR_PARSE_ERROR;
-		} else if (unlikely(c > 0x10ffff)) {
+		} else if (QUARN_UNLIKELY(c > 0x10ffff)) {
 			ustring_local::report_unicode_error(true, "Invalid unicode codepoint (%x)", unsigned(c));
 			dst[i] = ustring_local::replacement_char;
 			result = ERR_PARSE_ERROR;

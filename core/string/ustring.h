@@ -37,20 +37,20 @@ class CharStringT {
 	static constexpr T _null = 0;
 
 public:
-	_FORCE_INLINE_ T *ptrw() { return _cowdata.ptrw(); }
-	_FORCE_INLINE_ const T *ptr() const { return _cowdata.ptr(); }
+	QUARN_FORCE_INLINE T *ptrw() { return _cowdata.ptrw(); }
+	QUARN_FORCE_INLINE const T *ptr() const { return _cowdata.ptr(); }
 	// Never null: an empty string gives a pointer to a static 0 unit.
-	_FORCE_INLINE_ const T *get_data() const { return size() ? ptr() : &_null; }
+	QUARN_FORCE_INLINE const T *get_data() const { return size() ? ptr() : &_null; }
 
-	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
-	_FORCE_INLINE_ int length() const {
+	QUARN_FORCE_INLINE int64_t size() const { return _cowdata.size(); }
+	QUARN_FORCE_INLINE int length() const {
 		const int64_t s = size();
 		return s ? int(s - 1) : 0;
 	}
-	_FORCE_INLINE_ bool is_empty() const { return length() == 0; }
+	QUARN_FORCE_INLINE bool is_empty() const { return length() == 0; }
 
 	// The caller writes the terminator.
-	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+	QUARN_FORCE_INLINE Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
 
 	CharStringT() {}
 	CharStringT(const CharStringT<T> &p_str) = default;
@@ -71,7 +71,7 @@ public:
 		}
 		return len == 0 || memcmp(ptr(), p_other.ptr(), len * sizeof(T)) == 0;
 	}
-	_FORCE_INLINE_ bool operator!=(const CharStringT<T> &p_other) const { return !(*this == p_other); }
+	QUARN_FORCE_INLINE bool operator!=(const CharStringT<T> &p_other) const { return !(*this == p_other); }
 
 	// Key hash: h = h * 33 ^ unit, from 5381, over the text.
 	uint32_t hash() const {
@@ -100,7 +100,7 @@ protected:
 		// the resize moves the string.
 		CharStringT<T> keep_source;
 		const T *own = ptr();
-		if (unlikely(own && p_cstr >= own && p_cstr < own + size())) {
+		if (QUARN_UNLIKELY(own && p_cstr >= own && p_cstr < own + size())) {
 			keep_source = *this;
 		}
 		Error err = resize(int64_t(len) + 1);
@@ -129,7 +129,7 @@ class String {
 
 	// Grows the buffer without clearing the new code points; callers write
 	// them and the terminator.
-	_FORCE_INLINE_ Error _resize_uninitialized(int64_t p_size) { return _cowdata.resize<false>(p_size); }
+	QUARN_FORCE_INLINE Error _resize_uninitialized(int64_t p_size) { return _cowdata.resize<false>(p_size); }
 
 public:
 	enum {
@@ -138,32 +138,32 @@ public:
 
 	/* Element access and storage */
 
-	_FORCE_INLINE_ char32_t *ptrw() { return _cowdata.ptrw(); }
-	_FORCE_INLINE_ const char32_t *ptr() const { return _cowdata.ptr(); }
+	QUARN_FORCE_INLINE char32_t *ptrw() { return _cowdata.ptrw(); }
+	QUARN_FORCE_INLINE const char32_t *ptr() const { return _cowdata.ptr(); }
 	// Never null: an empty string gives a pointer to a static 0.
-	_FORCE_INLINE_ const char32_t *get_data() const { return size() ? ptr() : &_null; }
+	QUARN_FORCE_INLINE const char32_t *get_data() const { return size() ? ptr() : &_null; }
 
 	// The buffer's element count, terminator included (0 without buffer).
-	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
-	_FORCE_INLINE_ int length() const {
+	QUARN_FORCE_INLINE int64_t size() const { return _cowdata.size(); }
+	QUARN_FORCE_INLINE int length() const {
 		const int64_t s = size();
 		return s ? int(s - 1) : 0;
 	}
-	_FORCE_INLINE_ bool is_empty() const { return length() == 0; }
+	QUARN_FORCE_INLINE bool is_empty() const { return length() == 0; }
 
 	// Counts the terminator: a text of length L needs resize(L + 1), and the
 	// caller writes the terminator. New code points are 0.
-	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+	QUARN_FORCE_INLINE Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
 	// As resize, but new code points are left unset (the caller writes them).
-	_FORCE_INLINE_ Error resize_uninitialized(int64_t p_size) { return _resize_uninitialized(p_size); }
+	QUARN_FORCE_INLINE Error resize_uninitialized(int64_t p_size) { return _resize_uninitialized(p_size); }
 
-	_FORCE_INLINE_ char32_t get(int p_index) const { return _cowdata.get(p_index); }
-	_FORCE_INLINE_ void set(int p_index, char32_t p_elem) { _cowdata.set(p_index, p_elem); }
+	QUARN_FORCE_INLINE char32_t get(int p_index) const { return _cowdata.get(p_index); }
+	QUARN_FORCE_INLINE void set(int p_index, char32_t p_elem) { _cowdata.set(p_index, p_elem); }
 
 	// Index size() reads a static 0 (one past the terminator); any index
 	// outside [0, size()] is fatal.
-	_FORCE_INLINE_ const char32_t &operator[](int p_index) const {
-		if (unlikely(p_index == size())) {
+	QUARN_FORCE_INLINE const char32_t &operator[](int p_index) const {
+		if (QUARN_UNLIKELY(p_index == size())) {
 			return _null;
 		}
 		return _cowdata.get(p_index);

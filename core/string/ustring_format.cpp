@@ -89,7 +89,7 @@ void append_padded(String &r_out, const char32_t *p_body, int p_body_length, con
 	const int64_t old_length = r_out.length();
 	const int64_t new_length = old_length + text_length + pad;
 
-	if (unlikely(new_length > max_length)) {
+	if (QUARN_UNLIKELY(new_length > max_length)) {
 		// Too long for a String: the text-level forms report it and give
 		// what fits.
 		int pad_to = p_min_chars;

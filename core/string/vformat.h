@@ -118,11 +118,11 @@ public:
 		}
 	}
 
-	_FORCE_INLINE_ Kind get_kind() const { return kind; }
+	QUARN_FORCE_INLINE Kind get_kind() const { return kind; }
 	// INT or FLOAT.
-	_FORCE_INLINE_ bool is_number() const { return kind == INT || kind == FLOAT; }
+	QUARN_FORCE_INLINE bool is_number() const { return kind == INT || kind == FLOAT; }
 	// One of the six vector kinds.
-	_FORCE_INLINE_ bool is_vector() const { return kind >= VECTOR2 && kind <= VECTOR4I; }
+	QUARN_FORCE_INLINE bool is_vector() const { return kind >= VECTOR2 && kind <= VECTOR4I; }
 	// 2, 3 or 4 for a vector, else 0.
 	int get_vector_size() const;
 

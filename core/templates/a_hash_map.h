@@ -13,8 +13,8 @@
 // across modifications.
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
-#include "core/os/verbose.h"
+#include "core/base/memory.h"
+#include "core/base/verbose.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 
@@ -50,7 +50,7 @@ private:
 	// Pairs are moved byte-wise when that is safe, else by move construction.
 	static constexpr bool ELEMENTS_TRIVIAL = std::is_trivially_copyable_v<MapKeyValue>;
 
-	static _FORCE_INLINE_ uint32_t _next_power_of_2(uint32_t p_n) {
+	static QUARN_FORCE_INLINE uint32_t _next_power_of_2(uint32_t p_n) {
 		if (p_n == 0) {
 			return 0;
 		}
@@ -63,36 +63,36 @@ private:
 		return ++p_n;
 	}
 
-	static _FORCE_INLINE_ uint32_t _mask_for(uint32_t p_capacity) {
+	static QUARN_FORCE_INLINE uint32_t _mask_for(uint32_t p_capacity) {
 		return _next_power_of_2(p_capacity < MIN_CAPACITY ? MIN_CAPACITY : p_capacity) - 1;
 	}
 
 	// Number of pairs a table fits: 3/4 of its capacity.
-	static _FORCE_INLINE_ uint32_t _get_resize_count(uint32_t p_capacity_mask) {
+	static QUARN_FORCE_INLINE uint32_t _get_resize_count(uint32_t p_capacity_mask) {
 		return p_capacity_mask ^ ((p_capacity_mask + 1) >> 2);
 	}
 
-	static _FORCE_INLINE_ uint32_t _hash(const TKey &p_key) {
+	static QUARN_FORCE_INLINE uint32_t _hash(const TKey &p_key) {
 		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
+		if (QUARN_UNLIKELY(hash == EMPTY_HASH)) {
 			hash = EMPTY_HASH + 1;
 		}
 		return hash;
 	}
 
-	static _FORCE_INLINE_ uint32_t _get_probe_length(uint32_t p_meta_idx, uint32_t p_hash, uint32_t p_capacity_mask) {
+	static QUARN_FORCE_INLINE uint32_t _get_probe_length(uint32_t p_meta_idx, uint32_t p_hash, uint32_t p_capacity_mask) {
 		return (p_meta_idx - (p_hash & p_capacity_mask) + p_capacity_mask + 1) & p_capacity_mask;
 	}
 
 	bool _lookup_idx(const TKey &p_key, uint32_t &r_element_idx, uint32_t &r_meta_idx) const {
-		if (unlikely(_elements == nullptr)) {
+		if (QUARN_UNLIKELY(_elements == nullptr)) {
 			return false;
 		}
 		return _lookup_idx_with_hash(p_key, r_element_idx, r_meta_idx, _hash(p_key));
 	}
 
 	bool _lookup_idx_with_hash(const TKey &p_key, uint32_t &r_element_idx, uint32_t &r_meta_idx, uint32_t p_hash) const {
-		if (unlikely(_elements == nullptr)) {
+		if (QUARN_UNLIKELY(_elements == nullptr)) {
 			return false;
 		}
 
@@ -203,7 +203,7 @@ private:
 
 	template <typename K, typename V>
 	uint32_t _insert_element(K &&p_key, V &&p_value, uint32_t p_hash) {
-		if (unlikely(_elements == nullptr)) {
+		if (QUARN_UNLIKELY(_elements == nullptr)) {
 			// Allocated on the first insertion.
 			_metadata = static_cast<Metadata *>(Memory::alloc_static_zero_filled(sizeof(Metadata) * (_capacity_mask + 1), false));
 			_elements = static_cast<MapKeyValue *>(Memory::alloc_static(sizeof(MapKeyValue) * (_get_resize_count(_capacity_mask) + 1), false));
@@ -267,9 +267,9 @@ private:
 	}
 
 public:
-	_FORCE_INLINE_ uint32_t get_capacity() const { return _capacity_mask + 1; }
-	_FORCE_INLINE_ uint32_t size() const { return _size; }
-	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
+	QUARN_FORCE_INLINE uint32_t get_capacity() const { return _capacity_mask + 1; }
+	QUARN_FORCE_INLINE uint32_t size() const { return _size; }
+	QUARN_FORCE_INLINE bool is_empty() const { return _size == 0; }
 
 	// Removes every pair; the arrays and the capacity stay.
 	void clear() {
@@ -404,18 +404,18 @@ public:
 	// to a ConstIterator.
 	template <typename P>
 	struct IteratorBase {
-		_FORCE_INLINE_ P &operator*() const { return *pair; }
-		_FORCE_INLINE_ P *operator->() const { return pair; }
-		_FORCE_INLINE_ IteratorBase &operator++() {
+		QUARN_FORCE_INLINE P &operator*() const { return *pair; }
+		QUARN_FORCE_INLINE P *operator->() const { return pair; }
+		QUARN_FORCE_INLINE IteratorBase &operator++() {
 			pair++;
 			return *this;
 		}
-		_FORCE_INLINE_ IteratorBase &operator--() {
+		QUARN_FORCE_INLINE IteratorBase &operator--() {
 			pair--;
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const IteratorBase &p_it) const { return pair == p_it.pair; }
-		_FORCE_INLINE_ bool operator!=(const IteratorBase &p_it) const { return pair != p_it.pair; }
+		QUARN_FORCE_INLINE bool operator==(const IteratorBase &p_it) const { return pair == p_it.pair; }
+		QUARN_FORCE_INLINE bool operator!=(const IteratorBase &p_it) const { return pair != p_it.pair; }
 
 		operator IteratorBase<const P>() const { return IteratorBase<const P>(pair); }
 
@@ -430,16 +430,16 @@ public:
 	using ConstIterator = IteratorBase<const MapKeyValue>;
 
 private:
-	_FORCE_INLINE_ MapKeyValue *_ptr(uint32_t p_idx) const { return _elements ? _elements + p_idx : nullptr; }
-	_FORCE_INLINE_ Iterator _iter(uint32_t p_idx) { return Iterator(_ptr(p_idx)); }
-	_FORCE_INLINE_ ConstIterator _const_iter(uint32_t p_idx) const { return ConstIterator(_ptr(p_idx)); }
+	QUARN_FORCE_INLINE MapKeyValue *_ptr(uint32_t p_idx) const { return _elements ? _elements + p_idx : nullptr; }
+	QUARN_FORCE_INLINE Iterator _iter(uint32_t p_idx) { return Iterator(_ptr(p_idx)); }
+	QUARN_FORCE_INLINE ConstIterator _const_iter(uint32_t p_idx) const { return ConstIterator(_ptr(p_idx)); }
 
 public:
-	_FORCE_INLINE_ Iterator begin() { return _iter(0); }
-	_FORCE_INLINE_ Iterator end() { return _iter(_size); }
+	QUARN_FORCE_INLINE Iterator begin() { return _iter(0); }
+	QUARN_FORCE_INLINE Iterator end() { return _iter(_size); }
 	// The final pair, or end when empty.
-	_FORCE_INLINE_ Iterator last() {
-		if (unlikely(_size == 0)) {
+	QUARN_FORCE_INLINE Iterator last() {
+		if (QUARN_UNLIKELY(_size == 0)) {
 			return end();
 		}
 		return _iter(_size - 1);
@@ -454,10 +454,10 @@ public:
 		return _iter(element_idx);
 	}
 
-	_FORCE_INLINE_ ConstIterator begin() const { return _const_iter(0); }
-	_FORCE_INLINE_ ConstIterator end() const { return _const_iter(_size); }
-	_FORCE_INLINE_ ConstIterator last() const {
-		if (unlikely(_size == 0)) {
+	QUARN_FORCE_INLINE ConstIterator begin() const { return _const_iter(0); }
+	QUARN_FORCE_INLINE ConstIterator end() const { return _const_iter(_size); }
+	QUARN_FORCE_INLINE ConstIterator last() const {
+		if (QUARN_UNLIKELY(_size == 0)) {
 			return end();
 		}
 		return _const_iter(_size - 1);

@@ -133,10 +133,10 @@ public:
 		return int(bin_last[uint32_t(p_bin)] - bin_last[uint32_t(p_bin) + 1]);
 	}
 
-	_FORCE_INLINE_ uint64_t size() const { return array.size(); }
+	QUARN_FORCE_INLINE uint64_t size() const { return array.size(); }
 
-	_FORCE_INLINE_ const T &operator[](uint64_t p_index) const { return array[p_index]; }
-	_FORCE_INLINE_ T &operator[](uint64_t p_index) { return array[p_index]; }
+	QUARN_FORCE_INLINE const T &operator[](uint64_t p_index) const { return array[p_index]; }
+	QUARN_FORCE_INLINE T &operator[](uint64_t p_index) { return array[p_index]; }
 
 	void set_page_pool(PagedArrayPool<T> *p_page_pool) { array.set_page_pool(p_page_pool); }
 

@@ -17,7 +17,7 @@
 // Waiting callers take a ticket and sleep on a condition variable until as
 // many waiting commands have run as had been issued up to their own.
 
-#include "core/os/mutex.h"
+#include "core/base/mutex.h"
 #include "core/templates/local_vector.h"
 #include "core/typedefs.h"
 

@@ -24,8 +24,8 @@
 
 #include "core/error/error_list.h"
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
-#include "core/os/verbose.h"
+#include "core/base/memory.h"
+#include "core/base/verbose.h"
 
 #include <atomic>
 #include <cstring>
@@ -55,27 +55,27 @@ private:
 	T *_ptr = nullptr;
 
 	// Header access, for a non-null element pointer.
-	_FORCE_INLINE_ static uint8_t *_block_of(const T *p_ptr) {
+	QUARN_FORCE_INLINE static uint8_t *_block_of(const T *p_ptr) {
 		return reinterpret_cast<uint8_t *>(const_cast<T *>(p_ptr)) - DATA_OFFSET;
 	}
-	_FORCE_INLINE_ static RefCount *_refcount_of(const T *p_ptr) {
+	QUARN_FORCE_INLINE static RefCount *_refcount_of(const T *p_ptr) {
 		return reinterpret_cast<RefCount *>(_block_of(p_ptr) + REF_COUNT_OFFSET);
 	}
-	_FORCE_INLINE_ USize *_get_capacity_ptr() const {
+	QUARN_FORCE_INLINE USize *_get_capacity_ptr() const {
 		return reinterpret_cast<USize *>(_block_of(_ptr) + CAPACITY_OFFSET);
 	}
-	_FORCE_INLINE_ USize *_get_size_ptr() const {
+	QUARN_FORCE_INLINE USize *_get_size_ptr() const {
 		return reinterpret_cast<USize *>(_block_of(_ptr) + SIZE_OFFSET);
 	}
 
 	// The count is read plainly here; acquire so that the other holders' last
 	// reads happen before our in-place writes.
-	_FORCE_INLINE_ bool _is_unique() const {
+	QUARN_FORCE_INLINE bool _is_unique() const {
 		return _refcount_of(_ptr)->load(std::memory_order_acquire) == 1;
 	}
 
 	// Growth: half again, at least what is needed and at least 2.
-	_FORCE_INLINE_ static USize _grow_capacity(USize p_capacity, USize p_needed) {
+	QUARN_FORCE_INLINE static USize _grow_capacity(USize p_capacity, USize p_needed) {
 		USize c = p_capacity + (p_capacity + 1) / 2;
 		if (c < p_needed) {
 			c = p_needed;
@@ -85,7 +85,7 @@ private:
 
 	// Shrinking: once the size falls below a quarter of the capacity, the
 	// capacity drops to size + size / 2 (rounded up).
-	_FORCE_INLINE_ static USize _shrink_capacity(USize p_capacity, USize p_size) {
+	QUARN_FORCE_INLINE static USize _shrink_capacity(USize p_capacity, USize p_size) {
 		if (p_size > 0 && p_size < p_capacity / 4) {
 			const USize c = p_size + (p_size + 1) / 2;
 			if (c < p_capacity) {
@@ -97,7 +97,7 @@ private:
 
 	// Bytes of a block for p_capacity elements; false when that does not fit
 	// the address space (the allocation is then treated as failed).
-	_FORCE_INLINE_ static bool _block_bytes(USize p_capacity, size_t &r_bytes) {
+	QUARN_FORCE_INLINE static bool _block_bytes(USize p_capacity, size_t &r_bytes) {
 		if (p_capacity > (SIZE_MAX - DATA_OFFSET) / sizeof(T)) {
 			return false;
 		}
@@ -107,7 +107,7 @@ private:
 
 	// True when p_elem lies inside this array's elements (an argument that
 	// would move or vanish with the buffer).
-	_FORCE_INLINE_ bool _is_own_element(const T *p_elem) const {
+	QUARN_FORCE_INLINE bool _is_own_element(const T *p_elem) const {
 		if (_ptr == nullptr) {
 			return false;
 		}
@@ -264,18 +264,18 @@ private:
 	}
 
 public:
-	_FORCE_INLINE_ Size size() const { return _ptr ? static_cast<Size>(*_get_size_ptr()) : 0; }
-	_FORCE_INLINE_ bool is_empty() const { return size() == 0; }
+	QUARN_FORCE_INLINE Size size() const { return _ptr ? static_cast<Size>(*_get_size_ptr()) : 0; }
+	QUARN_FORCE_INLINE bool is_empty() const { return size() == 0; }
 	// Capacity in elements; 0 without a buffer.
-	_FORCE_INLINE_ USize _get_capacity() const { return _ptr ? *_get_capacity_ptr() : 0; }
+	QUARN_FORCE_INLINE USize _get_capacity() const { return _ptr ? *_get_capacity_ptr() : 0; }
 
-	_FORCE_INLINE_ const T *ptr() const { return _ptr; }
-	_FORCE_INLINE_ T *ptrw() {
+	QUARN_FORCE_INLINE const T *ptr() const { return _ptr; }
+	QUARN_FORCE_INLINE T *ptrw() {
 		CRASH_COND(_copy_on_write());
 		return _ptr;
 	}
 
-	_FORCE_INLINE_ const T &get(Size p_index) const {
+	QUARN_FORCE_INLINE const T &get(Size p_index) const {
 		CRASH_BAD_INDEX(p_index, size());
 		return _ptr[p_index];
 	}
@@ -298,12 +298,12 @@ public:
 
 	Error insert(Size p_pos, const T &p_val);
 
-	_FORCE_INLINE_ Error push_back(const T &p_val) {
+	QUARN_FORCE_INLINE Error push_back(const T &p_val) {
 		// Fast path: an owned buffer with room at the end.
-		if (likely(_ptr != nullptr)) {
+		if (QUARN_LIKELY(_ptr != nullptr)) {
 			USize *size_ptr = _get_size_ptr();
 			const USize prev_size = *size_ptr;
-			if (likely(prev_size < *_get_capacity_ptr() && _is_unique())) {
+			if (QUARN_LIKELY(prev_size < *_get_capacity_ptr() && _is_unique())) {
 				new (static_cast<void *>(_ptr + prev_size)) T(p_val);
 				*size_ptr = prev_size + 1;
 				return OK;
@@ -427,7 +427,7 @@ Error CowData<T>::insert(Size p_pos, const T &p_val) {
 	const Size new_size = size() + 1;
 	ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
 
-	if (unlikely(_is_own_element(&p_val))) {
+	if (QUARN_UNLIKELY(_is_own_element(&p_val))) {
 		// The value would move with the elements (or with the block): insert a copy.
 		const T copy(p_val);
 		return insert(p_pos, copy);
@@ -445,7 +445,7 @@ Error CowData<T>::insert(Size p_pos, const T &p_val) {
 
 template <typename T>
 Error CowData<T>::_push_back_grow(const T &p_val) {
-	if (unlikely(_is_own_element(&p_val))) {
+	if (QUARN_UNLIKELY(_is_own_element(&p_val))) {
 		// The value would move with the block: append a copy.
 		const T copy(p_val);
 		return _push_back_grow(copy);

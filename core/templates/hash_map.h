@@ -18,8 +18,8 @@
 // alloc(args...) and free(element).
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
-#include "core/os/verbose.h"
+#include "core/base/memory.h"
+#include "core/base/verbose.h"
 #include "core/templates/hash_table_slots.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
@@ -67,7 +67,7 @@ private:
 
 	friend struct HashTableTestAccess;
 
-	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) { return HashTableSlots::hash<Hasher>(p_key); }
+	QUARN_FORCE_INLINE static uint32_t _hash(const TKey &p_key) { return HashTableSlots::hash<Hasher>(p_key); }
 
 	Element *_create_element(const TKey &p_key, const TValue &p_value) {
 		if constexpr (_uses_engine_allocator) {
@@ -233,9 +233,9 @@ private:
 	}
 
 public:
-	_FORCE_INLINE_ uint32_t get_capacity() const { return HASH_TABLE_SIZE_PRIMES[_capacity_idx]; }
-	_FORCE_INLINE_ uint32_t size() const { return _size; }
-	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
+	QUARN_FORCE_INLINE uint32_t get_capacity() const { return HASH_TABLE_SIZE_PRIMES[_capacity_idx]; }
+	QUARN_FORCE_INLINE uint32_t size() const { return _size; }
+	QUARN_FORCE_INLINE bool is_empty() const { return _size == 0; }
 
 	// Removes every element; the table keeps its capacity and its arrays.
 	void clear() {
@@ -264,7 +264,7 @@ public:
 	}
 	TValue *getptr(const TKey &p_key) { return const_cast<TValue *>(std::as_const(*this).getptr(p_key)); }
 
-	_FORCE_INLINE_ bool has(const TKey &p_key) const {
+	QUARN_FORCE_INLINE bool has(const TKey &p_key) const {
 		uint32_t pos = 0;
 		return _lookup_idx(p_key, pos);
 	}
@@ -346,23 +346,23 @@ public:
 	// ConstIterator.
 	template <typename E, typename V>
 	struct IteratorBase {
-		_FORCE_INLINE_ V &operator*() const { return E_ptr->data; }
-		_FORCE_INLINE_ V *operator->() const { return &E_ptr->data; }
-		_FORCE_INLINE_ IteratorBase &operator++() {
+		QUARN_FORCE_INLINE V &operator*() const { return E_ptr->data; }
+		QUARN_FORCE_INLINE V *operator->() const { return &E_ptr->data; }
+		QUARN_FORCE_INLINE IteratorBase &operator++() {
 			if (E_ptr) {
 				E_ptr = E_ptr->next;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ IteratorBase &operator--() {
+		QUARN_FORCE_INLINE IteratorBase &operator--() {
 			if (E_ptr) {
 				E_ptr = E_ptr->prev;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const IteratorBase &p_it) const { return E_ptr == p_it.E_ptr; }
-		_FORCE_INLINE_ bool operator!=(const IteratorBase &p_it) const { return E_ptr != p_it.E_ptr; }
-		_FORCE_INLINE_ explicit operator bool() const { return E_ptr != nullptr; }
+		QUARN_FORCE_INLINE bool operator==(const IteratorBase &p_it) const { return E_ptr == p_it.E_ptr; }
+		QUARN_FORCE_INLINE bool operator!=(const IteratorBase &p_it) const { return E_ptr != p_it.E_ptr; }
+		QUARN_FORCE_INLINE explicit operator bool() const { return E_ptr != nullptr; }
 		operator IteratorBase<const E, const V>() const { return IteratorBase<const E, const V>(E_ptr); }
 
 		IteratorBase() {}
@@ -375,12 +375,12 @@ public:
 	using Iterator = IteratorBase<Element, KV>;
 	using ConstIterator = IteratorBase<const Element, const KV>;
 
-	_FORCE_INLINE_ Iterator begin() { return Iterator(_head_element); }
-	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
-	_FORCE_INLINE_ Iterator last() { return Iterator(_tail_element); }
-	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(_head_element); }
-	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
-	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator(_tail_element); }
+	QUARN_FORCE_INLINE Iterator begin() { return Iterator(_head_element); }
+	QUARN_FORCE_INLINE Iterator end() { return Iterator(nullptr); }
+	QUARN_FORCE_INLINE Iterator last() { return Iterator(_tail_element); }
+	QUARN_FORCE_INLINE ConstIterator begin() const { return ConstIterator(_head_element); }
+	QUARN_FORCE_INLINE ConstIterator end() const { return ConstIterator(nullptr); }
+	QUARN_FORCE_INLINE ConstIterator last() const { return ConstIterator(_tail_element); }
 
 	// The element holding the key, or end().
 	Iterator find(const TKey &p_key) {

@@ -10,7 +10,7 @@
 // hole, which is the one way the order changes.
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 #include "core/templates/hash_table_slots.h"
 #include "core/templates/hashfuncs.h"
 
@@ -38,7 +38,7 @@ private:
 
 	friend struct HashTableTestAccess;
 
-	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) { return HashTableSlots::hash<Hasher>(p_key); }
+	QUARN_FORCE_INLINE static uint32_t _hash(const TKey &p_key) { return HashTableSlots::hash<Hasher>(p_key); }
 
 	// Finds the key's index in _keys.
 	bool _lookup_pos(const TKey &p_key, uint32_t &r_key_pos) const {
@@ -186,9 +186,9 @@ private:
 	}
 
 public:
-	_FORCE_INLINE_ uint32_t get_capacity() const { return HASH_TABLE_SIZE_PRIMES[_capacity_idx]; }
-	_FORCE_INLINE_ uint32_t size() const { return _size; }
-	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
+	QUARN_FORCE_INLINE uint32_t get_capacity() const { return HASH_TABLE_SIZE_PRIMES[_capacity_idx]; }
+	QUARN_FORCE_INLINE uint32_t size() const { return _size; }
+	QUARN_FORCE_INLINE bool is_empty() const { return _size == 0; }
 
 	// Removes every key; the table keeps its capacity and its arrays.
 	void clear() {
@@ -204,7 +204,7 @@ public:
 		_size = 0;
 	}
 
-	_FORCE_INLINE_ bool has(const TKey &p_key) const {
+	QUARN_FORCE_INLINE bool has(const TKey &p_key) const {
 		uint32_t pos = 0;
 		return _lookup_pos(p_key, pos);
 	}
@@ -259,9 +259,9 @@ public:
 
 	// Walks the key array; index -1 marks the end (and a failed insertion).
 	struct Iterator {
-		_FORCE_INLINE_ const TKey &operator*() const { return keys[index]; }
-		_FORCE_INLINE_ const TKey *operator->() const { return &keys[index]; }
-		_FORCE_INLINE_ Iterator &operator++() {
+		QUARN_FORCE_INLINE const TKey &operator*() const { return keys[index]; }
+		QUARN_FORCE_INLINE const TKey *operator->() const { return &keys[index]; }
+		QUARN_FORCE_INLINE Iterator &operator++() {
 			if (index >= 0) {
 				index++;
 				if (index >= num_keys) {
@@ -270,15 +270,15 @@ public:
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ Iterator &operator--() {
+		QUARN_FORCE_INLINE Iterator &operator--() {
 			if (index >= 0) {
 				index--;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return keys == p_it.keys && index == p_it.index; }
-		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return !(*this == p_it); }
-		_FORCE_INLINE_ explicit operator bool() const { return index >= 0 && index < num_keys; }
+		QUARN_FORCE_INLINE bool operator==(const Iterator &p_it) const { return keys == p_it.keys && index == p_it.index; }
+		QUARN_FORCE_INLINE bool operator!=(const Iterator &p_it) const { return !(*this == p_it); }
+		QUARN_FORCE_INLINE explicit operator bool() const { return index >= 0 && index < num_keys; }
 
 		Iterator() {}
 		Iterator(const TKey *p_keys, uint32_t p_num_keys, int32_t p_index) :
@@ -292,9 +292,9 @@ public:
 		int32_t index = -1;
 	};
 
-	_FORCE_INLINE_ Iterator begin() const { return Iterator(_keys, _size, _size > 0 ? 0 : -1); }
-	_FORCE_INLINE_ Iterator end() const { return Iterator(_keys, _size, -1); }
-	_FORCE_INLINE_ Iterator last() const { return Iterator(_keys, _size, int32_t(_size) - 1); }
+	QUARN_FORCE_INLINE Iterator begin() const { return Iterator(_keys, _size, _size > 0 ? 0 : -1); }
+	QUARN_FORCE_INLINE Iterator end() const { return Iterator(_keys, _size, -1); }
+	QUARN_FORCE_INLINE Iterator last() const { return Iterator(_keys, _size, int32_t(_size) - 1); }
 
 	// The key's place in the iteration; an existing key keeps its place.
 	// Returns end() when the table cannot grow any further.

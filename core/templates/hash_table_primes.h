@@ -91,7 +91,7 @@ static_assert(inverses_match(), "Every inverse must be floor(2^64 / p) + 1.");
 // n mod p, where p_c is the inverse of p (from HASH_TABLE_SIZE_PRIMES_INV):
 // the low 64 bits of c * n hold the fraction n / p, and multiplying that by p
 // leaves the remainder in the high 64 bits of the 128-bit product.
-_FORCE_INLINE_ uint32_t fastmod(const uint32_t p_n, const uint64_t p_c, const uint32_t p_d) {
+QUARN_FORCE_INLINE uint32_t fastmod(const uint32_t p_n, const uint64_t p_c, const uint32_t p_d) {
 	const uint64_t lowbits = p_c * p_n;
 	return static_cast<uint32_t>((static_cast<unsigned __int128>(lowbits) * p_d) >> 64);
 }

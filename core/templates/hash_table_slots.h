@@ -16,16 +16,16 @@ struct HashTableSlots {
 
 	// The hash stored for a key: a hash of 0 is stored as 1.
 	template <typename Hasher, typename K>
-	static _FORCE_INLINE_ uint32_t hash(const K &p_key) {
+	static QUARN_FORCE_INLINE uint32_t hash(const K &p_key) {
 		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
+		if (QUARN_UNLIKELY(hash == EMPTY_HASH)) {
 			hash = EMPTY_HASH + 1;
 		}
 		return hash;
 	}
 
 	// How far slot p_pos lies from the home slot of p_hash.
-	static _FORCE_INLINE_ uint32_t probe_length(const uint32_t p_pos, const uint32_t p_hash, const uint32_t p_capacity, const uint64_t p_capacity_inv) {
+	static QUARN_FORCE_INLINE uint32_t probe_length(const uint32_t p_pos, const uint32_t p_hash, const uint32_t p_capacity, const uint64_t p_capacity_inv) {
 		const uint32_t original_pos = fastmod(p_hash, p_capacity_inv, p_capacity);
 		uint32_t distance = p_pos - original_pos;
 		if (p_pos < original_pos) {
@@ -34,7 +34,7 @@ struct HashTableSlots {
 		return distance;
 	}
 
-	static _FORCE_INLINE_ uint32_t next_pos(const uint32_t p_pos, const uint32_t p_capacity) {
+	static QUARN_FORCE_INLINE uint32_t next_pos(const uint32_t p_pos, const uint32_t p_capacity) {
 		const uint32_t next = p_pos + 1;
 		return next == p_capacity ? 0 : next;
 	}
@@ -42,7 +42,7 @@ struct HashTableSlots {
 	// Finds the slot that stores p_hash and whose entry p_is_key(slot)
 	// accepts, on an allocated table.
 	template <typename IsKey>
-	static _FORCE_INLINE_ bool lookup(const uint32_t *p_hashes, uint32_t p_capacity_idx, uint32_t p_hash, IsKey p_is_key, uint32_t &r_pos) {
+	static QUARN_FORCE_INLINE bool lookup(const uint32_t *p_hashes, uint32_t p_capacity_idx, uint32_t p_hash, IsKey p_is_key, uint32_t &r_pos) {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[p_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[p_capacity_idx];
 		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
@@ -71,7 +71,7 @@ struct HashTableSlots {
 	// with the slot's; p_settle(slot) puts the carried entry in the empty
 	// slot where the run ends.
 	template <typename Swap, typename Settle>
-	static _FORCE_INLINE_ void place(uint32_t *p_hashes, uint32_t p_capacity_idx, uint32_t p_hash, Swap p_swap, Settle p_settle) {
+	static QUARN_FORCE_INLINE void place(uint32_t *p_hashes, uint32_t p_capacity_idx, uint32_t p_hash, Swap p_swap, Settle p_settle) {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[p_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[p_capacity_idx];
 		uint32_t hash = p_hash;
@@ -96,7 +96,7 @@ struct HashTableSlots {
 	// Empties slot p_pos by shifting the run that follows it back by one;
 	// p_swap(a, b) trades the rest of the entries of slots a and b.
 	template <typename Swap>
-	static _FORCE_INLINE_ void remove(uint32_t *p_hashes, uint32_t p_capacity_idx, uint32_t p_pos, Swap p_swap) {
+	static QUARN_FORCE_INLINE void remove(uint32_t *p_hashes, uint32_t p_capacity_idx, uint32_t p_pos, Swap p_swap) {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[p_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[p_capacity_idx];
 		uint32_t pos = p_pos;

@@ -26,7 +26,7 @@
 
 // The bits hashed for a float: 0 for either zero, the canonical NaN for any
 // NaN, the value's own bits otherwise. Zero is tested first.
-_FORCE_INLINE_ uint32_t hash_canonical_float_bits(float p_value) {
+QUARN_FORCE_INLINE uint32_t hash_canonical_float_bits(float p_value) {
 	if (p_value == 0.0f) {
 		return 0;
 	}
@@ -38,7 +38,7 @@ _FORCE_INLINE_ uint32_t hash_canonical_float_bits(float p_value) {
 	return bits;
 }
 
-_FORCE_INLINE_ uint64_t hash_canonical_double_bits(double p_value) {
+QUARN_FORCE_INLINE uint64_t hash_canonical_double_bits(double p_value) {
 	if (p_value == 0.0) {
 		return 0;
 	}
@@ -50,12 +50,12 @@ _FORCE_INLINE_ uint64_t hash_canonical_double_bits(double p_value) {
 	return bits;
 }
 
-_FORCE_INLINE_ uint32_t hash_rotl32(uint32_t x, int8_t r) {
+QUARN_FORCE_INLINE uint32_t hash_rotl32(uint32_t x, int8_t r) {
 	return (x << r) | (x >> (32 - r));
 }
 
 // Thomas Wang's 64-to-32-bit integer hash.
-_FORCE_INLINE_ uint32_t hash_uint64(uint64_t p_int) {
+QUARN_FORCE_INLINE uint32_t hash_uint64(uint64_t p_int) {
 	uint64_t v = p_int;
 	v = (~v) + (v << 18);
 	v = v ^ (v >> 31);
@@ -68,16 +68,16 @@ _FORCE_INLINE_ uint32_t hash_uint64(uint64_t p_int) {
 
 /* djb2 */
 
-_FORCE_INLINE_ uint32_t hash_djb2_one_32(uint32_t p_in, uint32_t p_prev = HASH_DJB2_START) {
+QUARN_FORCE_INLINE uint32_t hash_djb2_one_32(uint32_t p_in, uint32_t p_prev = HASH_DJB2_START) {
 	return ((p_prev << 5) + p_prev) + p_in;
 }
 
-_FORCE_INLINE_ uint64_t hash_djb2_one_64(uint64_t p_in, uint64_t p_prev = HASH_DJB2_START) {
+QUARN_FORCE_INLINE uint64_t hash_djb2_one_64(uint64_t p_in, uint64_t p_prev = HASH_DJB2_START) {
 	return ((p_prev << 5) + p_prev) + p_in;
 }
 
 // djb2 over a NUL-terminated C string, its bytes taken as unsigned values.
-_FORCE_INLINE_ uint32_t hash_djb2(const char *p_cstr) {
+QUARN_FORCE_INLINE uint32_t hash_djb2(const char *p_cstr) {
 	const unsigned char *chr = reinterpret_cast<const unsigned char *>(p_cstr);
 	uint32_t hash = HASH_DJB2_START;
 	uint32_t c;
@@ -88,7 +88,7 @@ _FORCE_INLINE_ uint32_t hash_djb2(const char *p_cstr) {
 }
 
 // djb2 over exactly p_len bytes, continuing from p_prev.
-_FORCE_INLINE_ uint32_t hash_djb2_buffer(const uint8_t *p_buff, size_t p_len, uint32_t p_prev = HASH_DJB2_START) {
+QUARN_FORCE_INLINE uint32_t hash_djb2_buffer(const uint8_t *p_buff, size_t p_len, uint32_t p_prev = HASH_DJB2_START) {
 	uint32_t hash = p_prev;
 	for (size_t i = 0; i < p_len; i++) {
 		hash = ((hash << 5) + hash) + p_buff[i];
@@ -96,18 +96,18 @@ _FORCE_INLINE_ uint32_t hash_djb2_buffer(const uint8_t *p_buff, size_t p_len, ui
 	return hash;
 }
 
-_FORCE_INLINE_ uint32_t hash_djb2_one_float(double p_in, uint32_t p_prev = HASH_DJB2_START) {
+QUARN_FORCE_INLINE uint32_t hash_djb2_one_float(double p_in, uint32_t p_prev = HASH_DJB2_START) {
 	return ((p_prev << 5) + p_prev) + hash_uint64(hash_canonical_double_bits(p_in));
 }
 
-_FORCE_INLINE_ uint64_t hash_djb2_one_float_64(double p_in, uint64_t p_prev = HASH_DJB2_START) {
+QUARN_FORCE_INLINE uint64_t hash_djb2_one_float_64(double p_in, uint64_t p_prev = HASH_DJB2_START) {
 	return ((p_prev << 5) + p_prev) + hash_canonical_double_bits(p_in);
 }
 
 /* MurmurHash3, x86 32-bit. */
 
 // One block step, no final mix.
-_FORCE_INLINE_ uint32_t hash_murmur3_one_32(uint32_t p_in, uint32_t p_seed = HASH_MURMUR3_SEED) {
+QUARN_FORCE_INLINE uint32_t hash_murmur3_one_32(uint32_t p_in, uint32_t p_seed = HASH_MURMUR3_SEED) {
 	p_in *= 0xcc9e2d51;
 	p_in = hash_rotl32(p_in, 15);
 	p_in *= 0x1b873593;
@@ -120,21 +120,21 @@ _FORCE_INLINE_ uint32_t hash_murmur3_one_32(uint32_t p_in, uint32_t p_seed = HAS
 }
 
 // Two block steps: the low half, then the high half.
-_FORCE_INLINE_ uint32_t hash_murmur3_one_64(uint64_t p_in, uint32_t p_seed = HASH_MURMUR3_SEED) {
+QUARN_FORCE_INLINE uint32_t hash_murmur3_one_64(uint64_t p_in, uint32_t p_seed = HASH_MURMUR3_SEED) {
 	p_seed = hash_murmur3_one_32(uint32_t(p_in & 0xFFFFFFFF), p_seed);
 	return hash_murmur3_one_32(uint32_t(p_in >> 32), p_seed);
 }
 
-_FORCE_INLINE_ uint32_t hash_murmur3_one_float(float p_in, uint32_t p_seed = HASH_MURMUR3_SEED) {
+QUARN_FORCE_INLINE uint32_t hash_murmur3_one_float(float p_in, uint32_t p_seed = HASH_MURMUR3_SEED) {
 	return hash_murmur3_one_32(hash_canonical_float_bits(p_in), p_seed);
 }
 
-_FORCE_INLINE_ uint32_t hash_murmur3_one_double(double p_in, uint32_t p_seed = HASH_MURMUR3_SEED) {
+QUARN_FORCE_INLINE uint32_t hash_murmur3_one_double(double p_in, uint32_t p_seed = HASH_MURMUR3_SEED) {
 	return hash_murmur3_one_64(hash_canonical_double_bits(p_in), p_seed);
 }
 
 // The final mix.
-_FORCE_INLINE_ uint32_t hash_fmix32(uint32_t p_h) {
+QUARN_FORCE_INLINE uint32_t hash_fmix32(uint32_t p_h) {
 	p_h ^= p_h >> 16;
 	p_h *= 0x85ebca6b;
 	p_h ^= p_h >> 13;
@@ -156,7 +156,7 @@ uint32_t hash_murmur3_buffer(const void *p_key, size_t p_length, uint32_t p_seed
 // `uint32_t hash(const Key &)`.
 struct HashMapHasherDefault {
 	template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
-	static _FORCE_INLINE_ uint32_t hash(const T p_key) {
+	static QUARN_FORCE_INLINE uint32_t hash(const T p_key) {
 		if constexpr (sizeof(T) > sizeof(uint32_t)) {
 			return hash_uint64(static_cast<uint64_t>(p_key));
 		} else {
@@ -165,7 +165,7 @@ struct HashMapHasherDefault {
 	}
 
 	template <typename T, std::enable_if_t<std::is_same_v<decltype(std::declval<const T &>().hash()), uint32_t>, int> = 0>
-	static _FORCE_INLINE_ uint32_t hash(const T &p_key) {
+	static QUARN_FORCE_INLINE uint32_t hash(const T &p_key) {
 		return p_key.hash();
 	}
 };
@@ -173,7 +173,7 @@ struct HashMapHasherDefault {
 // Key equality of the hash containers: the key type's own ==.
 template <typename T>
 struct HashMapComparatorDefault {
-	static _FORCE_INLINE_ bool compare(const T &p_lhs, const T &p_rhs) {
+	static QUARN_FORCE_INLINE bool compare(const T &p_lhs, const T &p_rhs) {
 		return p_lhs == p_rhs;
 	}
 };

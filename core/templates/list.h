@@ -9,7 +9,7 @@
 // another list.
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 #include "core/templates/sort_array.h"
 
 #include <initializer_list>
@@ -17,7 +17,7 @@
 
 template <typename T, typename A = DefaultAllocator>
 class List {
-	struct _Data;
+	struct Data;
 
 public:
 	class Element {
@@ -26,34 +26,34 @@ public:
 		T value;
 		Element *next_ptr = nullptr;
 		Element *prev_ptr = nullptr;
-		_Data *data = nullptr;
+		Data *data = nullptr;
 
 		template <typename V>
-		Element(V &&p_value, _Data *p_data) :
+		Element(V &&p_value, Data *p_data) :
 				value(std::forward<V>(p_value)), data(p_data) {}
 
 	public:
 		// The next element toward the back, or null at the end.
-		_FORCE_INLINE_ Element *next() { return next_ptr; }
-		_FORCE_INLINE_ const Element *next() const { return next_ptr; }
+		QUARN_FORCE_INLINE Element *next() { return next_ptr; }
+		QUARN_FORCE_INLINE const Element *next() const { return next_ptr; }
 		// The previous element toward the front, or null at the start.
-		_FORCE_INLINE_ Element *prev() { return prev_ptr; }
-		_FORCE_INLINE_ const Element *prev() const { return prev_ptr; }
+		QUARN_FORCE_INLINE Element *prev() { return prev_ptr; }
+		QUARN_FORCE_INLINE const Element *prev() const { return prev_ptr; }
 
-		_FORCE_INLINE_ T &get() { return value; }
-		_FORCE_INLINE_ const T &get() const { return value; }
-		_FORCE_INLINE_ void set(const T &p_value) { value = p_value; }
-		_FORCE_INLINE_ T &operator*() { return value; }
-		_FORCE_INLINE_ const T &operator*() const { return value; }
-		_FORCE_INLINE_ T *operator->() { return &value; }
-		_FORCE_INLINE_ const T *operator->() const { return &value; }
+		QUARN_FORCE_INLINE T &get() { return value; }
+		QUARN_FORCE_INLINE const T &get() const { return value; }
+		QUARN_FORCE_INLINE void set(const T &p_value) { value = p_value; }
+		QUARN_FORCE_INLINE T &operator*() { return value; }
+		QUARN_FORCE_INLINE const T &operator*() const { return value; }
+		QUARN_FORCE_INLINE T *operator->() { return &value; }
+		QUARN_FORCE_INLINE const T *operator->() const { return &value; }
 
 		Element(const Element &) = delete;
 		Element &operator=(const Element &) = delete;
 	};
 
 private:
-	struct _Data {
+	struct Data {
 		Element *first = nullptr;
 		Element *last = nullptr;
 		int size_cache = 0;
@@ -81,11 +81,11 @@ private:
 		}
 	};
 
-	_Data *_data = nullptr;
+	Data *_data = nullptr;
 
 	bool _ensure_data() {
 		if (!_data) {
-			_data = memnew_allocator(_Data, A);
+			_data = memnew_allocator(Data, A);
 			ERR_FAIL_NULL_V(_data, false);
 		}
 		return true;
@@ -168,17 +168,17 @@ private:
 	template <typename C>
 	struct AuxiliaryComparator {
 		C compare;
-		_FORCE_INLINE_ bool operator()(const Element *a, const Element *b) const { return compare(a->value, b->value); }
+		QUARN_FORCE_INLINE bool operator()(const Element *a, const Element *b) const { return compare(a->value, b->value); }
 	};
 
 public:
-	_FORCE_INLINE_ Element *front() { return _data ? _data->first : nullptr; }
-	_FORCE_INLINE_ const Element *front() const { return _data ? _data->first : nullptr; }
-	_FORCE_INLINE_ Element *back() { return _data ? _data->last : nullptr; }
-	_FORCE_INLINE_ const Element *back() const { return _data ? _data->last : nullptr; }
+	QUARN_FORCE_INLINE Element *front() { return _data ? _data->first : nullptr; }
+	QUARN_FORCE_INLINE const Element *front() const { return _data ? _data->first : nullptr; }
+	QUARN_FORCE_INLINE Element *back() { return _data ? _data->last : nullptr; }
+	QUARN_FORCE_INLINE const Element *back() const { return _data ? _data->last : nullptr; }
 
-	_FORCE_INLINE_ int size() const { return _data ? _data->size_cache : 0; }
-	_FORCE_INLINE_ bool is_empty() const { return size() == 0; }
+	QUARN_FORCE_INLINE int size() const { return _data ? _data->size_cache : 0; }
+	QUARN_FORCE_INLINE bool is_empty() const { return size() == 0; }
 
 	// Adds a copy of the value at the end and returns its element.
 	Element *push_back(const T &p_value) { return _push_back(p_value); }
@@ -312,7 +312,7 @@ public:
 
 	// Sorts the values by less-than; not stable. Elements keep their values,
 	// so handles stay valid and follow their values.
-	void sort() { sort_custom<_DefaultComparator<T>>(); }
+	void sort() { sort_custom<DefaultComparator<T>>(); }
 
 	// Sorts with comparator C, built from p_args; not stable.
 	template <typename C, typename... Args>
@@ -348,26 +348,26 @@ public:
 	public:
 		explicit IteratorBase(E *p_E) :
 				E_ptr(p_E) {}
-		_FORCE_INLINE_ V &operator*() const { return E_ptr->get(); }
-		_FORCE_INLINE_ V *operator->() const { return &E_ptr->get(); }
-		_FORCE_INLINE_ IteratorBase &operator++() {
+		QUARN_FORCE_INLINE V &operator*() const { return E_ptr->get(); }
+		QUARN_FORCE_INLINE V *operator->() const { return &E_ptr->get(); }
+		QUARN_FORCE_INLINE IteratorBase &operator++() {
 			E_ptr = E_ptr->next();
 			return *this;
 		}
-		_FORCE_INLINE_ IteratorBase &operator--() {
+		QUARN_FORCE_INLINE IteratorBase &operator--() {
 			E_ptr = E_ptr->prev();
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const IteratorBase &p_it) const { return E_ptr == p_it.E_ptr; }
-		_FORCE_INLINE_ bool operator!=(const IteratorBase &p_it) const { return E_ptr != p_it.E_ptr; }
+		QUARN_FORCE_INLINE bool operator==(const IteratorBase &p_it) const { return E_ptr == p_it.E_ptr; }
+		QUARN_FORCE_INLINE bool operator!=(const IteratorBase &p_it) const { return E_ptr != p_it.E_ptr; }
 	};
 	using Iterator = IteratorBase<Element, T>;
 	using ConstIterator = IteratorBase<const Element, const T>;
 
-	_FORCE_INLINE_ Iterator begin() { return Iterator(front()); }
-	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
-	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(front()); }
-	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
+	QUARN_FORCE_INLINE Iterator begin() { return Iterator(front()); }
+	QUARN_FORCE_INLINE Iterator end() { return Iterator(nullptr); }
+	QUARN_FORCE_INLINE ConstIterator begin() const { return ConstIterator(front()); }
+	QUARN_FORCE_INLINE ConstIterator end() const { return ConstIterator(nullptr); }
 
 	List &operator=(const List &p_list) {
 		if (this == &p_list) {

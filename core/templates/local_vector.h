@@ -17,8 +17,8 @@
 // sized once.
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
-#include "core/os/verbose.h"
+#include "core/base/memory.h"
+#include "core/base/verbose.h"
 #include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
 
@@ -91,11 +91,11 @@ class LocalVector {
 	}
 
 public:
-	_FORCE_INLINE_ T *ptr() { return data; }
-	_FORCE_INLINE_ const T *ptr() const { return data; }
-	_FORCE_INLINE_ U size() const { return count; }
-	_FORCE_INLINE_ bool is_empty() const { return count == 0; }
-	_FORCE_INLINE_ U get_capacity() const { return capacity; }
+	QUARN_FORCE_INLINE T *ptr() { return data; }
+	QUARN_FORCE_INLINE const T *ptr() const { return data; }
+	QUARN_FORCE_INLINE U size() const { return count; }
+	QUARN_FORCE_INLINE bool is_empty() const { return count == 0; }
+	QUARN_FORCE_INLINE U get_capacity() const { return capacity; }
 
 	// Makes room for at least p_size elements; never shrinks.
 	void reserve(U p_size) {
@@ -137,7 +137,7 @@ public:
 
 	// Taken by value: the argument may be an element of this very vector.
 	void push_back(T p_elem) {
-		if (unlikely(count == capacity)) {
+		if (QUARN_UNLIKELY(count == capacity)) {
 			reserve(count + 1);
 		}
 		memnew_placement(&data[count], T(std::move(p_elem)));
@@ -248,7 +248,7 @@ public:
 	}
 
 	// Sorts the elements by less-than; not stable.
-	void sort() { sort_custom<_DefaultComparator<T>>(); }
+	void sort() { sort_custom<DefaultComparator<T>>(); }
 
 	// Sorts the elements with comparator C, built from p_args; not stable.
 	template <typename C, bool Validate = false, typename... Args>
@@ -260,11 +260,11 @@ public:
 		sorter.sort(data, count);
 	}
 
-	_FORCE_INLINE_ const T &operator[](U p_index) const {
+	QUARN_FORCE_INLINE const T &operator[](U p_index) const {
 		CRASH_BAD_UNSIGNED_INDEX(p_index, count);
 		return data[p_index];
 	}
-	_FORCE_INLINE_ T &operator[](U p_index) {
+	QUARN_FORCE_INLINE T &operator[](U p_index) {
 		CRASH_BAD_UNSIGNED_INDEX(p_index, count);
 		return data[p_index];
 	}
@@ -288,10 +288,10 @@ public:
 	}
 
 	// Range-for over the live elements.
-	_FORCE_INLINE_ T *begin() { return data; }
-	_FORCE_INLINE_ T *end() { return data + count; }
-	_FORCE_INLINE_ const T *begin() const { return data; }
-	_FORCE_INLINE_ const T *end() const { return data + count; }
+	QUARN_FORCE_INLINE T *begin() { return data; }
+	QUARN_FORCE_INLINE T *end() { return data + count; }
+	QUARN_FORCE_INLINE const T *begin() const { return data; }
+	QUARN_FORCE_INLINE const T *end() const { return data + count; }
 
 	LocalVector() {}
 	LocalVector(std::initializer_list<T> p_init) {

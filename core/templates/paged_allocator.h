@@ -15,8 +15,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/error/leak_report.h"
-#include "core/os/memory.h"
-#include "core/os/spin_lock.h"
+#include "core/base/memory.h"
+#include "core/base/spin_lock.h"
 
 #include <type_traits>
 #include <typeinfo>
@@ -55,7 +55,7 @@ class PagedAllocator {
 		ScopeLock &operator=(const ScopeLock &) = delete;
 	};
 
-	_FORCE_INLINE_ T *&_stack_slot(uint32_t p_pos) {
+	QUARN_FORCE_INLINE T *&_stack_slot(uint32_t p_pos) {
 		return free_slots[p_pos >> page_shift][p_pos & page_mask];
 	}
 
@@ -76,7 +76,7 @@ class PagedAllocator {
 		allocs_available += page_size;
 	}
 
-	_FORCE_INLINE_ bool _has_elements_in_use() const {
+	QUARN_FORCE_INLINE bool _has_elements_in_use() const {
 		return allocs_available < pages_allocated * page_size;
 	}
 
@@ -110,7 +110,7 @@ public:
 		T *mem;
 		{
 			ScopeLock lock(spin_lock);
-			if (unlikely(allocs_available == 0)) {
+			if (QUARN_UNLIKELY(allocs_available == 0)) {
 				_add_page();
 			}
 			allocs_available--;

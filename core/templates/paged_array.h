@@ -15,8 +15,8 @@
 // thread at a time.
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
-#include "core/os/spin_lock.h"
+#include "core/base/memory.h"
+#include "core/base/spin_lock.h"
 
 
 template <typename T>
@@ -46,13 +46,13 @@ class PagedArrayPool {
 	}
 
 public:
-	_FORCE_INLINE_ uint32_t get_page_size() const { return page_size; }
+	QUARN_FORCE_INLINE uint32_t get_page_size() const { return page_size; }
 
 	// Lends out a page of page_size uninitialised elements; the id gives it
 	// back. The most recently returned page is lent out first.
 	T *alloc_page(uint32_t &r_page_id) {
 		spin_lock.lock();
-		if (unlikely(pages_available == 0)) {
+		if (QUARN_UNLIKELY(pages_available == 0)) {
 			const uint32_t id = pages_allocated;
 			pages_allocated++;
 			page_table = static_cast<T **>(memrealloc(page_table, sizeof(T *) * pages_allocated));
@@ -123,11 +123,11 @@ class PagedArray {
 	uint32_t page_size_mask = 0;
 	uint64_t count = 0;
 
-	_FORCE_INLINE_ uint64_t _pages_in_use() const {
+	QUARN_FORCE_INLINE uint64_t _pages_in_use() const {
 		return count == 0 ? 0 : ((count - 1) >> page_size_shift) + 1;
 	}
 
-	_FORCE_INLINE_ uint32_t _page_size() const { return page_size_mask + 1; }
+	QUARN_FORCE_INLINE uint32_t _page_size() const { return page_size_mask + 1; }
 
 	// Makes room in the page arrays for page index p_page.
 	void _ensure_page_slot(uint64_t p_page) {
@@ -261,13 +261,13 @@ public:
 		max_pages_used = 0;
 	}
 
-	_FORCE_INLINE_ uint64_t size() const { return count; }
+	QUARN_FORCE_INLINE uint64_t size() const { return count; }
 
-	_FORCE_INLINE_ const T &operator[](uint64_t p_index) const {
+	QUARN_FORCE_INLINE const T &operator[](uint64_t p_index) const {
 		CRASH_BAD_UNSIGNED_INDEX(p_index, count);
 		return pages[p_index >> page_size_shift][p_index & page_size_mask];
 	}
-	_FORCE_INLINE_ T &operator[](uint64_t p_index) {
+	QUARN_FORCE_INLINE T &operator[](uint64_t p_index) {
 		CRASH_BAD_UNSIGNED_INDEX(p_index, count);
 		return pages[p_index >> page_size_shift][p_index & page_size_mask];
 	}

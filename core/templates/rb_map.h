@@ -8,13 +8,13 @@
 // (see rb_tree.h).
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 #include "core/templates/pair.h"
 #include "core/templates/rb_tree.h"
 #include "core/templates/sort_array.h"
 
 // K is the key type and C tells whether one key is less than another.
-template <typename K, typename V, typename C = _DefaultComparator<K>, typename A = DefaultAllocator>
+template <typename K, typename V, typename C = DefaultComparator<K>, typename A = DefaultAllocator>
 class RBMap : RBTree<RBMap<K, V, C, A>, K, C, A> {
 	typedef RBTree<RBMap<K, V, C, A>, K, C, A> Tree;
 	friend Tree;
@@ -63,13 +63,13 @@ public:
 	typedef RBTreeIterator<Element, KeyValue<K, V>> Iterator;
 	typedef RBTreeIterator<const Element, const KeyValue<K, V>> ConstIterator;
 
-	_FORCE_INLINE_ Iterator begin() { return Iterator(front()); }
-	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
-	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(front()); }
-	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
+	QUARN_FORCE_INLINE Iterator begin() { return Iterator(front()); }
+	QUARN_FORCE_INLINE Iterator end() { return Iterator(nullptr); }
+	QUARN_FORCE_INLINE ConstIterator begin() const { return ConstIterator(front()); }
+	QUARN_FORCE_INLINE ConstIterator end() const { return ConstIterator(nullptr); }
 
 private:
-	static _FORCE_INLINE_ const K &_key_of(const Element *p_element) { return p_element->_data.key; }
+	static QUARN_FORCE_INLINE const K &_key_of(const Element *p_element) { return p_element->_data.key; }
 
 	void _create_root() { Tree::_set_root(memnew_allocator(Element(KeyValue<K, V>(K(), V())), A)); }
 

@@ -8,12 +8,12 @@
 // (see rb_tree.h).
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 #include "core/templates/rb_tree.h"
 #include "core/templates/sort_array.h"
 
 // C tells whether one value is less than another.
-template <typename T, typename C = _DefaultComparator<T>, typename A = DefaultAllocator>
+template <typename T, typename C = DefaultComparator<T>, typename A = DefaultAllocator>
 class RBSet : RBTree<RBSet<T, C, A>, T, C, A> {
 	typedef RBTree<RBSet<T, C, A>, T, C, A> Tree;
 	friend Tree;
@@ -56,13 +56,13 @@ public:
 	typedef RBTreeIterator<Element, const T> Iterator;
 	typedef RBTreeIterator<const Element, const T> ConstIterator;
 
-	_FORCE_INLINE_ Iterator begin() { return Iterator(front()); }
-	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
-	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(front()); }
-	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
+	QUARN_FORCE_INLINE Iterator begin() { return Iterator(front()); }
+	QUARN_FORCE_INLINE Iterator end() { return Iterator(nullptr); }
+	QUARN_FORCE_INLINE ConstIterator begin() const { return ConstIterator(front()); }
+	QUARN_FORCE_INLINE ConstIterator end() const { return ConstIterator(nullptr); }
 
 private:
-	static _FORCE_INLINE_ const T &_key_of(const Element *p_element) { return p_element->_data; }
+	static QUARN_FORCE_INLINE const T &_key_of(const Element *p_element) { return p_element->_data; }
 
 	void _create_root() { Tree::_set_root(memnew_allocator(Element(T()), A)); }
 

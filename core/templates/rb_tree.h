@@ -16,25 +16,25 @@
 // once Tree is, hence the deduced return types below.
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 #include "core/templates/rb_tree_links.h"
 
 // Steps through the elements of an ordered map or set in key order; V is
 // what an element holds, as the iterator hands it out.
 template <typename E, typename V>
 struct RBTreeIterator {
-	_FORCE_INLINE_ V &operator*() const { return E_ptr->_data; }
-	_FORCE_INLINE_ V *operator->() const { return &E_ptr->_data; }
-	_FORCE_INLINE_ RBTreeIterator &operator++() {
+	QUARN_FORCE_INLINE V &operator*() const { return E_ptr->_data; }
+	QUARN_FORCE_INLINE V *operator->() const { return &E_ptr->_data; }
+	QUARN_FORCE_INLINE RBTreeIterator &operator++() {
 		E_ptr = E_ptr->next();
 		return *this;
 	}
-	_FORCE_INLINE_ RBTreeIterator &operator--() {
+	QUARN_FORCE_INLINE RBTreeIterator &operator--() {
 		E_ptr = E_ptr->prev();
 		return *this;
 	}
-	_FORCE_INLINE_ bool operator==(const RBTreeIterator &p_it) const { return E_ptr == p_it.E_ptr; }
-	_FORCE_INLINE_ bool operator!=(const RBTreeIterator &p_it) const { return E_ptr != p_it.E_ptr; }
+	QUARN_FORCE_INLINE bool operator==(const RBTreeIterator &p_it) const { return E_ptr == p_it.E_ptr; }
+	QUARN_FORCE_INLINE bool operator!=(const RBTreeIterator &p_it) const { return E_ptr != p_it.E_ptr; }
 
 	explicit RBTreeIterator(E *p_E) :
 			E_ptr(p_E) {}
@@ -58,22 +58,22 @@ protected:
 		BLACK = RBTreeLinks::BLACK,
 	};
 
-	struct _Data {
+	struct Data {
 		Links *_root = nullptr;
 		Links *_nil = &rb_tree_nil;
 		int size_cache = 0;
 	};
 
-	_Data _data;
+	Data _data;
 
-	static _FORCE_INLINE_ auto *_elem(Links *p_links) { return static_cast<typename Tree::Element *>(p_links); }
-	static _FORCE_INLINE_ const auto *_elem(const Links *p_links) { return static_cast<const typename Tree::Element *>(p_links); }
+	static QUARN_FORCE_INLINE auto *_elem(Links *p_links) { return static_cast<typename Tree::Element *>(p_links); }
+	static QUARN_FORCE_INLINE const auto *_elem(const Links *p_links) { return static_cast<const typename Tree::Element *>(p_links); }
 
-	static _FORCE_INLINE_ bool _less(const K &p_a, const K &p_b) {
+	static QUARN_FORCE_INLINE bool _less(const K &p_a, const K &p_b) {
 		return C()(p_a, p_b);
 	}
 
-	_FORCE_INLINE_ void _set_color(Links *p_node, int32_t p_color) {
+	QUARN_FORCE_INLINE void _set_color(Links *p_node, int32_t p_color) {
 		static_cast<Tree *>(this)->_set_color(p_node, p_color);
 	}
 

@@ -11,27 +11,27 @@ class RID {
 	uint64_t _id = 0;
 
 public:
-	_ALWAYS_INLINE_ bool operator==(const RID &p_rid) const { return _id == p_rid._id; }
-	_ALWAYS_INLINE_ bool operator!=(const RID &p_rid) const { return _id != p_rid._id; }
+	QUARN_ALWAYS_INLINE bool operator==(const RID &p_rid) const { return _id == p_rid._id; }
+	QUARN_ALWAYS_INLINE bool operator!=(const RID &p_rid) const { return _id != p_rid._id; }
 	// Handles order by their 64-bit values, unsigned.
-	_ALWAYS_INLINE_ bool operator<(const RID &p_rid) const { return _id < p_rid._id; }
-	_ALWAYS_INLINE_ bool operator<=(const RID &p_rid) const { return _id <= p_rid._id; }
-	_ALWAYS_INLINE_ bool operator>(const RID &p_rid) const { return _id > p_rid._id; }
-	_ALWAYS_INLINE_ bool operator>=(const RID &p_rid) const { return _id >= p_rid._id; }
+	QUARN_ALWAYS_INLINE bool operator<(const RID &p_rid) const { return _id < p_rid._id; }
+	QUARN_ALWAYS_INLINE bool operator<=(const RID &p_rid) const { return _id <= p_rid._id; }
+	QUARN_ALWAYS_INLINE bool operator>(const RID &p_rid) const { return _id > p_rid._id; }
+	QUARN_ALWAYS_INLINE bool operator>=(const RID &p_rid) const { return _id >= p_rid._id; }
 
-	_ALWAYS_INLINE_ bool is_valid() const { return _id != 0; }
-	_ALWAYS_INLINE_ bool is_null() const { return _id == 0; }
+	QUARN_ALWAYS_INLINE bool is_valid() const { return _id != 0; }
+	QUARN_ALWAYS_INLINE bool is_null() const { return _id == 0; }
 
-	_ALWAYS_INLINE_ uint64_t get_id() const { return _id; }
+	QUARN_ALWAYS_INLINE uint64_t get_id() const { return _id; }
 	// The slot index within the owning allocator.
-	_ALWAYS_INLINE_ uint32_t get_local_index() const { return uint32_t(_id & 0xFFFFFFFF); }
+	QUARN_ALWAYS_INLINE uint32_t get_local_index() const { return uint32_t(_id & 0xFFFFFFFF); }
 
 	// A handle with exactly this 64-bit value.
-	static _ALWAYS_INLINE_ RID from_uint64(uint64_t p_id) {
+	static QUARN_ALWAYS_INLINE RID from_uint64(uint64_t p_id) {
 		RID rid;
 		rid._id = p_id;
 		return rid;
 	}
 
-	_ALWAYS_INLINE_ RID() {}
+	QUARN_ALWAYS_INLINE RID() {}
 };

@@ -23,8 +23,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/error/leak_report.h"
-#include "core/os/memory.h"
-#include "core/os/mutex.h"
+#include "core/base/memory.h"
+#include "core/base/mutex.h"
 #include "core/string/ustring.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
@@ -47,7 +47,7 @@ protected:
 public:
 	// Advances the process-wide id counter (shared by every allocator) and
 	// returns its new value. The counter starts at 1, so the first id is 2.
-	static _ALWAYS_INLINE_ uint64_t next_id() {
+	static QUARN_ALWAYS_INLINE uint64_t next_id() {
 		return base_id.fetch_add(1, std::memory_order_relaxed) + 1;
 	}
 
@@ -79,19 +79,19 @@ class RID_Alloc : public RID_AllocBase {
 
 	mutable Mutex lock;
 
-	static _ALWAYS_INLINE_ T *_element(Slot &p_slot) { return std::launder(reinterpret_cast<T *>(p_slot.data)); }
-	static _ALWAYS_INLINE_ uint32_t _get_validator(const Slot &p_slot) { return __atomic_load_n(&p_slot.validator, __ATOMIC_ACQUIRE); }
-	static _ALWAYS_INLINE_ void _set_validator(Slot &p_slot, uint32_t p_validator) { __atomic_store_n(&p_slot.validator, p_validator, __ATOMIC_RELEASE); }
+	static QUARN_ALWAYS_INLINE T *_element(Slot &p_slot) { return std::launder(reinterpret_cast<T *>(p_slot.data)); }
+	static QUARN_ALWAYS_INLINE uint32_t _get_validator(const Slot &p_slot) { return __atomic_load_n(&p_slot.validator, __ATOMIC_ACQUIRE); }
+	static QUARN_ALWAYS_INLINE void _set_validator(Slot &p_slot, uint32_t p_validator) { __atomic_store_n(&p_slot.validator, p_validator, __ATOMIC_RELEASE); }
 
-	_ALWAYS_INLINE_ Slot &_slot(uint32_t p_index) const { return chunks[p_index / elements_per_chunk][p_index % elements_per_chunk]; }
-	_ALWAYS_INLINE_ uint32_t &_free_index(uint32_t p_position) const { return free_indices[p_position / elements_per_chunk][p_position % elements_per_chunk]; }
+	QUARN_ALWAYS_INLINE Slot &_slot(uint32_t p_index) const { return chunks[p_index / elements_per_chunk][p_index % elements_per_chunk]; }
+	QUARN_ALWAYS_INLINE uint32_t &_free_index(uint32_t p_position) const { return free_indices[p_position / elements_per_chunk][p_position % elements_per_chunk]; }
 
-	_ALWAYS_INLINE_ void _lock() const {
+	QUARN_ALWAYS_INLINE void _lock() const {
 		if constexpr (THREAD_SAFE) {
 			lock.lock();
 		}
 	}
-	_ALWAYS_INLINE_ void _unlock() const {
+	QUARN_ALWAYS_INLINE void _unlock() const {
 		if constexpr (THREAD_SAFE) {
 			lock.unlock();
 		}
@@ -122,23 +122,23 @@ class RID_Alloc : public RID_AllocBase {
 		}
 		const uint64_t id = p_rid.get_id();
 		const uint32_t idx = uint32_t(id & 0xFFFFFFFF);
-		if (unlikely(idx >= capacity.load(std::memory_order_acquire))) {
+		if (QUARN_UNLIKELY(idx >= capacity.load(std::memory_order_acquire))) {
 			return nullptr;
 		}
 		const uint32_t validator = uint32_t(id >> 32);
 		Slot &slot = _slot(idx);
 		const uint32_t v = _get_validator(slot);
 		if (p_initialize) {
-			if (unlikely(!(v & NOT_CONSTRUCTED_BIT))) {
+			if (QUARN_UNLIKELY(!(v & NOT_CONSTRUCTED_BIT))) {
 				ERR_FAIL_V_MSG(nullptr, "Initializing already initialized RID");
 			}
 			// A free slot is never a reserved one, whatever the handle says.
-			if (unlikely(v == SLOT_FREE || (v & VALIDATOR_MASK) != validator)) {
+			if (QUARN_UNLIKELY(v == SLOT_FREE || (v & VALIDATOR_MASK) != validator)) {
 				ERR_FAIL_V_MSG(nullptr, "Attempting to initialize the wrong RID");
 			}
 			return _element(slot);
 		}
-		if (unlikely(v != validator)) {
+		if (QUARN_UNLIKELY(v != validator)) {
 			if ((v & NOT_CONSTRUCTED_BIT) && v != SLOT_FREE) {
 				ERR_FAIL_V_MSG(nullptr, "Attempting to use an uninitialized RID");
 			}
@@ -149,7 +149,7 @@ class RID_Alloc : public RID_AllocBase {
 
 	// Marks the reserved slot of a handle constructed. Done after the element
 	// is built, so that a lookup on another thread never sees it half-built.
-	_ALWAYS_INLINE_ void _mark_constructed(const RID &p_rid) {
+	QUARN_ALWAYS_INLINE void _mark_constructed(const RID &p_rid) {
 		const uint64_t id = p_rid.get_id();
 		_set_validator(_slot(uint32_t(id & 0xFFFFFFFF)), uint32_t(id >> 32));
 	}
@@ -161,10 +161,10 @@ public:
 	RID _allocate_rid() {
 		_lock();
 		const uint32_t cap = capacity.load(std::memory_order_relaxed);
-		if (unlikely(used == cap)) {
+		if (QUARN_UNLIKELY(used == cap)) {
 			const uint32_t chunk_count = cap / elements_per_chunk;
 			if constexpr (THREAD_SAFE) {
-				if (unlikely(chunk_count == max_chunks)) {
+				if (QUARN_UNLIKELY(chunk_count == max_chunks)) {
 					_unlock();
 					if (description) {
 						ERR_FAIL_V_MSG(RID(), _element_limit_message(description).get_data());
@@ -227,7 +227,7 @@ public:
 
 	// The element of a live handle, or null. Only a handle whose slot is
 	// reserved but not yet constructed is reported.
-	_FORCE_INLINE_ T *get_or_null(const RID &p_rid) { return get_or_null(p_rid, false); }
+	QUARN_FORCE_INLINE T *get_or_null(const RID &p_rid) { return get_or_null(p_rid, false); }
 
 	// Whether the handle names an allocated slot of this allocator,
 	// constructed or not.
@@ -250,17 +250,17 @@ public:
 		_lock();
 		const uint64_t id = p_rid.get_id();
 		const uint32_t idx = uint32_t(id & 0xFFFFFFFF);
-		if (unlikely(idx >= capacity.load(std::memory_order_relaxed))) {
+		if (QUARN_UNLIKELY(idx >= capacity.load(std::memory_order_relaxed))) {
 			_unlock();
 			ERR_FAIL();
 		}
 		Slot &slot = _slot(idx);
 		const uint32_t v = _get_validator(slot);
-		if (unlikely(v & NOT_CONSTRUCTED_BIT)) {
+		if (QUARN_UNLIKELY(v & NOT_CONSTRUCTED_BIT)) {
 			_unlock();
 			ERR_FAIL_MSG("Attempted to free an uninitialized or invalid RID");
 		}
-		if (unlikely(v != uint32_t(id >> 32))) {
+		if (QUARN_UNLIKELY(v != uint32_t(id >> 32))) {
 			_unlock();
 			ERR_FAIL();
 		}
@@ -355,17 +355,17 @@ class RID_Owner {
 	RID_Alloc<T, THREAD_SAFE> alloc;
 
 public:
-	_FORCE_INLINE_ RID make_rid() { return alloc.create_rid(); }
-	_FORCE_INLINE_ RID make_rid(const T &p_value) { return alloc.create_rid(p_value); }
-	_FORCE_INLINE_ RID allocate_rid() { return alloc._allocate_rid(); }
-	_FORCE_INLINE_ void initialize_rid(const RID &p_rid) { alloc.initialize_rid(p_rid); }
-	_FORCE_INLINE_ void initialize_rid(const RID &p_rid, const T &p_value) { alloc.initialize_rid(p_rid, p_value); }
-	_FORCE_INLINE_ T *get_or_null(const RID &p_rid) { return alloc.get_or_null(p_rid); }
-	_FORCE_INLINE_ bool owns(const RID &p_rid) const { return alloc.owns(p_rid); }
-	_FORCE_INLINE_ void free(const RID &p_rid) { alloc.free(p_rid); }
-	_FORCE_INLINE_ void list_owned_rids(LocalVector<RID> &r_owned) const { alloc.list_owned_rids(r_owned); }
-	_FORCE_INLINE_ uint32_t get_rid_count() const { return alloc.get_rid_count(); }
-	_FORCE_INLINE_ void set_description(const char *p_description) { alloc.set_description(p_description); }
+	QUARN_FORCE_INLINE RID make_rid() { return alloc.create_rid(); }
+	QUARN_FORCE_INLINE RID make_rid(const T &p_value) { return alloc.create_rid(p_value); }
+	QUARN_FORCE_INLINE RID allocate_rid() { return alloc._allocate_rid(); }
+	QUARN_FORCE_INLINE void initialize_rid(const RID &p_rid) { alloc.initialize_rid(p_rid); }
+	QUARN_FORCE_INLINE void initialize_rid(const RID &p_rid, const T &p_value) { alloc.initialize_rid(p_rid, p_value); }
+	QUARN_FORCE_INLINE T *get_or_null(const RID &p_rid) { return alloc.get_or_null(p_rid); }
+	QUARN_FORCE_INLINE bool owns(const RID &p_rid) const { return alloc.owns(p_rid); }
+	QUARN_FORCE_INLINE void free(const RID &p_rid) { alloc.free(p_rid); }
+	QUARN_FORCE_INLINE void list_owned_rids(LocalVector<RID> &r_owned) const { alloc.list_owned_rids(r_owned); }
+	QUARN_FORCE_INLINE uint32_t get_rid_count() const { return alloc.get_rid_count(); }
+	QUARN_FORCE_INLINE void set_description(const char *p_description) { alloc.set_description(p_description); }
 
 	explicit RID_Owner(uint32_t p_target_chunk_byte_size = 65536, uint32_t p_maximum_number_of_elements = 262144) :
 			alloc(p_target_chunk_byte_size, p_maximum_number_of_elements) {}
@@ -378,18 +378,18 @@ class RID_PtrOwner {
 	RID_Alloc<T *, THREAD_SAFE> alloc;
 
 public:
-	_FORCE_INLINE_ RID make_rid(T *p_ptr) { return alloc.create_rid(p_ptr); }
-	_FORCE_INLINE_ RID allocate_rid() { return alloc._allocate_rid(); }
-	_FORCE_INLINE_ void initialize_rid(const RID &p_rid, T *p_ptr) { alloc.initialize_rid(p_rid, p_ptr); }
-	_FORCE_INLINE_ T *get_or_null(const RID &p_rid) {
+	QUARN_FORCE_INLINE RID make_rid(T *p_ptr) { return alloc.create_rid(p_ptr); }
+	QUARN_FORCE_INLINE RID allocate_rid() { return alloc._allocate_rid(); }
+	QUARN_FORCE_INLINE void initialize_rid(const RID &p_rid, T *p_ptr) { alloc.initialize_rid(p_rid, p_ptr); }
+	QUARN_FORCE_INLINE T *get_or_null(const RID &p_rid) {
 		T **ptr = alloc.get_or_null(p_rid);
 		return ptr ? *ptr : nullptr;
 	}
-	_FORCE_INLINE_ bool owns(const RID &p_rid) const { return alloc.owns(p_rid); }
-	_FORCE_INLINE_ void free(const RID &p_rid) { alloc.free(p_rid); }
-	_FORCE_INLINE_ void list_owned_rids(LocalVector<RID> &r_owned) const { alloc.list_owned_rids(r_owned); }
-	_FORCE_INLINE_ uint32_t get_rid_count() const { return alloc.get_rid_count(); }
-	_FORCE_INLINE_ void set_description(const char *p_description) { alloc.set_description(p_description); }
+	QUARN_FORCE_INLINE bool owns(const RID &p_rid) const { return alloc.owns(p_rid); }
+	QUARN_FORCE_INLINE void free(const RID &p_rid) { alloc.free(p_rid); }
+	QUARN_FORCE_INLINE void list_owned_rids(LocalVector<RID> &r_owned) const { alloc.list_owned_rids(r_owned); }
+	QUARN_FORCE_INLINE uint32_t get_rid_count() const { return alloc.get_rid_count(); }
+	QUARN_FORCE_INLINE void set_description(const char *p_description) { alloc.set_description(p_description); }
 
 	explicit RID_PtrOwner(uint32_t p_target_chunk_byte_size = 65536, uint32_t p_maximum_number_of_elements = 262144) :
 			alloc(p_target_chunk_byte_size, p_maximum_number_of_elements) {}

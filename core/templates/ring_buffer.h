@@ -16,7 +16,7 @@ class RingBuffer {
 	int32_t write_pos = 0;
 	int32_t size_mask = 0;
 
-	_FORCE_INLINE_ int32_t _capacity() const { return int32_t(data.size()); }
+	QUARN_FORCE_INLINE int32_t _capacity() const { return int32_t(data.size()); }
 
 	// Copies p_count elements out, starting at p_pos and wrapping at the end.
 	void _copy_out(T *p_to, int32_t p_pos, int32_t p_count) const {

@@ -13,7 +13,7 @@
 // graveyard even when several threads erase at once.
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 
 #include <atomic>
 #include <functional>
@@ -33,8 +33,8 @@ struct SafeListNode {
 
 	static constexpr uintptr_t ERASED_BIT = 1;
 
-	_FORCE_INLINE_ SafeListNode *get_next() const { return reinterpret_cast<SafeListNode *>(next.load() & ~ERASED_BIT); }
-	_FORCE_INLINE_ bool is_erased() const { return (next.load() & ERASED_BIT) != 0; }
+	QUARN_FORCE_INLINE SafeListNode *get_next() const { return reinterpret_cast<SafeListNode *>(next.load() & ~ERASED_BIT); }
+	QUARN_FORCE_INLINE bool is_erased() const { return (next.load() & ERASED_BIT) != 0; }
 };
 
 template <typename T, typename A = DefaultAllocator>
@@ -73,17 +73,17 @@ public:
 
 		~Iterator() { list->iterator_count.fetch_sub(1); }
 
-		_FORCE_INLINE_ T &operator*() const { return cursor->value; }
-		_FORCE_INLINE_ T *operator->() const { return &cursor->value; }
+		QUARN_FORCE_INLINE T &operator*() const { return cursor->value; }
+		QUARN_FORCE_INLINE T *operator->() const { return &cursor->value; }
 
 		Iterator &operator++() {
 			cursor = cursor->get_next();
 			return *this;
 		}
 
-		_FORCE_INLINE_ bool operator==(const Iterator &p_other) const { return cursor == p_other.cursor; }
-		_FORCE_INLINE_ bool operator!=(const Iterator &p_other) const { return cursor != p_other.cursor; }
-		_FORCE_INLINE_ bool is_end() const { return cursor == nullptr; }
+		QUARN_FORCE_INLINE bool operator==(const Iterator &p_other) const { return cursor == p_other.cursor; }
+		QUARN_FORCE_INLINE bool operator!=(const Iterator &p_other) const { return cursor != p_other.cursor; }
+		QUARN_FORCE_INLINE bool is_end() const { return cursor == nullptr; }
 	};
 
 private:

@@ -157,9 +157,9 @@ public:
 			sort_custom(C());
 		}
 
-		_FORCE_INLINE_ SelfList<T> *first() { return _first; }
-		_FORCE_INLINE_ const SelfList<T> *first() const { return _first; }
-		_FORCE_INLINE_ bool is_empty() const { return _first == nullptr; }
+		QUARN_FORCE_INLINE SelfList<T> *first() { return _first; }
+		QUARN_FORCE_INLINE const SelfList<T> *first() const { return _first; }
+		QUARN_FORCE_INLINE bool is_empty() const { return _first == nullptr; }
 
 		List() {}
 		List(const List &) = delete;
@@ -176,12 +176,12 @@ private:
 	SelfList<T> *_prev = nullptr;
 
 public:
-	_FORCE_INLINE_ bool in_list() const { return _root != nullptr; }
-	_FORCE_INLINE_ SelfList<T> *next() { return _next; }
-	_FORCE_INLINE_ SelfList<T> *prev() { return _prev; }
-	_FORCE_INLINE_ const SelfList<T> *next() const { return _next; }
-	_FORCE_INLINE_ const SelfList<T> *prev() const { return _prev; }
-	_FORCE_INLINE_ T *self() const { return _self; }
+	QUARN_FORCE_INLINE bool in_list() const { return _root != nullptr; }
+	QUARN_FORCE_INLINE SelfList<T> *next() { return _next; }
+	QUARN_FORCE_INLINE SelfList<T> *prev() { return _prev; }
+	QUARN_FORCE_INLINE const SelfList<T> *next() const { return _next; }
+	QUARN_FORCE_INLINE const SelfList<T> *prev() const { return _prev; }
+	QUARN_FORCE_INLINE T *self() const { return _self; }
 
 	// The element of an object; the object passes itself.
 	explicit SelfList(T *p_self) :

@@ -16,23 +16,23 @@
 #include <utility>
 
 #define ERR_BAD_COMPARE(m_cond)                                      \
-	if (unlikely(m_cond)) {                                          \
+	if (QUARN_UNLIKELY(m_cond)) {                                          \
 		ERR_PRINT("bad comparison function; sorting will be broken"); \
 		break;                                                       \
 	}
 
 template <typename T>
-struct _DefaultComparator {
-	_FORCE_INLINE_ bool operator()(const T &a, const T &b) const { return (a < b); }
+struct DefaultComparator {
+	QUARN_FORCE_INLINE bool operator()(const T &a, const T &b) const { return (a < b); }
 };
 
-template <typename T, typename Comparator = _DefaultComparator<T>, bool Validate = false>
+template <typename T, typename Comparator = DefaultComparator<T>, bool Validate = false>
 class SortArray {
 	enum {
 		INTROSORT_THRESHOLD = 16
 	};
 
-	_FORCE_INLINE_ static void swap_elements(T &a, T &b) {
+	QUARN_FORCE_INLINE static void swap_elements(T &a, T &b) {
 		T tmp = std::move(a);
 		a = std::move(b);
 		b = std::move(tmp);

@@ -19,17 +19,17 @@ public:
 	constexpr Span(const T *p_ptr, uint64_t p_len) :
 			_ptr(p_ptr), _len(p_len) {}
 
-	_FORCE_INLINE_ constexpr uint64_t size() const { return _len; }
-	_FORCE_INLINE_ constexpr bool is_empty() const { return _len == 0; }
-	_FORCE_INLINE_ constexpr const T *ptr() const { return _ptr; }
+	QUARN_FORCE_INLINE constexpr uint64_t size() const { return _len; }
+	QUARN_FORCE_INLINE constexpr bool is_empty() const { return _len == 0; }
+	QUARN_FORCE_INLINE constexpr const T *ptr() const { return _ptr; }
 
-	_FORCE_INLINE_ const T &operator[](uint64_t p_idx) const {
+	QUARN_FORCE_INLINE const T &operator[](uint64_t p_idx) const {
 		CRASH_COND(p_idx >= _len);
 		return _ptr[p_idx];
 	}
 
-	_FORCE_INLINE_ constexpr const T *begin() const { return _ptr; }
-	_FORCE_INLINE_ constexpr const T *end() const { return _ptr + _len; }
+	QUARN_FORCE_INLINE constexpr const T *begin() const { return _ptr; }
+	QUARN_FORCE_INLINE constexpr const T *end() const { return _ptr + _len; }
 
 	// Equal lengths and equal elements in index order. Arithmetic elements
 	// (bytes, integers, characters, floats) are compared as raw memory, so
@@ -56,5 +56,5 @@ public:
 			return true;
 		}
 	}
-	_FORCE_INLINE_ bool operator!=(const Span<T> &p_other) const { return !(*this == p_other); }
+	QUARN_FORCE_INLINE bool operator!=(const Span<T> &p_other) const { return !(*this == p_other); }
 };

@@ -30,35 +30,35 @@ private:
 	}
 
 public:
-	_FORCE_INLINE_ Size size() const { return _cowdata.size(); }
-	_FORCE_INLINE_ bool is_empty() const { return _cowdata.is_empty(); }
-	_FORCE_INLINE_ const T *ptr() const { return _cowdata.ptr(); }
-	_FORCE_INLINE_ T *ptrw() { return _cowdata.ptrw(); }
-	_FORCE_INLINE_ const T &get(Size p_index) const { return _cowdata.get(p_index); }
-	_FORCE_INLINE_ void set(Size p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
+	QUARN_FORCE_INLINE Size size() const { return _cowdata.size(); }
+	QUARN_FORCE_INLINE bool is_empty() const { return _cowdata.is_empty(); }
+	QUARN_FORCE_INLINE const T *ptr() const { return _cowdata.ptr(); }
+	QUARN_FORCE_INLINE T *ptrw() { return _cowdata.ptrw(); }
+	QUARN_FORCE_INLINE const T &get(Size p_index) const { return _cowdata.get(p_index); }
+	QUARN_FORCE_INLINE void set(Size p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
 
 	// A writable element; a shared buffer is copied first.
-	_FORCE_INLINE_ T &operator[](Size p_index) {
+	QUARN_FORCE_INLINE T &operator[](Size p_index) {
 		CRASH_BAD_INDEX(p_index, ((Vector<T> *)(this))->_cowdata.size());
 		return ptrw()[p_index];
 	}
-	_FORCE_INLINE_ const T &operator[](Size p_index) const {
+	QUARN_FORCE_INLINE const T &operator[](Size p_index) const {
 		CRASH_BAD_INDEX(p_index, ((Vector<T> *)(this))->_cowdata.size());
 		return ptr()[p_index];
 	}
 
-	_FORCE_INLINE_ const T *begin() const { return ptr(); }
-	_FORCE_INLINE_ const T *end() const { return ptr() + size(); }
+	QUARN_FORCE_INLINE const T *begin() const { return ptr(); }
+	QUARN_FORCE_INLINE const T *end() const { return ptr() + size(); }
 
 	// True when the element could not be added.
-	_FORCE_INLINE_ bool push_back(const T &p_elem) { return _cowdata.push_back(p_elem) != OK; }
+	QUARN_FORCE_INLINE bool push_back(const T &p_elem) { return _cowdata.push_back(p_elem) != OK; }
 	void append_array(const Vector<T> &p_other);
-	_FORCE_INLINE_ Error insert(Size p_pos, const T &p_val) { return _cowdata.insert(p_pos, p_val); }
-	_FORCE_INLINE_ void remove_at(Size p_index) { _cowdata.remove_at(p_index); }
+	QUARN_FORCE_INLINE Error insert(Size p_pos, const T &p_val) { return _cowdata.insert(p_pos, p_val); }
+	QUARN_FORCE_INLINE void remove_at(Size p_index) { _cowdata.remove_at(p_index); }
 	// Removes the first element equal to p_val; true when one was found.
 	bool erase(const T &p_val);
 
-	_FORCE_INLINE_ Error resize(Size p_size) { return _cowdata.resize(p_size); }
+	QUARN_FORCE_INLINE Error resize(Size p_size) { return _cowdata.resize(p_size); }
 	Error reserve(Size p_size);
 	Error reserve_exact(Size p_size);
 
@@ -70,7 +70,7 @@ public:
 	Size find(const T &p_val, Size p_from = 0) const;
 	Size rfind(const T &p_val, Size p_from = -1) const;
 	Size count(const T &p_val) const;
-	_FORCE_INLINE_ bool has(const T &p_val) const { return find(p_val) != -1; }
+	QUARN_FORCE_INLINE bool has(const T &p_val) const { return find(p_val) != -1; }
 	// Insertion index of p_value in this array, which must be sorted by
 	// less-than: before the equal elements when p_before, else after them.
 	Size bsearch(const T &p_value, bool p_before) const;
@@ -153,7 +153,7 @@ void Vector<T>::sort() {
 		return;
 	}
 	T *data = ptrw();
-	SortArray<T, _DefaultComparator<T>> sorter;
+	SortArray<T, DefaultComparator<T>> sorter;
 	sorter.sort(data, len);
 }
 
@@ -213,7 +213,7 @@ typename Vector<T>::Size Vector<T>::count(const T &p_val) const {
 template <typename T>
 typename Vector<T>::Size Vector<T>::bsearch(const T &p_value, bool p_before) const {
 	const T *p = ptr();
-	_DefaultComparator<T> less;
+	DefaultComparator<T> less;
 	// Invariant: every element before lo belongs before the value, every
 	// element from hi on belongs after it.
 	Size lo = 0;

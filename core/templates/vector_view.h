@@ -15,16 +15,16 @@ class VectorView {
 	uint32_t _size = 0;
 
 public:
-	_FORCE_INLINE_ const T *ptr() const { return _ptr; }
-	_FORCE_INLINE_ uint32_t size() const { return _size; }
+	QUARN_FORCE_INLINE const T *ptr() const { return _ptr; }
+	QUARN_FORCE_INLINE uint32_t size() const { return _size; }
 
-	_FORCE_INLINE_ const T &operator[](uint32_t p_index) const {
+	QUARN_FORCE_INLINE const T &operator[](uint32_t p_index) const {
 		CRASH_BAD_UNSIGNED_INDEX(p_index, _size);
 		return _ptr[p_index];
 	}
 
-	_FORCE_INLINE_ const T *begin() const { return _ptr; }
-	_FORCE_INLINE_ const T *end() const { return _ptr + _size; }
+	QUARN_FORCE_INLINE const T *begin() const { return _ptr; }
+	QUARN_FORCE_INLINE const T *end() const { return _ptr + _size; }
 
 	VectorView() = default;
 	VectorView(const T *p_ptr, uint32_t p_size) :

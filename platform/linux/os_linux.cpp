@@ -1,7 +1,7 @@
 #include "platform/linux/os_linux.h"
 
-#include "core/os/memory.h"
-#include "core/os/thread.h"
+#include "core/base/memory.h"
+#include "core/base/thread.h"
 
 #include <cerrno>
 #include <csignal>

@@ -3,7 +3,7 @@
 // The operating-system interface on Linux, through POSIX calls. Console
 // output keeps the base logger chain (the standard streams).
 
-#include "core/os/mutex.h"
+#include "core/base/mutex.h"
 #include "core/os/os.h"
 #include "core/templates/hash_map.h"
 

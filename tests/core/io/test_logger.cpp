@@ -1,6 +1,6 @@
 #include "core/io/logger.h"
 
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 #include "core/string/print_string.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/io/logger.h"
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 #include "platform/linux/os_linux.h"
 
 #include <cstdio>

@@ -33,7 +33,7 @@ struct StringNameTestAccess {
 	// The entries of one bucket, head first.
 	static std::vector<const void *> bucket(uint32_t p_bucket) {
 		std::vector<const void *> out;
-		for (const StringName::_Data *e = StringName::_bucket_head(p_bucket); e; e = e->next) {
+		for (const StringName::Data *e = StringName::_bucket_head(p_bucket); e; e = e->next) {
 			out.push_back(e);
 		}
 		return out;
@@ -45,8 +45,8 @@ struct StringNameTestAccess {
 	static std::string check_table(uint32_t *r_entries = nullptr) {
 		uint32_t entries = 0;
 		for (uint32_t b = 0; b < StringName::STRING_TABLE_LEN; b++) {
-			const StringName::_Data *prev = nullptr;
-			for (const StringName::_Data *e = StringName::_bucket_head(b); e; e = e->next) {
+			const StringName::Data *prev = nullptr;
+			for (const StringName::Data *e = StringName::_bucket_head(b); e; e = e->next) {
 				if (e->prev != prev) {
 					return "broken back link in bucket " + std::to_string(b);
 				}

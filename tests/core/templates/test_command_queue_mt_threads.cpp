@@ -1,4 +1,4 @@
-#include "core/os/semaphore.h"
+#include "core/base/semaphore.h"
 #include "core/templates/command_queue_mt.h"
 #include "core/templates/vector.h"
 

@@ -53,7 +53,7 @@ std::vector<int> keys_backward(const Map &p_map) {
 } // namespace test_rb_map
 
 TEST(RBMap, NewMapHasNoSentinelRootUntilFirstInsertion) {
-	typedef RBMap<int, int, _DefaultComparator<int>, test_rb_map::CountingAllocator> Map;
+	typedef RBMap<int, int, DefaultComparator<int>, test_rb_map::CountingAllocator> Map;
 	test_rb_map::CountingAllocator::live = 0;
 	{
 		Map map;

@@ -315,7 +315,7 @@ TEST(SortArray, ValidatingSortRangeStaysInsideTheRange) {
 TEST(SortArray, ValidationIsSilentForAGoodComparator) {
 	std::vector<int> values = make_input(FEW_VALUES, 10000);
 	ErrorCapture capture;
-	SortArray<int, _DefaultComparator<int>, true>().sort(values.data(), 10000);
+	SortArray<int, DefaultComparator<int>, true>().sort(values.data(), 10000);
 	EXPECT_TRUE(capture.empty());
 	EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }

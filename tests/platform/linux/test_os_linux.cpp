@@ -1,6 +1,6 @@
 #include "platform/linux/os_linux.h"
 
-#include "core/os/thread.h"
+#include "core/base/thread.h"
 #include "core/string/string_test_support.h"
 #include "test_support.h"
 

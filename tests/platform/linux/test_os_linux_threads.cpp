@@ -1,6 +1,6 @@
 #include "platform/linux/os_linux.h"
 
-#include "core/os/thread.h"
+#include "core/base/thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/os/spin_lock.h"
+#include "core/base/spin_lock.h"
 
 #include <gtest/gtest.h>
 

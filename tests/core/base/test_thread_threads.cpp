@@ -1,5 +1,5 @@
-#include "core/os/semaphore.h"
-#include "core/os/thread.h"
+#include "core/base/semaphore.h"
+#include "core/base/thread.h"
 #include "core/string/ustring.h"
 
 #include "test_support.h"
@@ -95,7 +95,7 @@ TEST(Thread, RestartWithoutWaitIsReportedAndLeavesTheRunningThreadAlone) {
 		EXPECT_EQ(capture.last_error(), "Condition \"id != UNASSIGNED_ID\" is true. Returning: UNASSIGNED_ID");
 		EXPECT_EQ(capture.last_message(), "A Thread object has been re-started without wait_to_finish() having been called on it.");
 		EXPECT_EQ(capture.reports()[0].function, "start");
-		EXPECT_EQ(capture.reports()[0].file, "core/os/thread.cpp");
+		EXPECT_EQ(capture.reports()[0].file, "core/base/thread.cpp");
 	}
 	EXPECT_TRUE(thread.is_started());
 	release.post();

@@ -34,10 +34,10 @@ public:
 	static uint64_t get_peak_used_bytes();
 
 	// The header words of a block allocated with the header.
-	_FORCE_INLINE_ static uint64_t *get_byte_count_ptr(void *p_block) {
+	QUARN_FORCE_INLINE static uint64_t *get_byte_count_ptr(void *p_block) {
 		return reinterpret_cast<uint64_t *>(static_cast<uint8_t *>(p_block) - DATA_OFFSET + SIZE_OFFSET);
 	}
-	_FORCE_INLINE_ static uint64_t *get_element_count_ptr(void *p_block) {
+	QUARN_FORCE_INLINE static uint64_t *get_element_count_ptr(void *p_block) {
 		return reinterpret_cast<uint64_t *>(static_cast<uint8_t *>(p_block) - DATA_OFFSET + ELEMENT_OFFSET);
 	}
 };
@@ -45,8 +45,8 @@ public:
 // The allocation policy that containers take as a template argument.
 class DefaultAllocator {
 public:
-	_FORCE_INLINE_ static void *alloc(size_t p_memory) { return Memory::alloc_static(p_memory, false); }
-	_FORCE_INLINE_ static void free(void *p_ptr) { Memory::free_static(p_ptr, false); }
+	QUARN_FORCE_INLINE static void *alloc(size_t p_memory) { return Memory::alloc_static(p_memory, false); }
+	QUARN_FORCE_INLINE static void free(void *p_ptr) { Memory::free_static(p_ptr, false); }
 };
 
 // Object creation allocates through this operator; the description is unused.
@@ -64,13 +64,13 @@ void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size)) noexcept;
 
 // Object lifetime hooks. Engine objects get their own overloads (chosen by the
 // pointer type); every other type needs none of this.
-_FORCE_INLINE_ void post_initialize_object(void *) {}
-_FORCE_INLINE_ bool predelete_object(void *) {
+QUARN_FORCE_INLINE void post_initialize_object(void *) {}
+QUARN_FORCE_INLINE bool predelete_object(void *) {
 	return true;
 }
 
 template <typename T>
-_FORCE_INLINE_ T *new_object(T *p_obj) {
+QUARN_FORCE_INLINE T *new_object(T *p_obj) {
 	if (p_obj) {
 		post_initialize_object(p_obj);
 	}

@@ -1,5 +1,5 @@
-#include "core/os/mutex.h"
-#include "core/os/semaphore.h"
+#include "core/base/mutex.h"
+#include "core/base/semaphore.h"
 
 #include <gtest/gtest.h>
 

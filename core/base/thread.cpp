@@ -1,6 +1,6 @@
-#include "core/os/thread.h"
+#include "core/base/thread.h"
 
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 
 namespace os_thread_local {
 

@@ -12,7 +12,7 @@
 // `Thread::set_platform_functions`.
 
 #include "core/error/error_list.h"
-#include "core/os/mutex.h"
+#include "core/base/mutex.h"
 #include "core/typedefs.h"
 
 #include <pthread.h>
@@ -81,16 +81,16 @@ public:
 	// again.
 	void wait_to_finish();
 
-	_FORCE_INLINE_ bool is_started() const { return id != UNASSIGNED_ID; }
+	QUARN_FORCE_INLINE bool is_started() const { return id != UNASSIGNED_ID; }
 
-	_FORCE_INLINE_ static ID get_caller_id() {
-		if (unlikely(caller_id == UNASSIGNED_ID)) {
+	QUARN_FORCE_INLINE static ID get_caller_id() {
+		if (QUARN_UNLIKELY(caller_id == UNASSIGNED_ID)) {
 			caller_id = _new_id();
 		}
 		return caller_id;
 	}
-	_FORCE_INLINE_ static bool is_main_thread() { return get_caller_id() == MAIN_ID; }
-	_FORCE_INLINE_ static ID get_main_id() { return MAIN_ID; }
+	QUARN_FORCE_INLINE static bool is_main_thread() { return get_caller_id() == MAIN_ID; }
+	QUARN_FORCE_INLINE static ID get_main_id() { return MAIN_ID; }
 
 	// Names the calling thread through the platform; ERR_UNAVAILABLE when the
 	// platform gave no way to do so.

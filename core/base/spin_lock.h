@@ -11,7 +11,7 @@
 class SpinLock {
 	mutable std::atomic<uint8_t> locked{ 0 };
 
-	static _ALWAYS_INLINE_ void pause() {
+	static QUARN_ALWAYS_INLINE void pause() {
 #if defined(__x86_64__) || defined(__i386__)
 		__builtin_ia32_pause();
 #elif defined(__aarch64__) || defined(__arm__)
@@ -20,10 +20,10 @@ class SpinLock {
 	}
 
 public:
-	_ALWAYS_INLINE_ void lock() const {
+	QUARN_ALWAYS_INLINE void lock() const {
 		while (true) {
 			uint8_t expected = 0;
-			if (likely(locked.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))) {
+			if (QUARN_LIKELY(locked.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))) {
 				return;
 			}
 			// Wait on plain reads, which keep the cache line shared, until the
@@ -34,7 +34,7 @@ public:
 		}
 	}
 
-	_ALWAYS_INLINE_ void unlock() const {
+	QUARN_ALWAYS_INLINE void unlock() const {
 		locked.store(0, std::memory_order_release);
 	}
 

@@ -1,5 +1,5 @@
-#include "core/os/mutex.h"
-#include "core/os/spin_lock.h"
+#include "core/base/mutex.h"
+#include "core/base/spin_lock.h"
 
 #include "test_support.h"
 
@@ -134,7 +134,7 @@ TEST(MutexLock, UnlockingAHolderThatDoesNotOwnIsNotPermitted) {
 		lock.unlock_temporarily();
 		ASSERT_EQ(capture.count(), 1u);
 		EXPECT_EQ(capture.reports()[0].function, "unlock_temporarily");
-		EXPECT_EQ(capture.reports()[0].file, "core/os/mutex.h");
+		EXPECT_EQ(capture.reports()[0].file, "core/base/mutex.h");
 		EXPECT_EQ(capture.last_error(), "Condition \"!owns\" is true.");
 		EXPECT_EQ(capture.last_message(), "not permitted");
 		// Nothing was unlocked: the hand-taken level is still held.

@@ -1,4 +1,4 @@
-#include "core/os/mutex.h"
+#include "core/base/mutex.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 
 #include "test_support.h"
 
@@ -94,7 +94,7 @@ TEST(Memory, FreeNullReports) {
 	for (const ErrorCapture::Report &r : capture.reports()) {
 		EXPECT_EQ(r.error, "Parameter \"p_ptr\" is null.");
 		EXPECT_EQ(r.function, "free_static");
-		EXPECT_EQ(r.file, "core/os/memory.cpp");
+		EXPECT_EQ(r.file, "core/base/memory.cpp");
 	}
 }
 

@@ -16,9 +16,9 @@ class Mutex {
 	mutable std::recursive_mutex mutex;
 
 public:
-	_ALWAYS_INLINE_ void lock() const { mutex.lock(); }
-	_ALWAYS_INLINE_ void unlock() const { mutex.unlock(); }
-	_ALWAYS_INLINE_ bool try_lock() const { return mutex.try_lock(); }
+	QUARN_ALWAYS_INLINE void lock() const { mutex.lock(); }
+	QUARN_ALWAYS_INLINE void unlock() const { mutex.unlock(); }
+	QUARN_ALWAYS_INLINE bool try_lock() const { return mutex.try_lock(); }
 };
 
 // A non-recursive lock for short critical sections. The thread that holds it
@@ -27,9 +27,9 @@ class BinaryMutex {
 	mutable std::mutex mutex;
 
 public:
-	_ALWAYS_INLINE_ void lock() const { mutex.lock(); }
-	_ALWAYS_INLINE_ void unlock() const { mutex.unlock(); }
-	_ALWAYS_INLINE_ bool try_lock() const { return mutex.try_lock(); }
+	QUARN_ALWAYS_INLINE void lock() const { mutex.lock(); }
+	QUARN_ALWAYS_INLINE void unlock() const { mutex.unlock(); }
+	QUARN_ALWAYS_INLINE bool try_lock() const { return mutex.try_lock(); }
 };
 
 // Holds a `Mutex` or a `BinaryMutex` from construction to destruction. The

@@ -1,4 +1,4 @@
-#include "core/os/memory.h"
+#include "core/base/memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +34,7 @@ void *Memory::alloc_static(size_t p_bytes, bool p_with_header) {
 void *Memory::alloc_static_zero_filled(size_t p_bytes, bool p_with_header) {
 	void *mem = calloc(1, p_bytes + (p_with_header ? DATA_OFFSET : 0));
 	// Reported under the name of the plain allocation.
-	if (unlikely(mem == nullptr)) {
+	if (QUARN_UNLIKELY(mem == nullptr)) {
 		report_error("alloc_static", __FILE__, __LINE__, "Parameter \"mem\" is null.");
 		return nullptr;
 	}
