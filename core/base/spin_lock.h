@@ -9,7 +9,7 @@
 #include <atomic>
 
 class SpinLock {
-	mutable std::atomic<uint8_t> locked{ 0 };
+	mutable std::atomic<uint8_t> locked { 0 };
 
 	static QUARN_ALWAYS_INLINE void pause() {
 #if defined(__x86_64__) || defined(__i386__)

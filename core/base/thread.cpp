@@ -15,7 +15,7 @@ struct StartRecord {
 
 // A flag that reports whether an atomic change of it took effect.
 class AtomicFlag {
-	std::atomic<bool> flag{ false };
+	std::atomic<bool> flag { false };
 
 public:
 	// Sets the flag; false when it was set already.
@@ -32,7 +32,7 @@ thread_local bool current_thread_node_safe = false;
 
 // Constant-initialised, so it counts from 1 before any code runs: the first
 // number handed out is 2, after the main thread's 1.
-std::atomic<Thread::ID> Thread::id_counter{ Thread::MAIN_ID };
+std::atomic<Thread::ID> Thread::id_counter { Thread::MAIN_ID };
 
 Thread::PlatformFunctions Thread::platform_functions;
 

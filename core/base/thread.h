@@ -11,8 +11,8 @@
 // The platform layer can hook into thread start-up and naming through
 // `Thread::set_platform_functions`.
 
-#include "core/error/error_list.h"
 #include "core/base/mutex.h"
+#include "core/error/error_list.h"
 #include "core/typedefs.h"
 
 #include <pthread.h>
@@ -65,7 +65,7 @@ private:
 	static PlatformFunctions platform_functions;
 
 	ID id = UNASSIGNED_ID;
-	pthread_t native_thread{};
+	pthread_t native_thread {};
 
 	static ID _new_id() { return id_counter.fetch_add(1, std::memory_order_relaxed) + 1; }
 	static void *_thread_entry(void *p_start_record);
@@ -116,7 +116,7 @@ public:
 // matching unlock releases it. Only the owning thread's count matters.
 class RecursionCountedMutex {
 	BinaryMutex mutex;
-	mutable std::atomic<Thread::ID> owner{ Thread::UNASSIGNED_ID };
+	mutable std::atomic<Thread::ID> owner { Thread::UNASSIGNED_ID };
 	// Read and written only by the owning thread.
 	mutable uint32_t count = 0;
 

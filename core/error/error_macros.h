@@ -67,169 +67,169 @@ void flush_stdout();
 
 // Index checks: m_index must lie in [0, m_size).
 
-#define ERR_FAIL_INDEX(m_index, m_size)                                                                         \
+#define ERR_FAIL_INDEX(m_index, m_size)                                                                               \
 	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return;                                                                                                 \
-	} else                                                                                                      \
+		return;                                                                                                       \
+	} else                                                                                                            \
 		((void)0)
 
-#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                     \
+#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                           \
 	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg); \
-		return;                                                                                                        \
-	} else                                                                                                             \
+		return;                                                                                                              \
+	} else                                                                                                                   \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                             \
+#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                                   \
 	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return m_retval;                                                                                        \
-	} else                                                                                                      \
+		return m_retval;                                                                                              \
+	} else                                                                                                            \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                         \
+#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                               \
 	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg); \
-		return m_retval;                                                                                               \
-	} else                                                                                                             \
+		return m_retval;                                                                                                     \
+	} else                                                                                                                   \
 		((void)0)
 
-#define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size)                                                                \
+#define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size)                                                                      \
 	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                      \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return;                                                                                                 \
-	} else                                                                                                      \
+		return;                                                                                                       \
+	} else                                                                                                            \
 		((void)0)
 
-#define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval)                                                    \
+#define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval)                                                          \
 	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                      \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return m_retval;                                                                                        \
-	} else                                                                                                      \
+		return m_retval;                                                                                              \
+	} else                                                                                                            \
 		((void)0)
 
-#define CRASH_BAD_INDEX(m_index, m_size)                                                                                          \
-	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                                       \
+#define CRASH_BAD_INDEX(m_index, m_size)                                                                                               \
+	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                                      \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), "", false, true); \
-		_err_crash();                                                                                                             \
-	} else                                                                                                                        \
+		_err_crash();                                                                                                                  \
+	} else                                                                                                                             \
 		((void)0)
 
-#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                                  \
-	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                                          \
+#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                                       \
+	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                                         \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg, false, true); \
-		_err_crash();                                                                                                                \
-	} else                                                                                                                           \
+		_err_crash();                                                                                                                     \
+	} else                                                                                                                                \
 		((void)0)
 
-#define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size)                                                                                 \
-	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                                        \
+#define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size)                                                                                      \
+	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                                       \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), "", false, true); \
-		_err_crash();                                                                                                             \
-	} else                                                                                                                        \
+		_err_crash();                                                                                                                  \
+	} else                                                                                                                             \
 		((void)0)
 
 // Null checks.
 
-#define ERR_FAIL_NULL(m_param)                                                                             \
-	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                    \
+#define ERR_FAIL_NULL(m_param)                                                                           \
+	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                            \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null."); \
-		return;                                                                                            \
-	} else                                                                                                 \
+		return;                                                                                          \
+	} else                                                                                               \
 		((void)0)
 
-#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                         \
-	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                           \
+#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                           \
+	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                       \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null.", m_msg); \
-		return;                                                                                                   \
-	} else                                                                                                        \
+		return;                                                                                                     \
+	} else                                                                                                          \
 		((void)0)
 
-#define ERR_FAIL_NULL_V(m_param, m_retval)                                                                 \
-	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                    \
+#define ERR_FAIL_NULL_V(m_param, m_retval)                                                               \
+	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                            \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null."); \
-		return m_retval;                                                                                   \
-	} else                                                                                                 \
+		return m_retval;                                                                                 \
+	} else                                                                                               \
 		((void)0)
 
-#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                             \
-	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                           \
+#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                               \
+	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                       \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null.", m_msg); \
-		return m_retval;                                                                                          \
-	} else                                                                                                        \
+		return m_retval;                                                                                            \
+	} else                                                                                                          \
 		((void)0)
 
 // Condition checks.
 
-#define ERR_FAIL_COND(m_cond)                                                  \
+#define ERR_FAIL_COND(m_cond)                                                        \
 	if (QUARN_UNLIKELY(m_cond)) {                                                    \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_TEXT(m_cond)); \
-		return;                                                                \
-	} else                                                                     \
+		return;                                                                      \
+	} else                                                                           \
 		((void)0)
 
-#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                      \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                   \
+#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                        \
+	if (QUARN_UNLIKELY(m_cond)) {                                                               \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_TEXT(m_cond), m_msg); \
-		return;                                                                               \
-	} else                                                                                    \
+		return;                                                                                 \
+	} else                                                                                      \
 		((void)0)
 
-#define ERR_FAIL_COND_V(m_cond, m_retval)                                                         \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                       \
+#define ERR_FAIL_COND_V(m_cond, m_retval)                                                          \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                  \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_RET_TEXT(m_cond, m_retval)); \
-		return m_retval;                                                                          \
-	} else                                                                                        \
+		return m_retval;                                                                           \
+	} else                                                                                         \
 		((void)0)
 
-#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                             \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                                      \
+#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                          \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                             \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_COND_RET_TEXT(m_cond, m_retval), m_msg); \
-		return m_retval;                                                                                         \
-	} else                                                                                                       \
+		return m_retval;                                                                                      \
+	} else                                                                                                    \
 		((void)0)
 
-#define ERR_CONTINUE(m_cond)                                                                               \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                                \
+#define ERR_CONTINUE(m_cond)                                                                                        \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                   \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Continuing."); \
-		continue;                                                                                          \
-	} else                                                                                                 \
-		((void)0)
-
-#define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                               \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                                           \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Continuing.", m_msg); \
-		continue;                                                                                                     \
-	} else                                                                                                            \
-		((void)0)
-
-#define ERR_BREAK(m_cond)                                                                                \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                              \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Breaking."); \
-		break;                                                                                           \
-	} else                                                                                               \
-		((void)0)
-
-#define ERR_BREAK_MSG(m_cond, m_msg)                                                                                \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                                         \
-		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Breaking.", m_msg); \
-		break;                                                                                                      \
+		continue;                                                                                                   \
 	} else                                                                                                          \
 		((void)0)
 
+#define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                                        \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                              \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Continuing.", m_msg); \
+		continue;                                                                                                              \
+	} else                                                                                                                     \
+		((void)0)
+
+#define ERR_BREAK(m_cond)                                                                                         \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                 \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Breaking."); \
+		break;                                                                                                    \
+	} else                                                                                                        \
+		((void)0)
+
+#define ERR_BREAK_MSG(m_cond, m_msg)                                                                                         \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                                            \
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" QUARN_STR(m_cond) "\" is true. Breaking.", m_msg); \
+		break;                                                                                                               \
+	} else                                                                                                                   \
+		((void)0)
+
 #define CRASH_COND(m_cond)                                                                     \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                    \
+	if (QUARN_UNLIKELY(m_cond)) {                                                              \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " QUARN_ERR_COND_TEXT(m_cond)); \
 		_err_crash();                                                                          \
 	} else                                                                                     \
 		((void)0)
 
-#define CRASH_COND_MSG(m_cond, m_msg)                                                                       \
-	if (QUARN_UNLIKELY(m_cond)) {                                                                                 \
+#define CRASH_COND_MSG(m_cond, m_msg)                                                                     \
+	if (QUARN_UNLIKELY(m_cond)) {                                                                         \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " QUARN_ERR_COND_TEXT(m_cond), m_msg); \
-		_err_crash();                                                                                       \
-	} else                                                                                                  \
+		_err_crash();                                                                                     \
+	} else                                                                                                \
 		((void)0)
 
 // Unconditional failures.
@@ -241,39 +241,39 @@ void flush_stdout();
 	} else                                                                         \
 		((void)0)
 
-#define ERR_FAIL_MSG(m_msg)                                                                       \
-	if (true) {                                                                                   \
+#define ERR_FAIL_MSG(m_msg)                                                                   \
+	if (true) {                                                                               \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \
-		return;                                                                                   \
-	} else                                                                                        \
+		return;                                                                               \
+	} else                                                                                    \
 		((void)0)
 
-#define ERR_FAIL_V(m_retval)                                                                                      \
-	if (true) {                                                                                                   \
+#define ERR_FAIL_V(m_retval)                                                                                       \
+	if (true) {                                                                                                    \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " QUARN_STR(m_retval)); \
-		return m_retval;                                                                                          \
-	} else                                                                                                        \
+		return m_retval;                                                                                           \
+	} else                                                                                                         \
 		((void)0)
 
-#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                      \
-	if (true) {                                                                                                              \
+#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                       \
+	if (true) {                                                                                                               \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " QUARN_STR(m_retval), m_msg); \
-		return m_retval;                                                                                                     \
-	} else                                                                                                                   \
+		return m_retval;                                                                                                      \
+	} else                                                                                                                    \
 		((void)0)
 
-#define CRASH_NOW()                                                                          \
-	if (true) {                                                                              \
+#define CRASH_NOW()                                                                       \
+	if (true) {                                                                           \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed."); \
-		_err_crash();                                                                        \
-	} else                                                                                   \
+		_err_crash();                                                                     \
+	} else                                                                                \
 		((void)0)
 
-#define CRASH_NOW_MSG(m_msg)                                                                                \
-	if (true) {                                                                                             \
+#define CRASH_NOW_MSG(m_msg)                                                                         \
+	if (true) {                                                                                      \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.", m_msg); \
-		_err_crash();                                                                                       \
-	} else                                                                                                  \
+		_err_crash();                                                                                \
+	} else                                                                                           \
 		((void)0)
 
 // Plain reports that do not leave the function.
@@ -283,32 +283,32 @@ void flush_stdout();
 #define WARN_PRINT(m_msg) report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, false, REPORT_WARNING)
 
 // Reports only the first time this site is reached.
-#define ERR_PRINT_ONCE(m_msg)          \
-	if (true) {                        \
-		static bool warning_shown = false; \
-		if (QUARN_UNLIKELY(!warning_shown)) {    \
-			warning_shown = true;          \
-			ERR_PRINT(m_msg);              \
-		}                                  \
-	} else                                 \
+#define ERR_PRINT_ONCE(m_msg)                 \
+	if (true) {                               \
+		static bool warning_shown = false;    \
+		if (QUARN_UNLIKELY(!warning_shown)) { \
+			warning_shown = true;             \
+			ERR_PRINT(m_msg);                 \
+		}                                     \
+	} else                                    \
 		((void)0)
 
-#define WARN_PRINT_ONCE(m_msg)         \
-	if (true) {                        \
-		static bool warning_shown = false; \
-		if (QUARN_UNLIKELY(!warning_shown)) {    \
-			warning_shown = true;          \
-			WARN_PRINT(m_msg);             \
-		}                                  \
-	} else                                 \
+#define WARN_PRINT_ONCE(m_msg)                \
+	if (true) {                               \
+		static bool warning_shown = false;    \
+		if (QUARN_UNLIKELY(!warning_shown)) { \
+			warning_shown = true;             \
+			WARN_PRINT(m_msg);                \
+		}                                     \
+	} else                                    \
 		((void)0)
 
-#define WARN_DEPRECATED_MSG(m_msg)                                                                                                                                      \
-	if (true) {                                                                                                                                                         \
-		static bool warning_shown = false;                                                                                                                              \
-		if (QUARN_UNLIKELY(!warning_shown)) {                                                                                                                                 \
-			warning_shown = true;                                                                                                                                       \
+#define WARN_DEPRECATED_MSG(m_msg)                                                                                                                                  \
+	if (true) {                                                                                                                                                     \
+		static bool warning_shown = false;                                                                                                                          \
+		if (QUARN_UNLIKELY(!warning_shown)) {                                                                                                                       \
+			warning_shown = true;                                                                                                                                   \
 			report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "This method has been deprecated and will be removed in the future.", m_msg, false, REPORT_WARNING); \
-		}                                                                                                                                                               \
-	} else                                                                                                                                                              \
+		}                                                                                                                                                           \
+	} else                                                                                                                                                          \
 		((void)0)

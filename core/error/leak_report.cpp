@@ -8,7 +8,7 @@
 #include <string>
 
 namespace leak_report_local {
-std::atomic<bool> leak_reporting_enabled{ true };
+std::atomic<bool> leak_reporting_enabled { true };
 } // namespace leak_report_local
 
 bool is_leak_reporting_enabled() {

@@ -94,7 +94,6 @@ struct [[nodiscard]] AABB {
 	// "[P: (x, y, z), S: (x, y, z)]" with the vector texts.
 	operator String() const;
 
-
 	constexpr AABB() = default;
 	constexpr AABB(const Vector3 &p_pos, const Vector3 &p_size) :
 			position(p_pos),
@@ -153,8 +152,8 @@ inline bool AABB::encloses(const AABB &p_aabb) const {
 	const Vector3 dst_max = p_aabb.position + p_aabb.size;
 
 	return (src_min.x <= dst_min.x) && (src_max.x >= dst_max.x) &&
-			(src_min.y <= dst_min.y) && (src_max.y >= dst_max.y) &&
-			(src_min.z <= dst_min.z) && (src_max.z >= dst_max.z);
+		   (src_min.y <= dst_min.y) && (src_max.y >= dst_max.y) &&
+		   (src_min.z <= dst_min.z) && (src_max.z >= dst_max.z);
 }
 
 inline Vector3 AABB::get_support(const Vector3 &p_dir) const {

@@ -69,7 +69,7 @@ bool Basis::is_orthonormal() const {
 	const Vector3 y = get_column(1);
 	const Vector3 z = get_column(2);
 	return Math::is_equal_approx(x.length_squared(), 1) && Math::is_equal_approx(y.length_squared(), 1) && Math::is_equal_approx(z.length_squared(), 1) &&
-			Math::is_zero_approx(x.dot(y)) && Math::is_zero_approx(x.dot(z)) && Math::is_zero_approx(y.dot(z));
+		   Math::is_zero_approx(x.dot(y)) && Math::is_zero_approx(x.dot(z)) && Math::is_zero_approx(y.dot(z));
 }
 
 bool Basis::is_conformal() const {
@@ -78,13 +78,13 @@ bool Basis::is_conformal() const {
 	const Vector3 z = get_column(2);
 	const real_t x_len_sq = x.length_squared();
 	return Math::is_equal_approx(x_len_sq, y.length_squared()) && Math::is_equal_approx(x_len_sq, z.length_squared()) &&
-			Math::is_zero_approx(x.dot(y)) && Math::is_zero_approx(x.dot(z)) && Math::is_zero_approx(y.dot(z));
+		   Math::is_zero_approx(x.dot(y)) && Math::is_zero_approx(x.dot(z)) && Math::is_zero_approx(y.dot(z));
 }
 
 bool Basis::is_diagonal() const {
 	return Math::is_zero_approx(rows[0][1]) && Math::is_zero_approx(rows[0][2]) &&
-			Math::is_zero_approx(rows[1][0]) && Math::is_zero_approx(rows[1][2]) &&
-			Math::is_zero_approx(rows[2][0]) && Math::is_zero_approx(rows[2][1]);
+		   Math::is_zero_approx(rows[1][0]) && Math::is_zero_approx(rows[1][2]) &&
+		   Math::is_zero_approx(rows[2][0]) && Math::is_zero_approx(rows[2][1]);
 }
 
 bool Basis::is_rotation() const {
@@ -525,8 +525,8 @@ bool Basis::operator!=(const Basis &p_matrix) const {
 
 Basis::operator String() const {
 	return "[X: " + String(get_column(0)) +
-			", Y: " + String(get_column(1)) +
-			", Z: " + String(get_column(2)) + "]";
+		   ", Y: " + String(get_column(1)) +
+		   ", Z: " + String(get_column(2)) + "]";
 }
 
 Quaternion Basis::get_quaternion() const {
@@ -542,8 +542,8 @@ Quaternion Basis::get_quaternion() const {
 		temp[2] = (rows[1][0] - rows[0][1]) * s;
 	} else {
 		int i = rows[0][0] < rows[1][1]
-				? (rows[1][1] < rows[2][2] ? 2 : 1)
-				: (rows[0][0] < rows[2][2] ? 2 : 0);
+						? (rows[1][1] < rows[2][2] ? 2 : 1)
+						: (rows[0][0] < rows[2][2] ? 2 : 0);
 		int j = (i + 1) % 3;
 		int k = (i + 2) % 3;
 

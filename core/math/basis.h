@@ -36,8 +36,8 @@ struct [[nodiscard]] Basis {
 
 	QUARN_FORCE_INLINE real_t determinant() const {
 		return rows[0][0] * (rows[1][1] * rows[2][2] - rows[2][1] * rows[1][2]) -
-				rows[1][0] * (rows[0][1] * rows[2][2] - rows[2][1] * rows[0][2]) +
-				rows[2][0] * (rows[0][1] * rows[1][2] - rows[1][1] * rows[0][2]);
+			   rows[1][0] * (rows[0][1] * rows[2][2] - rows[2][1] * rows[0][2]) +
+			   rows[2][0] * (rows[0][1] * rows[1][2] - rows[1][1] * rows[0][2]);
 	}
 
 	void from_z(const Vector3 &p_z);

@@ -472,9 +472,9 @@ bool Color::is_equal_approx(const Color &p_color) const {
 
 bool Color::is_same(const Color &p_color) const {
 	return (r == p_color.r || (Math::is_nan(r) && Math::is_nan(p_color.r))) &&
-			(g == p_color.g || (Math::is_nan(g) && Math::is_nan(p_color.g))) &&
-			(b == p_color.b || (Math::is_nan(b) && Math::is_nan(p_color.b))) &&
-			(a == p_color.a || (Math::is_nan(a) && Math::is_nan(p_color.a)));
+		   (g == p_color.g || (Math::is_nan(g) && Math::is_nan(p_color.g))) &&
+		   (b == p_color.b || (Math::is_nan(b) && Math::is_nan(p_color.b))) &&
+		   (a == p_color.a || (Math::is_nan(a) && Math::is_nan(p_color.a)));
 }
 
 Color Color::hex(uint32_t p_hex) {

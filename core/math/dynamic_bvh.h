@@ -60,14 +60,14 @@ protected:
 
 		QUARN_FORCE_INLINE bool contains(const Volume &p_a) const {
 			return p_a.min.x >= min.x && p_a.min.y >= min.y && p_a.min.z >= min.z &&
-					max.x >= p_a.max.x && max.y >= p_a.max.y && max.z >= p_a.max.z;
+				   max.x >= p_a.max.x && max.y >= p_a.max.y && max.z >= p_a.max.z;
 		}
 
 		// Boxes that only touch intersect.
 		QUARN_FORCE_INLINE bool intersects(const Volume &p_a) const {
 			return p_a.max.x >= min.x && max.x >= p_a.min.x &&
-					p_a.max.y >= min.y && max.y >= p_a.min.y &&
-					p_a.max.z >= min.z && max.z >= p_a.min.z;
+				   p_a.max.y >= min.y && max.y >= p_a.min.y &&
+				   p_a.max.z >= min.z && max.z >= p_a.min.z;
 		}
 
 		// Twice the Manhattan distance between the centres.

@@ -72,7 +72,7 @@ public:
 	}
 
 	PointD to_point(const ClipperLib::IntPoint &p_point) const {
-		return PointD{ double(p_point.X) * inv_scale, double(p_point.Y) * inv_scale };
+		return PointD { double(p_point.X) * inv_scale, double(p_point.Y) * inv_scale };
 	}
 
 	Vector<Point2> to_polygon(const ClipperLib::Path &p_path) const {
@@ -195,7 +195,7 @@ LocalVector<PointD> simplify_closed_path(const LocalVector<PointD> &p_path, doub
 	std::priority_queue<Candidate> queue;
 	for (uint32_t i = 0; i < n; i++) {
 		if (dist2[i] <= eps2) {
-			queue.push(Candidate{ dist2[i], i });
+			queue.push(Candidate { dist2[i], i });
 		}
 	}
 
@@ -216,7 +216,7 @@ LocalVector<PointD> simplify_closed_path(const LocalVector<PointD> &p_path, doub
 		for (uint32_t v : neighbours) {
 			dist2[v] = line_distance_squared(p_path[v], p_path[prev[v]], p_path[next[v]]);
 			if (dist2[v] <= eps2) {
-				queue.push(Candidate{ dist2[v], v });
+				queue.push(Candidate { dist2[v], v });
 			}
 		}
 	}

@@ -165,7 +165,7 @@ void edt_line(float *p_f, int64_t p_stride, int64_t p_len, float *p_d, int64_t *
 	if (p_len <= 0) {
 		return;
 	}
-#define EDT_F(m_i) p_f[(m_i) * p_stride]
+#define EDT_F(m_i) p_f[(m_i)*p_stride]
 	int64_t k = 0;
 	p_v[0] = 0;
 	p_z[0] = -1e20f;

@@ -166,17 +166,17 @@ QUARN_ALWAYS_INLINE float fposmod(float p_x, float p_y) {
 
 QUARN_ALWAYS_INLINE double cubic_interpolate(double p_from, double p_to, double p_pre, double p_post, double p_weight) {
 	return 0.5 *
-			((p_from * 2.0) +
-					(p_to - p_pre) * p_weight +
-					(2.0 * p_pre - 5.0 * p_from + 4.0 * p_to - p_post) * (p_weight * p_weight) +
-					(3.0 * p_from - p_pre - 3.0 * p_to + p_post) * (p_weight * p_weight * p_weight));
+		   ((p_from * 2.0) +
+				   (p_to - p_pre) * p_weight +
+				   (2.0 * p_pre - 5.0 * p_from + 4.0 * p_to - p_post) * (p_weight * p_weight) +
+				   (3.0 * p_from - p_pre - 3.0 * p_to + p_post) * (p_weight * p_weight * p_weight));
 }
 QUARN_ALWAYS_INLINE float cubic_interpolate(float p_from, float p_to, float p_pre, float p_post, float p_weight) {
 	return 0.5f *
-			((p_from * 2.0f) +
-					(p_to - p_pre) * p_weight +
-					(2.0f * p_pre - 5.0f * p_from + 4.0f * p_to - p_post) * (p_weight * p_weight) +
-					(3.0f * p_from - p_pre - 3.0f * p_to + p_post) * (p_weight * p_weight * p_weight));
+		   ((p_from * 2.0f) +
+				   (p_to - p_pre) * p_weight +
+				   (2.0f * p_pre - 5.0f * p_from + 4.0f * p_to - p_post) * (p_weight * p_weight) +
+				   (3.0f * p_from - p_pre - 3.0f * p_to + p_post) * (p_weight * p_weight * p_weight));
 }
 
 // Cubic interpolation for keys that are not evenly spaced in time; each

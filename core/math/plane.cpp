@@ -49,7 +49,7 @@ bool Plane::intersect_3(const Plane &p_plane1, const Plane &p_plane2, Vector3 *r
 		*r_result = ((normal1.cross(normal2) * p_plane0.d) +
 							(normal2.cross(normal0) * p_plane1.d) +
 							(normal0.cross(normal1) * p_plane2.d)) /
-				denom;
+					denom;
 	}
 	return true;
 }
@@ -89,7 +89,7 @@ bool Plane::is_equal_approx(const Plane &p_plane) const {
 
 bool Plane::is_equal_approx_either_side(const Plane &p_plane) const {
 	return (normal.is_equal_approx(p_plane.normal) && Math::is_equal_approx(d, p_plane.d)) ||
-			(normal.is_equal_approx(-p_plane.normal) && Math::is_equal_approx(d, -p_plane.d));
+		   (normal.is_equal_approx(-p_plane.normal) && Math::is_equal_approx(d, -p_plane.d));
 }
 
 bool Plane::is_same(const Plane &p_plane) const {

@@ -67,7 +67,6 @@ struct [[nodiscard]] Plane {
 	// trailing ".0".
 	operator String() const;
 
-
 	constexpr Plane() = default;
 	constexpr Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d) :
 			normal(p_a, p_b, p_c), d(p_d) {}

@@ -144,7 +144,7 @@ struct [[nodiscard]] Projection {
 
 	Projection() = default;
 	Projection(const Vector4 &p_x, const Vector4 &p_y, const Vector4 &p_z, const Vector4 &p_w) :
-			columns{ p_x, p_y, p_z, p_w } {}
+			columns { p_x, p_y, p_z, p_w } {}
 	// Columns (x, 0), (y, 0), (z, 0), (origin, 1).
 	Projection(const Transform3D &p_transform);
 };

@@ -70,8 +70,8 @@ struct [[nodiscard]] Rect2 {
 	// All four comparisons inclusive.
 	inline bool encloses(const Rect2 &p_rect) const {
 		return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
-				((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
-				((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
+			   ((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
+			   ((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
 	}
 
 	QUARN_FORCE_INLINE bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }

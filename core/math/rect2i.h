@@ -43,8 +43,8 @@ struct [[nodiscard]] Rect2i {
 	// All four comparisons inclusive.
 	inline bool encloses(const Rect2i &p_rect) const {
 		return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
-				(Math::wrapping_add(p_rect.position.x, p_rect.size.x) <= Math::wrapping_add(position.x, size.x)) &&
-				(Math::wrapping_add(p_rect.position.y, p_rect.size.y) <= Math::wrapping_add(position.y, size.y));
+			   (Math::wrapping_add(p_rect.position.x, p_rect.size.x) <= Math::wrapping_add(position.x, size.x)) &&
+			   (Math::wrapping_add(p_rect.position.y, p_rect.size.y) <= Math::wrapping_add(position.y, size.y));
 	}
 
 	QUARN_FORCE_INLINE bool has_area() const { return size.x > 0 && size.y > 0; }

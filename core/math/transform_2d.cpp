@@ -279,6 +279,6 @@ Transform2D Transform2D::operator/(real_t p_val) const {
 
 Transform2D::operator String() const {
 	return "[X: " + String(columns[0]) +
-			", Y: " + String(columns[1]) +
-			", O: " + String(columns[2]) + "]";
+		   ", Y: " + String(columns[1]) +
+		   ", O: " + String(columns[2]) + "]";
 }

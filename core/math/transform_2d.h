@@ -118,10 +118,10 @@ struct [[nodiscard]] Transform2D {
 
 	// The six components column by column: x axis, y axis, origin.
 	constexpr Transform2D(real_t p_xx, real_t p_xy, real_t p_yx, real_t p_yy, real_t p_ox, real_t p_oy) :
-			columns{ Vector2(p_xx, p_xy), Vector2(p_yx, p_yy), Vector2(p_ox, p_oy) } {}
+			columns { Vector2(p_xx, p_xy), Vector2(p_yx, p_yy), Vector2(p_ox, p_oy) } {}
 
 	constexpr Transform2D(const Vector2 &p_x, const Vector2 &p_y, const Vector2 &p_origin) :
-			columns{ p_x, p_y, p_origin } {}
+			columns { p_x, p_y, p_origin } {}
 
 	// A rotation by p_rot radians placed at p_pos.
 	Transform2D(real_t p_rot, const Vector2 &p_pos);

@@ -210,7 +210,7 @@ Transform3D Transform3D::operator/(real_t p_val) const {
 
 Transform3D::operator String() const {
 	return "[X: " + String(basis.get_column(0)) +
-			", Y: " + String(basis.get_column(1)) +
-			", Z: " + String(basis.get_column(2)) +
-			", O: " + String(origin) + "]";
+		   ", Y: " + String(basis.get_column(1)) +
+		   ", Z: " + String(basis.get_column(2)) +
+		   ", O: " + String(origin) + "]";
 }

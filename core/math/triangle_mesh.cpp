@@ -235,7 +235,6 @@ void TriangleMesh::get_indices(Vector<int32_t> *r_triangles_indices) const {
 	}
 }
 
-
 // Walks the hierarchy from the root with an explicit stack, left subtrees
 // before right ones. p_test sees each node reached and answers whether to
 // visit its children, skip them or stop.

@@ -173,7 +173,7 @@ bool Vector2::is_finite() const {
 
 bool Vector2::is_same(const Vector2 &p_v) const {
 	return (x == p_v.x || (Math::is_nan(x) && Math::is_nan(p_v.x))) &&
-			(y == p_v.y || (Math::is_nan(y) && Math::is_nan(p_v.y)));
+		   (y == p_v.y || (Math::is_nan(y) && Math::is_nan(p_v.y)));
 }
 
 Vector2::operator Vector2i() const {

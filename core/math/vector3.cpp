@@ -118,8 +118,8 @@ bool Vector3::is_finite() const {
 
 bool Vector3::is_same(const Vector3 &p_v) const {
 	return (x == p_v.x || (Math::is_nan(x) && Math::is_nan(p_v.x))) &&
-			(y == p_v.y || (Math::is_nan(y) && Math::is_nan(p_v.y))) &&
-			(z == p_v.z || (Math::is_nan(z) && Math::is_nan(p_v.z)));
+		   (y == p_v.y || (Math::is_nan(y) && Math::is_nan(p_v.y))) &&
+		   (z == p_v.z || (Math::is_nan(z) && Math::is_nan(p_v.z)));
 }
 
 Vector3::operator Vector3i() const {

@@ -41,9 +41,9 @@ bool Vector4::is_finite() const {
 
 bool Vector4::is_same(const Vector4 &p_vec4) const {
 	return (x == p_vec4.x || (Math::is_nan(x) && Math::is_nan(p_vec4.x))) &&
-			(y == p_vec4.y || (Math::is_nan(y) && Math::is_nan(p_vec4.y))) &&
-			(z == p_vec4.z || (Math::is_nan(z) && Math::is_nan(p_vec4.z))) &&
-			(w == p_vec4.w || (Math::is_nan(w) && Math::is_nan(p_vec4.w)));
+		   (y == p_vec4.y || (Math::is_nan(y) && Math::is_nan(p_vec4.y))) &&
+		   (z == p_vec4.z || (Math::is_nan(z) && Math::is_nan(p_vec4.z))) &&
+		   (w == p_vec4.w || (Math::is_nan(w) && Math::is_nan(p_vec4.w)));
 }
 
 void Vector4::normalize() {

@@ -166,25 +166,25 @@ const char *parse_condition(ParseResult p_result, bool p_unix_time) {
 
 // Checks the fields in order; the first bad one is reported and the enclosing
 // function returns m_retval.
-#define TIME_VALIDATE_DATETIME_FIELDS(m_fields, m_retval)                                                                                                                    \
-	const int64_t year = (m_fields).year;                                                                                                                                    \
-	const int64_t month = (m_fields).month;                                                                                                                                  \
-	const int64_t day = (m_fields).day;                                                                                                                                      \
-	const int64_t hour = (m_fields).hour;                                                                                                                                    \
-	const int64_t minute = (m_fields).minute;                                                                                                                                \
-	const int64_t second = (m_fields).second;                                                                                                                                \
+#define TIME_VALIDATE_DATETIME_FIELDS(m_fields, m_retval)                                                                                                                                           \
+	const int64_t year = (m_fields).year;                                                                                                                                                           \
+	const int64_t month = (m_fields).month;                                                                                                                                                         \
+	const int64_t day = (m_fields).day;                                                                                                                                                             \
+	const int64_t hour = (m_fields).hour;                                                                                                                                                           \
+	const int64_t minute = (m_fields).minute;                                                                                                                                                       \
+	const int64_t second = (m_fields).second;                                                                                                                                                       \
 	ERR_FAIL_COND_V_MSG(month == 0, m_retval, "Invalid month value of: " + time_calendar_local::itos(month) + ", months are 1-indexed and cannot be 0. See the Time.Month enum for valid values."); \
-	ERR_FAIL_COND_V_MSG(month < 0, m_retval, "Invalid month value of: " + time_calendar_local::itos(month) + ".");                                                        \
-	ERR_FAIL_COND_V_MSG(month > 12, m_retval, "Invalid month value of: " + time_calendar_local::itos(month) + ". See the Time.Month enum for valid values.");             \
-	ERR_FAIL_COND_V_MSG(hour > 23, m_retval, "Invalid hour value of: " + time_calendar_local::itos(hour) + ".");                                                          \
-	ERR_FAIL_COND_V_MSG(hour < 0, m_retval, "Invalid hour value of: " + time_calendar_local::itos(hour) + ".");                                                           \
-	ERR_FAIL_COND_V_MSG(minute > 59, m_retval, "Invalid minute value of: " + time_calendar_local::itos(minute) + ".");                                                    \
-	ERR_FAIL_COND_V_MSG(minute < 0, m_retval, "Invalid minute value of: " + time_calendar_local::itos(minute) + ".");                                                     \
-	ERR_FAIL_COND_V_MSG(second > 59, m_retval, "Invalid second value of: " + time_calendar_local::itos(second) + " (leap seconds are not supported).");                   \
-	ERR_FAIL_COND_V_MSG(second < 0, m_retval, "Invalid second value of: " + time_calendar_local::itos(second) + ".");                                                     \
-	ERR_FAIL_COND_V_MSG(day == 0, m_retval, "Invalid day value of: " + time_calendar_local::itos(day) + ", days are 1-indexed and cannot be 0.");                         \
-	ERR_FAIL_COND_V_MSG(day < 0, m_retval, "Invalid day value of: " + time_calendar_local::itos(day) + ".");                                                              \
-	const int64_t days_in_this_month = calendar::get_days_in_month(year, month);                                                                                          \
+	ERR_FAIL_COND_V_MSG(month < 0, m_retval, "Invalid month value of: " + time_calendar_local::itos(month) + ".");                                                                                  \
+	ERR_FAIL_COND_V_MSG(month > 12, m_retval, "Invalid month value of: " + time_calendar_local::itos(month) + ". See the Time.Month enum for valid values.");                                       \
+	ERR_FAIL_COND_V_MSG(hour > 23, m_retval, "Invalid hour value of: " + time_calendar_local::itos(hour) + ".");                                                                                    \
+	ERR_FAIL_COND_V_MSG(hour < 0, m_retval, "Invalid hour value of: " + time_calendar_local::itos(hour) + ".");                                                                                     \
+	ERR_FAIL_COND_V_MSG(minute > 59, m_retval, "Invalid minute value of: " + time_calendar_local::itos(minute) + ".");                                                                              \
+	ERR_FAIL_COND_V_MSG(minute < 0, m_retval, "Invalid minute value of: " + time_calendar_local::itos(minute) + ".");                                                                               \
+	ERR_FAIL_COND_V_MSG(second > 59, m_retval, "Invalid second value of: " + time_calendar_local::itos(second) + " (leap seconds are not supported).");                                             \
+	ERR_FAIL_COND_V_MSG(second < 0, m_retval, "Invalid second value of: " + time_calendar_local::itos(second) + ".");                                                                               \
+	ERR_FAIL_COND_V_MSG(day == 0, m_retval, "Invalid day value of: " + time_calendar_local::itos(day) + ", days are 1-indexed and cannot be 0.");                                                   \
+	ERR_FAIL_COND_V_MSG(day < 0, m_retval, "Invalid day value of: " + time_calendar_local::itos(day) + ".");                                                                                        \
+	const int64_t days_in_this_month = calendar::get_days_in_month(year, month);                                                                                                                    \
 	ERR_FAIL_COND_V_MSG(day > days_in_this_month, m_retval, "Invalid day value of: " + time_calendar_local::itos(day) + " which is larger than the maximum for this month, " + time_calendar_local::itos(days_in_this_month) + ".");
 
 namespace calendar {

@@ -145,8 +145,8 @@ constexpr bool is_line_break(char32_t p_char) {
 // (U+FEFF) and the Mongolian vowel separator (U+180E) are not whitespace.
 constexpr bool is_whitespace(char32_t p_char) {
 	return (p_char >= 0x0009 && p_char <= 0x000D) || p_char == 0x0020 || p_char == 0x0085 || p_char == 0x00A0 || p_char == 0x1680 ||
-			(p_char >= 0x2000 && p_char <= 0x200B) || p_char == 0x2028 || p_char == 0x2029 || p_char == 0x202F || p_char == 0x205F ||
-			p_char == 0x3000;
+		   (p_char >= 0x2000 && p_char <= 0x200B) || p_char == 0x2028 || p_char == 0x2029 || p_char == 0x202F || p_char == 0x205F ||
+		   p_char == 0x3000;
 }
 
 // The word-boundary test of editing: tab, space and the printable ASCII
@@ -154,5 +154,5 @@ constexpr bool is_whitespace(char32_t p_char) {
 // breaks and all non-ASCII code points included.
 constexpr bool is_symbol(char32_t p_char) {
 	return p_char == 0x0009 || (p_char >= 0x0020 && p_char <= 0x002F) || (p_char >= 0x003A && p_char <= 0x0040) ||
-			(p_char >= 0x005B && p_char <= 0x005E) || p_char == 0x0060 || (p_char >= 0x007B && p_char <= 0x007E);
+		   (p_char >= 0x005B && p_char <= 0x005E) || p_char == 0x0060 || (p_char >= 0x007B && p_char <= 0x007E);
 }

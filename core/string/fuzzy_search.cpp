@@ -243,8 +243,8 @@ bool FuzzySearch::search(const String &p_target, FuzzySearchResult &r_result) co
 		while (true) {
 			FuzzyTokenMatch match;
 			const bool found = allow_subsequences
-					? fuzzy_search_local::try_subsequence(token, compared, offset, r_result.miss_budget, match)
-					: fuzzy_search_local::try_exact(token, compared, offset, match);
+									   ? fuzzy_search_local::try_subsequence(token, compared, offset, r_result.miss_budget, match)
+									   : fuzzy_search_local::try_exact(token, compared, offset, match);
 			if (!found) {
 				break;
 			}

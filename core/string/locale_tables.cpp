@@ -54,13 +54,13 @@ const char *const country_renames[][2] = {
 
 const char *const plural_rules[][2] = {
 	{ "bm bo dz hnj id ig ii in ja jbo jv jw kde kea km ko lkt lo ms my nqo osa root sah ses sg "
-			"su th to tpi vi wo yo yue zh",
+	  "su th to tpi vi wo yo yue zh",
 			"nplurals=1; plural=0;" },
 	{ "af an asa ast az bal bem bez bg brx ca ce cgg chr ckb da de dv ee el en eo es et eu fi fo "
-			"fur fy gl gsw ha haw he hu ia io it jgo ji jmc ka kaj kcg kk kkj kl ks ksb ku ky lb lg lij "
-			"mas mgo ml mn mr nah nb nd ne nl nn nnh no nr ny nyn om or os pap ps pt rm rof rwk saq sc "
-			"sd sdh seh sn so sq ss ssy st sv sw syr ta te teo tig tk tn tr ts ug ur uz ve vo vun wae "
-			"xh xog yi",
+	  "fur fy gl gsw ha haw he hu ia io it jgo ji jmc ka kaj kcg kk kkj kl ks ksb ku ky lb lg lij "
+	  "mas mgo ml mn mr nah nb nd ne nl nn nnh no nr ny nyn om or os pap ps pt rm rof rwk saq sc "
+	  "sd sdh seh sn so sq ss ssy st sv sw syr ta te teo tig tk tn tr ts ug ur uz ve vo vun wae "
+	  "xh xog yi",
 			"nplurals=2; plural=(n != 1);" },
 	{ "ak bho csw ff fr guw hy kab ln mg nso pa pt_BR si ti wa",
 			"nplurals=2; plural=(n > 1);" },
@@ -125,12 +125,12 @@ const char *const plural_rules[][2] = {
 const NumberSystemRow number_systems[] = {
 	// 0
 	{ "ar ar_AE ar_BH ar_DJ ar_EG ar_ER ar_IL ar_IQ ar_JO ar_KM ar_KW ar_LB ar_MR ar_OM ar_PS "
-			"ar_QA ar_SA ar_SD ar_SO ar_SS ar_SY ar_TD ar_YE ckb ckb_IQ ckb_IR sd sd_PK sd_Arab "
-			"sd_Arab_PK",
+	  "ar_QA ar_SA ar_SD ar_SO ar_SS ar_SY ar_TD ar_YE ckb ckb_IQ ckb_IR sd sd_PK sd_Arab "
+	  "sd_Arab_PK",
 			U"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669\u066B", U"\u066A", U"\u0627\u0633", U"\u0627\u0633" },
 	// 1
 	{ "fa fa_AF fa_IR ks ks_IN ks_Arab ks_Arab_IN lrc lrc_IQ lrc_IR mzn mzn_IR pa_PK pa_Arab "
-			"pa_Arab_PK ps ps_AF ps_PK ur_IN uz_AF uz_Arab uz_Arab_AF",
+	  "pa_Arab_PK ps ps_AF ps_PK ur_IN uz_AF uz_Arab uz_Arab_AF",
 			U"\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9\u066B", U"\u066A", U"\u0627\u0633", U"\u0627\u0633" },
 	// 2
 	{ "as as_IN bn bn_BD bn_IN mni mni_IN mni_Beng mni_Beng_IN",
@@ -152,7 +152,7 @@ const NumberSystemRow number_systems[] = {
 			U"\U00011136\U00011137\U00011138\U00011139\U0001113A\U0001113B\U0001113C\U0001113D\U0001113E\U0001113F.", U"%", U"e", U"E" },
 	// 8
 	{ "ff ff_Adlm_BF ff_Adlm_CM ff_Adlm_GH ff_Adlm_GM ff_Adlm_GN ff_Adlm_GW ff_Adlm_LR ff_Adlm_MR "
-			"ff_Adlm_NE ff_Adlm_NG ff_Adlm_SL ff_Adlm_SN",
+	  "ff_Adlm_NE ff_Adlm_NG ff_Adlm_SL ff_Adlm_SN",
 			U"\U0001E950\U0001E951\U0001E952\U0001E953\U0001E954\U0001E955\U0001E956\U0001E957\U0001E958\U0001E959.", U"%", U"\U0001E909", U"\U0001E909" },
 	{ nullptr, nullptr, nullptr, nullptr, nullptr },
 };

@@ -1,7 +1,7 @@
 #include "core/string/node_path.h"
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
+#include "core/error/error_macros.h"
 
 namespace node_path_local {
 

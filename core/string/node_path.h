@@ -26,7 +26,7 @@
 
 class NodePath {
 	struct Data {
-		std::atomic<uint32_t> refcount{ 1 };
+		std::atomic<uint32_t> refcount { 1 };
 		Vector<StringName> path;
 		Vector<StringName> subpath;
 		// Caches: the names joined with "/", the subnames joined with ":".
@@ -34,10 +34,10 @@ class NodePath {
 		StringName concatenated_path;
 		StringName concatenated_subpath;
 		bool absolute = false;
-		std::atomic<bool> hash_cache_valid{ false };
-		std::atomic<uint32_t> hash_cache{ 0 };
-		std::atomic<bool> concatenated_path_ready{ false };
-		std::atomic<bool> concatenated_subpath_ready{ false };
+		std::atomic<bool> hash_cache_valid { false };
+		std::atomic<uint32_t> hash_cache { 0 };
+		std::atomic<bool> concatenated_path_ready { false };
+		std::atomic<bool> concatenated_subpath_ready { false };
 		// Taken to fill a joined-name cache.
 		SpinLock cache_lock;
 	};

@@ -1,7 +1,7 @@
 #include "core/string/print_string.h"
 
-#include "core/math/color.h"
 #include "core/base/mutex.h"
+#include "core/math/color.h"
 #include "core/os/os.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "core/string/string_name.h"
 
+#include "core/base/mutex.h"
 #include "core/error/error_macros.h"
 #include "core/error/leak_report.h"
-#include "core/base/mutex.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/templates/paged_allocator.h"
@@ -15,7 +15,7 @@
 // destruction any entry that `cleanup` did not free.
 struct StringName::Table {
 	Mutex mutex;
-	PagedAllocator<Data> pool{ 4096 };
+	PagedAllocator<Data> pool { 4096 };
 	Data *buckets[STRING_TABLE_LEN] = {};
 };
 

@@ -38,10 +38,10 @@ private:
 
 	// One interned text. Entries come zero-filled from the table's pool.
 	struct Data {
-		std::atomic<uint32_t> refcount{ 0 };
+		std::atomic<uint32_t> refcount { 0 };
 		// How many of the references were taken by static holders (names
 		// kept until shutdown).
-		std::atomic<uint32_t> static_count{ 0 };
+		std::atomic<uint32_t> static_count { 0 };
 		String name;
 		uint32_t hash = 0;
 		Data *prev = nullptr;
@@ -54,7 +54,7 @@ private:
 	// Head of a bucket chain, for inspection by the tests.
 	static Data *_bucket_head(uint32_t p_bucket);
 
-	static inline std::atomic<bool> configured{ false };
+	static inline std::atomic<bool> configured { false };
 
 	Data *_data = nullptr;
 

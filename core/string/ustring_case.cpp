@@ -108,9 +108,9 @@ String String::split_into_words() const {
 		const bool next_lower = i + 1 < len && is_lower_case_letter(src[i + 1]);
 
 		const bool boundary = (prev_lower && cur_upper) || // 'aA'
-				((prev_upper || prev_digit) && cur_upper && next_lower) || // 'ABc', '2Bc'
-				(prev_digit && cur_lower && next_lower) || // '2ab'
-				((prev_upper || prev_lower) && cur_digit); // 'a2', 'A2'
+							  ((prev_upper || prev_digit) && cur_upper && next_lower) || // 'ABc', '2Bc'
+							  (prev_digit && cur_lower && next_lower) || // '2ab'
+							  ((prev_upper || prev_lower) && cur_digit); // 'a2', 'A2'
 		if (boundary) {
 			ret.append_code_points(src + start, i - start);
 			ret += U' ';

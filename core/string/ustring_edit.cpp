@@ -192,7 +192,6 @@ String _replace_common(const String &p_src, const Text &p_key, const Text &p_wit
 	return ret;
 }
 
-
 } // namespace ustring_edit_local
 
 String String::insert(int p_at_pos, const String &p_string) const {
@@ -472,7 +471,7 @@ String String::remove_char(char32_t p_what) const {
 		return *this;
 	}
 	const char32_t set[1] = { p_what };
-	return ustring_edit_local::remove_chars_in(*this, ustring_edit_local::StringText{ set, 1, nullptr });
+	return ustring_edit_local::remove_chars_in(*this, ustring_edit_local::StringText { set, 1, nullptr });
 }
 
 String String::remove_chars(const String &p_chars) const {

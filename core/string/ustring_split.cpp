@@ -370,21 +370,21 @@ PackedStringArray String::split_on_whitespace(int p_maxsplit) const {
 }
 
 PackedFloat64Array String::split_floats(const String &p_splitter, bool p_allow_empty) const {
-	return ustring_split_local::split_floats(*this, ustring_split_local::OneSplitter{ p_splitter }, p_allow_empty);
+	return ustring_split_local::split_floats(*this, ustring_split_local::OneSplitter { p_splitter }, p_allow_empty);
 }
 
 PackedFloat64Array String::split_floats_any(const Vector<String> &p_splitters, bool p_allow_empty) const {
 	const Vector<String> splitters = ustring_split_local::non_empty_splitters(p_splitters);
-	return ustring_split_local::split_floats(*this, ustring_split_local::AnySplitter{ splitters }, p_allow_empty);
+	return ustring_split_local::split_floats(*this, ustring_split_local::AnySplitter { splitters }, p_allow_empty);
 }
 
 PackedInt32Array String::split_integers(const String &p_splitter, bool p_allow_empty) const {
-	return ustring_split_local::split_integers(*this, ustring_split_local::OneSplitter{ p_splitter }, p_allow_empty);
+	return ustring_split_local::split_integers(*this, ustring_split_local::OneSplitter { p_splitter }, p_allow_empty);
 }
 
 PackedInt32Array String::split_integers_any(const Vector<String> &p_splitters, bool p_allow_empty) const {
 	const Vector<String> splitters = ustring_split_local::non_empty_splitters(p_splitters);
-	return ustring_split_local::split_integers(*this, ustring_split_local::AnySplitter{ splitters }, p_allow_empty);
+	return ustring_split_local::split_integers(*this, ustring_split_local::AnySplitter { splitters }, p_allow_empty);
 }
 
 String String::join(const Vector<String> &p_parts) const {

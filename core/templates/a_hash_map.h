@@ -12,9 +12,9 @@
 // removal of any pair may move them. Keep keys or indices, not pointers,
 // across modifications.
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
 #include "core/base/verbose.h"
+#include "core/error/error_macros.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 
@@ -131,7 +131,7 @@ private:
 	void _insert_metadata(uint32_t p_hash, uint32_t p_element_idx) {
 		uint32_t meta_idx = p_hash & _capacity_mask;
 		if (_metadata[meta_idx].hash == EMPTY_HASH) {
-			_metadata[meta_idx] = Metadata{ p_hash, p_element_idx };
+			_metadata[meta_idx] = Metadata { p_hash, p_element_idx };
 			return;
 		}
 

@@ -60,7 +60,7 @@ class CommandQueueMT {
 			(instance->*method)(std::get<I>(args)...);
 		}
 
-		void call() override { _call(std::index_sequence_for<Args...>{}); }
+		void call() override { _call(std::index_sequence_for<Args...> {}); }
 	};
 
 	template <typename T, typename M, typename R, typename... Args>
@@ -81,7 +81,7 @@ class CommandQueueMT {
 			*ret = (instance->*method)(std::get<I>(args)...);
 		}
 
-		void call() override { _call(std::index_sequence_for<Args...>{}); }
+		void call() override { _call(std::index_sequence_for<Args...> {}); }
 	};
 
 	// Guards everything below.
@@ -98,7 +98,7 @@ class CommandQueueMT {
 	// Where the running flush reads next; 0 when no flush runs.
 	uint64_t read_offset = 0;
 	// Set by the first push after a flush, cleared when the next flush ends.
-	std::atomic<bool> pending_flag{ false };
+	std::atomic<bool> pending_flag { false };
 
 	// Set while this thread flushes any queue.
 	static inline thread_local bool flushing = false;

@@ -22,10 +22,10 @@
 // Placement new always takes a void pointer here: for char elements a char
 // pointer would pick the engine's allocating operator new(size_t, const char *).
 
-#include "core/error/error_list.h"
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
 #include "core/base/verbose.h"
+#include "core/error/error_list.h"
+#include "core/error/error_macros.h"
 
 #include <atomic>
 #include <cstring>

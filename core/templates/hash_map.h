@@ -17,9 +17,9 @@
 // typed pool such as PagedAllocator<HashMapElement<K, V>>, which offers
 // alloc(args...) and free(element).
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
 #include "core/base/verbose.h"
+#include "core/error/error_macros.h"
 #include "core/templates/hash_table_slots.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"

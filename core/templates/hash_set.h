@@ -9,8 +9,8 @@
 // to its key and a key to its slot. Erasing a key moves the last key into the
 // hole, which is the one way the order changes.
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
+#include "core/error/error_macros.h"
 #include "core/templates/hash_table_slots.h"
 #include "core/templates/hashfuncs.h"
 

@@ -8,8 +8,8 @@
 // so operations that take an element refuse, with a report, elements of
 // another list.
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
+#include "core/error/error_macros.h"
 #include "core/templates/sort_array.h"
 
 #include <initializer_list>
@@ -328,7 +328,7 @@ public:
 			aux[i++] = E;
 		}
 
-		SortArray<Element *, AuxiliaryComparator<C>> sorter{ AuxiliaryComparator<C>{ C(std::forward<Args>(p_args)...) } };
+		SortArray<Element *, AuxiliaryComparator<C>> sorter { AuxiliaryComparator<C> { C(std::forward<Args>(p_args)...) } };
 		sorter.sort(aux, s);
 
 		_data->first = aux[0];

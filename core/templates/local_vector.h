@@ -16,9 +16,9 @@
 // (`TightLocalVector`) grows to exactly the size asked for, for arrays that are
 // sized once.
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
 #include "core/base/verbose.h"
+#include "core/error/error_macros.h"
 #include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
 
@@ -256,7 +256,7 @@ public:
 		if (count == 0) {
 			return;
 		}
-		SortArray<T, C, Validate> sorter{ C(std::forward<Args>(p_args)...) };
+		SortArray<T, C, Validate> sorter { C(std::forward<Args>(p_args)...) };
 		sorter.sort(data, count);
 	}
 

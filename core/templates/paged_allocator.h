@@ -13,10 +13,10 @@
 // Elements are constructed and destroyed outside the lock, so their
 // constructors may allocate from other pools.
 
-#include "core/error/error_macros.h"
-#include "core/error/leak_report.h"
 #include "core/base/memory.h"
 #include "core/base/spin_lock.h"
+#include "core/error/error_macros.h"
+#include "core/error/leak_report.h"
 
 #include <type_traits>
 #include <typeinfo>

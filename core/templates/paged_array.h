@@ -14,10 +14,9 @@
 // lock), so arrays on different threads may share it. An array belongs to one
 // thread at a time.
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
 #include "core/base/spin_lock.h"
-
+#include "core/error/error_macros.h"
 
 template <typename T>
 class PagedArrayPool {

@@ -7,8 +7,8 @@
 // Elements never move, so element handles stay valid until their own removal
 // (see rb_tree.h).
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
+#include "core/error/error_macros.h"
 #include "core/templates/pair.h"
 #include "core/templates/rb_tree.h"
 #include "core/templates/sort_array.h"
@@ -20,9 +20,9 @@ class RBMap : RBTree<RBMap<K, V, C, A>, K, C, A> {
 	friend Tree;
 	friend struct RBTreeInspector;
 
-	using typename Tree::Links;
 	using Tree::_data;
 	using Tree::RED;
+	using typename Tree::Links;
 
 public:
 	class Element : private RBTreeLinks {
@@ -54,7 +54,7 @@ public:
 		const V &get() const { return _data.value; }
 
 		Element(const KeyValue<K, V> &p_data) :
-				RBTreeLinks{ RBTreeLinks::RED, &rb_tree_nil, &rb_tree_nil, &rb_tree_nil },
+				RBTreeLinks { RBTreeLinks::RED, &rb_tree_nil, &rb_tree_nil, &rb_tree_nil },
 				_data(p_data) {}
 	};
 

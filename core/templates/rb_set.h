@@ -7,8 +7,8 @@
 // Elements never move, so element handles stay valid until their own removal
 // (see rb_tree.h).
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
+#include "core/error/error_macros.h"
 #include "core/templates/rb_tree.h"
 #include "core/templates/sort_array.h"
 
@@ -19,9 +19,9 @@ class RBSet : RBTree<RBSet<T, C, A>, T, C, A> {
 	friend Tree;
 	friend struct RBTreeInspector;
 
-	using typename Tree::Links;
 	using Tree::_data;
 	using Tree::RED;
+	using typename Tree::Links;
 
 public:
 	class Element : private RBTreeLinks {
@@ -47,7 +47,7 @@ public:
 		const T &get() const { return _data; }
 
 		Element(const T &p_data) :
-				RBTreeLinks{ RBTreeLinks::RED, &rb_tree_nil, &rb_tree_nil, &rb_tree_nil },
+				RBTreeLinks { RBTreeLinks::RED, &rb_tree_nil, &rb_tree_nil, &rb_tree_nil },
 				_data(p_data) {}
 	};
 

@@ -15,8 +15,8 @@
 // class in as a friend. The types of the tree's own elements are only complete
 // once Tree is, hence the deduced return types below.
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
+#include "core/error/error_macros.h"
 #include "core/templates/rb_tree_links.h"
 
 // Steps through the elements of an ordered map or set in key order; V is

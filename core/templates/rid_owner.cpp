@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-std::atomic<uint64_t> RID_AllocBase::base_id{ 1 };
+std::atomic<uint64_t> RID_AllocBase::base_id { 1 };
 
 CharString RID_AllocBase::_element_limit_message(const char *p_description) {
 	std::string text = "Element limit for RID of type '";

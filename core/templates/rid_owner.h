@@ -21,10 +21,10 @@
 // written atomically. A slot must not be looked up while another thread frees
 // it; owners order that themselves.
 
-#include "core/error/error_macros.h"
-#include "core/error/leak_report.h"
 #include "core/base/memory.h"
 #include "core/base/mutex.h"
+#include "core/error/error_macros.h"
+#include "core/error/leak_report.h"
 #include "core/string/ustring.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
@@ -71,7 +71,7 @@ class RID_Alloc : public RID_AllocBase {
 	uint32_t **free_indices = nullptr;
 
 	uint32_t elements_per_chunk = 1;
-	std::atomic<uint32_t> capacity{ 0 };
+	std::atomic<uint32_t> capacity { 0 };
 	uint32_t used = 0;
 	uint32_t max_chunks = 0; // Thread-safe form only.
 

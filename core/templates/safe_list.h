@@ -12,8 +12,8 @@
 // reattach the node, and exactly one caller unlinks it and hands it to the
 // graveyard even when several threads erase at once.
 
-#include "core/error/error_macros.h"
 #include "core/base/memory.h"
+#include "core/error/error_macros.h"
 
 #include <atomic>
 #include <functional>
@@ -25,8 +25,8 @@ template <typename T>
 struct SafeListNode {
 	// Address of the next live-chain node, with bit 0 set once the node is
 	// being erased. Kept after erasure.
-	std::atomic<uintptr_t> next{ 0 };
-	std::atomic<SafeListNode *> next_deleted{ nullptr };
+	std::atomic<uintptr_t> next { 0 };
+	std::atomic<SafeListNode *> next_deleted { nullptr };
 	// Run on the value when the node is freed.
 	std::function<void(T)> deletion_fn = [](T) {};
 	T value;
@@ -87,9 +87,9 @@ public:
 	};
 
 private:
-	std::atomic<Node *> head{ nullptr };
-	std::atomic<Node *> graveyard{ nullptr };
-	std::atomic<uint32_t> iterator_count{ 0 };
+	std::atomic<Node *> head { nullptr };
+	std::atomic<Node *> graveyard { nullptr };
+	std::atomic<uint32_t> iterator_count { 0 };
 
 	static void _free_node(Node *p_node) {
 		p_node->~Node();
@@ -196,7 +196,8 @@ public:
 
 	// Erases the first node holding the value; the function runs on the value
 	// when the node is finally freed. Nothing happens when the value is absent.
-	void erase(const T &p_value, std::function<void(T)> p_deletion_fn = [](T) {}) {
+	void erase(
+			const T &p_value, std::function<void(T)> p_deletion_fn = [](T) {}) {
 		Iterator it = find(p_value);
 		if (it.cursor) {
 			_erase_node(it.cursor, &p_deletion_fn);

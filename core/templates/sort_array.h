@@ -15,10 +15,10 @@
 
 #include <utility>
 
-#define ERR_BAD_COMPARE(m_cond)                                      \
-	if (QUARN_UNLIKELY(m_cond)) {                                          \
+#define ERR_BAD_COMPARE(m_cond)                                       \
+	if (QUARN_UNLIKELY(m_cond)) {                                     \
 		ERR_PRINT("bad comparison function; sorting will be broken"); \
-		break;                                                       \
+		break;                                                        \
 	}
 
 template <typename T>

@@ -87,9 +87,9 @@ TYPED_TEST(MutexLockTest, RelockWaitsForTheOtherHolder) {
 	MutexLock<TypeParam> lock(mutex);
 	lock.unlock_temporarily();
 
-	std::atomic<bool> holding{ false };
-	std::atomic<bool> release{ false };
-	std::atomic<bool> released{ false };
+	std::atomic<bool> holding { false };
+	std::atomic<bool> release { false };
+	std::atomic<bool> released { false };
 	std::thread other([&]() {
 		mutex.lock();
 		holding = true;
@@ -164,7 +164,7 @@ TEST(GlobalMutex, IsRecursiveAndExcludesOtherThreads) {
 	lock_global_mutex();
 	lock_global_mutex();
 
-	std::atomic<bool> entered{ false };
+	std::atomic<bool> entered { false };
 	std::thread other([&]() {
 		lock_global_mutex();
 		entered = true;
@@ -194,7 +194,10 @@ TEST(GlobalMutex, ReportsCanBeMadeWhileHoldingIt) {
 // Every lock kind behind one interface, for the counting test.
 struct UseMutex {
 	Mutex mutex;
-	void run(int &p_counter) { MutexLock<Mutex> lock(mutex); p_counter++; }
+	void run(int &p_counter) {
+		MutexLock<Mutex> lock(mutex);
+		p_counter++;
+	}
 };
 struct UseMutexRecursively {
 	Mutex mutex;
@@ -206,7 +209,10 @@ struct UseMutexRecursively {
 };
 struct UseBinaryMutex {
 	BinaryMutex mutex;
-	void run(int &p_counter) { MutexLock<BinaryMutex> lock(mutex); p_counter++; }
+	void run(int &p_counter) {
+		MutexLock<BinaryMutex> lock(mutex);
+		p_counter++;
+	}
 };
 struct UseBinaryMutexDirectly {
 	BinaryMutex mutex;

@@ -26,7 +26,7 @@ TEST(Semaphore, CountsPostsAndTakes) {
 
 TEST(Semaphore, WaitSleepsUntilPosted) {
 	Semaphore semaphore;
-	std::atomic<bool> woke{ false };
+	std::atomic<bool> woke { false };
 	std::thread waiter([&]() {
 		semaphore.wait();
 		woke = true;
@@ -42,7 +42,7 @@ TEST(Semaphore, WaitSleepsUntilPosted) {
 TEST(Semaphore, PostOfNReleasesNWaiters) {
 	constexpr int WAITERS = 6;
 	Semaphore semaphore;
-	std::atomic<int> woke{ 0 };
+	std::atomic<int> woke { 0 };
 	std::vector<std::thread> waiters;
 	for (int i = 0; i < WAITERS; i++) {
 		waiters.emplace_back([&]() {
@@ -78,8 +78,8 @@ TEST(Semaphore, ProducersAndConsumersOverABoundedBuffer) {
 	Semaphore filled_slots;
 	free_slots.post(SLOTS);
 
-	std::atomic<int64_t> consumed_sum{ 0 };
-	std::atomic<int> consumed{ 0 };
+	std::atomic<int64_t> consumed_sum { 0 };
+	std::atomic<int> consumed { 0 };
 	std::vector<std::thread> threads;
 	for (int p = 0; p < PRODUCERS; p++) {
 		threads.emplace_back([&, p]() {

@@ -21,8 +21,8 @@ TEST(SpinLock, OneHolderAtATime) {
 	constexpr int THREADS = 8;
 	constexpr int ROUNDS = 20000;
 	SpinLock lock;
-	std::atomic<int> inside{ 0 };
-	std::atomic<int> overlaps{ 0 };
+	std::atomic<int> inside { 0 };
+	std::atomic<int> overlaps { 0 };
 	uint64_t sum = 0; // Guarded by the lock only.
 	std::vector<std::thread> threads;
 	for (int t = 0; t < THREADS; t++) {
@@ -49,7 +49,7 @@ TEST(SpinLock, OneHolderAtATime) {
 TEST(SpinLock, WaiterProceedsOnceReleased) {
 	SpinLock lock;
 	lock.lock();
-	std::atomic<bool> entered{ false };
+	std::atomic<bool> entered { false };
 	int data = 0;
 	std::thread other([&]() {
 		lock.lock();

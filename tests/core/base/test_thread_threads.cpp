@@ -60,7 +60,7 @@ TEST(Thread, IdsAreUniqueAcrossStartedAndForeignThreads) {
 	// their number.
 	std::vector<Thread::ID> foreign(count);
 	std::vector<std::thread> others;
-	std::atomic<bool> stable{ true };
+	std::atomic<bool> stable { true };
 	for (int i = 0; i < count; i++) {
 		others.emplace_back([&, i]() {
 			foreign[i] = Thread::get_caller_id();
@@ -105,7 +105,7 @@ TEST(Thread, RestartWithoutWaitIsReportedAndLeavesTheRunningThreadAlone) {
 
 struct SelfWait {
 	Thread *thread = nullptr;
-	std::atomic<bool> returned{ false };
+	std::atomic<bool> returned { false };
 };
 
 void wait_on_self(void *p_user) {
@@ -142,7 +142,7 @@ TEST(Thread, DestroyingAStartedThreadLetsItRunOn) {
 	struct Pair {
 		Semaphore *release;
 		Semaphore *finished;
-	} pair{ &release, &finished };
+	} pair { &release, &finished };
 	{
 		Thread thread;
 		thread.start([](void *p_user) {
@@ -340,7 +340,7 @@ TEST(Thread, NodeSafeFlagIsPerThread) {
 // within a short time. The thread is returned so the caller can let go and
 // join it once the lock has been given back.
 struct Contender {
-	std::atomic<bool> acquired{ false };
+	std::atomic<bool> acquired { false };
 	std::thread thread;
 
 	explicit Contender(const RecursionCountedMutex &p_mutex) {

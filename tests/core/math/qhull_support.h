@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 

@@ -352,8 +352,8 @@ TEST(BasisReference, QuaternionEulerMatchesComposedAxisRotations) {
 		const Vector3 euler((real_t)rng.uniform(-PI_D / 2 + 0.01, PI_D / 2 - 0.01), (real_t)rng.uniform(-PI_D, PI_D), (real_t)rng.uniform(-PI_D, PI_D));
 		SCOPED_TRACE(n);
 		const glm::dquat g = glm::angleAxis((double)euler.y, glm::dvec3(0, 1, 0)) *
-				glm::angleAxis((double)euler.x, glm::dvec3(1, 0, 0)) *
-				glm::angleAxis((double)euler.z, glm::dvec3(0, 0, 1));
+							 glm::angleAxis((double)euler.x, glm::dvec3(1, 0, 0)) *
+							 glm::angleAxis((double)euler.z, glm::dvec3(0, 0, 1));
 		const Quaternion q = Quaternion::from_euler(euler);
 		ASSERT_TRUE(same_rotation(q, Eigen::Quaterniond(g.w, g.x, g.y, g.z), 2e-6));
 		const Vector3 back = q.get_euler(EULER_ORDER_YXZ);

@@ -69,7 +69,7 @@ TEST(Delaunay2D, CircumcircleAndIndices) {
 	Delaunay2D::Triangle t = Delaunay2D::create_triangle(p, 0, 1, 2);
 	EXPECT_EQ(t.circumcenter, Vector2(2, 1));
 	EXPECT_FLOAT_EQ(t.circumradius_squared, 5);
-	EXPECT_EQ((Tri{ t.points[0], t.points[1], t.points[2] }), (Tri{ 0, 1, 2 }));
+	EXPECT_EQ((Tri { t.points[0], t.points[1], t.points[2] }), (Tri { 0, 1, 2 }));
 
 	// Collinear corners give a circle that holds nothing.
 	Vector<Vector2> line = points_of({ Vector2(0, 0), Vector2(1, 0), Vector2(2, 0) });

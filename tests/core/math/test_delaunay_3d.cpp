@@ -142,7 +142,7 @@ bool sphere_holds(const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c, co
 		ld dot(const V &o) const { return x * o.x + y * o.y + z * o.z; }
 		V cross(const V &o) const { return { y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x }; }
 	};
-	auto v = [](const Vector3 &p) { return V{ ld(p.x), ld(p.y), ld(p.z) }; };
+	auto v = [](const Vector3 &p) { return V { ld(p.x), ld(p.y), ld(p.z) }; };
 	V a = v(p_a), r1 = v(p_b) - a, r2 = v(p_c) - a, r3 = v(p_d) - a;
 	ld det = r1.dot(r2.cross(r3));
 	V c = a + (r2.cross(r3) * r1.dot(r1) + r3.cross(r1) * r2.dot(r2) + r1.cross(r2) * r3.dot(r3)) * (1 / (2 * det));

@@ -205,10 +205,10 @@ TEST(DynamicBVH, InsertShapesTheTree) {
 	EXPECT_EQ(tree.get_leaf_count(), 2);
 
 	// Extraction lists the first child first; queries visit the second first.
-	EXPECT_EQ(extracted_tags(tree), (std::vector<uintptr_t>{ 1, 2 }));
+	EXPECT_EQ(extracted_tags(tree), (std::vector<uintptr_t> { 1, 2 }));
 	std::vector<uintptr_t> found;
 	tree.aabb_query(box(-10, -10, -10, 30, 30, 30), [&](void *p_data) { found.push_back(untag(p_data)); });
-	EXPECT_EQ(found, (std::vector<uintptr_t>{ 2, 1 }));
+	EXPECT_EQ(found, (std::vector<uintptr_t> { 2, 1 }));
 
 	// A leaf equally close to both children goes to the second one.
 	tree.insert(box(2, 0, 0), tag(3));
@@ -520,8 +520,8 @@ TEST(DynamicBVH, TopDownSplits) {
 		}
 		tree.optimize_top_down(2);
 		EXPECT_EQ(check_tree(tree), 8);
-		EXPECT_EQ(sorted(leaf_tags(tree.bvh_root->children[0])), (std::vector<uintptr_t>{ 1, 3, 5, 7 }));
-		EXPECT_EQ(sorted(leaf_tags(tree.bvh_root->children[1])), (std::vector<uintptr_t>{ 2, 4, 6, 8 }));
+		EXPECT_EQ(sorted(leaf_tags(tree.bvh_root->children[0])), (std::vector<uintptr_t> { 1, 3, 5, 7 }));
+		EXPECT_EQ(sorted(leaf_tags(tree.bvh_root->children[1])), (std::vector<uintptr_t> { 2, 4, 6, 8 }));
 		EXPECT_EQ(tree.get_max_depth(), 4);
 	}
 }
@@ -580,7 +580,7 @@ TEST(DynamicBVH, RebuildsKeepLeavesWithoutUsableOrder) {
 		tree.insert(AABB(Vector3(-INF, 0, 0), Vector3(INF, 1, 1)), tag(1));
 		tree.insert(box(1, 0, 0), tag(2));
 		tree.insert(box(3, 0, 0), tag(3));
-		ASSERT_EQ(extracted_tags(tree), (std::vector<uintptr_t>{ 1, 2, 3 }));
+		ASSERT_EQ(extracted_tags(tree), (std::vector<uintptr_t> { 1, 2, 3 }));
 		ErrorCapture capture;
 		tree.optimize_top_down(2);
 		ASSERT_EQ(capture.count(), 1u);
@@ -604,7 +604,7 @@ TEST(DynamicBVH, RebuildsKeepLeavesWithoutUsableOrder) {
 		} else {
 			tree.optimize_bottom_up();
 		}
-		EXPECT_EQ(sorted(leaf_tags(tree.bvh_root)), (std::vector<uintptr_t>{ 1, 2, 3, 4, 5, 6, 7, 8 }));
+		EXPECT_EQ(sorted(leaf_tags(tree.bvh_root)), (std::vector<uintptr_t> { 1, 2, 3, 4, 5, 6, 7, 8 }));
 		EXPECT_EQ(check_tree(tree, false), 8);
 		// NaN boxes poison the boxes above them, so no result is promised;
 		// the walks must just run.
@@ -621,7 +621,7 @@ TEST(DynamicBVH, BoxQueryCountsTouchingBoxes) {
 	tree.insert(box(0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0.5f), tag(4)); // inside
 	std::set<uintptr_t> found;
 	tree.aabb_query(box(0, 0, 0), [&](void *p_data) { found.insert(untag(p_data)); });
-	EXPECT_EQ(found, (std::set<uintptr_t>{ 1, 2, 4 }));
+	EXPECT_EQ(found, (std::set<uintptr_t> { 1, 2, 4 }));
 }
 
 TEST(DynamicBVH, ConvexQuery) {
@@ -642,7 +642,7 @@ TEST(DynamicBVH, ConvexQuery) {
 	}
 	std::set<uintptr_t> found;
 	tree.convex_query(planes, 6, points, 8, [&](void *p_data) { found.insert(untag(p_data)); });
-	EXPECT_EQ(found, (std::set<uintptr_t>{ 1, 3 }));
+	EXPECT_EQ(found, (std::set<uintptr_t> { 1, 3 }));
 
 	// Without points nothing is reported.
 	found.clear();
@@ -661,7 +661,7 @@ TEST(DynamicBVH, ConvexQuery) {
 	}
 	found.clear();
 	slanted.convex_query(&cut, 1, far_points, 8, [&](void *p_data) { found.insert(untag(p_data)); });
-	EXPECT_EQ(found, (std::set<uintptr_t>{ 1 }));
+	EXPECT_EQ(found, (std::set<uintptr_t> { 1 }));
 }
 
 TEST(DynamicBVH, RayQuery) {

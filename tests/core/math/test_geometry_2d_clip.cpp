@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -133,10 +133,10 @@ public:
 	}
 };
 
-#define SKIP_WITHOUT_SHAPELY()                                      \
-	if (Shapely::python() == nullptr) {                             \
-		GTEST_SKIP() << "python3 with shapely is not installed";    \
-	} else                                                          \
+#define SKIP_WITHOUT_SHAPELY()                                   \
+	if (Shapely::python() == nullptr) {                          \
+		GTEST_SKIP() << "python3 with shapely is not installed"; \
+	} else                                                       \
 		((void)0)
 
 TEST(Geometry2DClip, OverlappingSquares) {
@@ -170,7 +170,7 @@ TEST(Geometry2DClip, BooleanShapes) {
 	Paths holed = Geometry2D::clip_polygons(rect(0, 0, 4, 4), rect(1, 1, 2, 2));
 	ASSERT_EQ(holed.size(), 2);
 	std::multiset<double> areas = { signed_area(holed[0]), signed_area(holed[1]) };
-	EXPECT_EQ(areas, (std::multiset<double>{ -4, 16 }));
+	EXPECT_EQ(areas, (std::multiset<double> { -4, 16 }));
 
 	EXPECT_TRUE(Geometry2D::intersect_polygons(rect(0, 0, 1, 1), rect(2, 2, 1, 1)).is_empty());
 	EXPECT_TRUE(Geometry2D::exclude_polygons(rect(0, 0, 1, 1), rect(0, 0, 1, 1)).is_empty());
@@ -206,12 +206,12 @@ TEST(Geometry2DClip, PolylineWithPolygon) {
 
 	Paths inside = Geometry2D::intersect_polyline_with_polygon(line, square);
 	ASSERT_EQ(inside.size(), 1);
-	EXPECT_EQ(point_set(inside[0]), (std::set<std::pair<float, float>>{ { 0.0f, 1.0f }, { 2.0f, 1.0f } }));
+	EXPECT_EQ(point_set(inside[0]), (std::set<std::pair<float, float>> { { 0.0f, 1.0f }, { 2.0f, 1.0f } }));
 
 	EXPECT_TRUE(Geometry2D::intersect_polyline_with_polygon(poly({ Vector2(5, 5), Vector2(6, 6) }), square).is_empty());
 	Paths whole = Geometry2D::clip_polyline_with_polygon(poly({ Vector2(5, 5), Vector2(6, 6) }), square);
 	ASSERT_EQ(whole.size(), 1);
-	EXPECT_EQ(point_set(whole[0]), (std::set<std::pair<float, float>>{ { 5.0f, 5.0f }, { 6.0f, 6.0f } }));
+	EXPECT_EQ(point_set(whole[0]), (std::set<std::pair<float, float>> { { 5.0f, 5.0f }, { 6.0f, 6.0f } }));
 }
 
 TEST(Geometry2DClip, OffsetPolygon) {

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
-#include <random>
 #include <vector>
 
 namespace test_geometry_3d_voxels {

@@ -118,14 +118,14 @@ TEST(PolygonPartition, Orientation) {
 	PartitionPolygon flat = make_polygon({ Vector2(0, 0), Vector2(1, 0), Vector2(2, 0) });
 	EXPECT_EQ(flat.ComputeOrientation(), ORIENTATION_NONE);
 	flat.ForceOrientation(ORIENTATION_CW);
-	EXPECT_EQ(points_of(flat), (std::vector<Vector2>{ Vector2(0, 0), Vector2(1, 0), Vector2(2, 0) }));
+	EXPECT_EQ(points_of(flat), (std::vector<Vector2> { Vector2(0, 0), Vector2(1, 0), Vector2(2, 0) }));
 
 	PartitionPolygon tri;
 	tri.SetTriangle(Vector2(1, 2), Vector2(3, 4), Vector2(5, 6));
 	EXPECT_EQ(tri.GetNumPoints(), 3);
 	EXPECT_FALSE(tri.IsHole());
 	tri.Allocate(2);
-	EXPECT_EQ(points_of(tri), (std::vector<Vector2>{ Vector2(), Vector2() }));
+	EXPECT_EQ(points_of(tri), (std::vector<Vector2> { Vector2(), Vector2() }));
 }
 
 TEST(PolygonPartition, ConvexAndTriangleUnchanged) {
@@ -195,7 +195,7 @@ TEST(PolygonPartition, SquareWithHole) {
 	ASSERT_EQ(bridged.size(), 1);
 	// The hole's first rightmost point (3, 3) joins the outer vertex (4, 4),
 	// which turns least away from +x among the visible ones.
-	EXPECT_EQ(points_of(bridged.front()->get()), (std::vector<Vector2>{
+	EXPECT_EQ(points_of(bridged.front()->get()), (std::vector<Vector2> {
 														 Vector2(0, 0), Vector2(4, 0), Vector2(4, 4),
 														 Vector2(3, 3), Vector2(3, 1), Vector2(1, 1), Vector2(1, 3), Vector2(3, 3),
 														 Vector2(4, 4), Vector2(0, 4) }));
@@ -233,7 +233,7 @@ TEST(PolygonPartition, TwoHolesRightmostFirst) {
 	ASSERT_EQ(merged.size(), 4u + 4 + 2 + 4 + 2);
 	// The right hole went in first, bridged from (8, 3) to the corner (10, 4);
 	// the left one then bridges from (3, 3) to the right hole's (6, 3).
-	EXPECT_EQ(merged, (std::vector<Vector2>{
+	EXPECT_EQ(merged, (std::vector<Vector2> {
 							  Vector2(0, 0), Vector2(10, 0), Vector2(10, 4),
 							  Vector2(8, 3), Vector2(8, 1), Vector2(6, 1), Vector2(6, 3),
 							  Vector2(3, 3), Vector2(3, 1), Vector2(1, 1), Vector2(1, 3), Vector2(3, 3),
@@ -302,7 +302,7 @@ TEST(PolygonPartition, MinimumWeight) {
 	PartitionPolygon arrow = make_polygon({ Vector2(0, 0), Vector2(4, 2), Vector2(0, 4), Vector2(1, 2) });
 	PartitionPolygonList triangles;
 	EXPECT_EQ(PolygonPartition::TriangulateMinimumWeight(&arrow, &triangles), 1);
-	EXPECT_EQ(pieces_of(triangles), (Pieces{ { Vector2(0, 0), Vector2(4, 2), Vector2(1, 2) }, { Vector2(4, 2), Vector2(0, 4), Vector2(1, 2) } }));
+	EXPECT_EQ(pieces_of(triangles), (Pieces { { Vector2(0, 0), Vector2(4, 2), Vector2(1, 2) }, { Vector2(4, 2), Vector2(0, 4), Vector2(1, 2) } }));
 
 	// A clockwise outline has no usable diagonal.
 	PartitionPolygon pentagon_cw = make_polygon({ Vector2(0, 0), Vector2(-1, 1), Vector2(1, 3), Vector2(3, 1), Vector2(2, 0) });

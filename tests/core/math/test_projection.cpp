@@ -86,7 +86,7 @@ bool near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tol = 1e-5f) {
 }
 
 struct Random {
-	std::mt19937 gen{ 1217 };
+	std::mt19937 gen { 1217 };
 	float uniform(float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen); }
 	// A random matrix kept away from singular by a strong diagonal.
 	Projection matrix() {

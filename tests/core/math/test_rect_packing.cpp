@@ -51,13 +51,13 @@ TEST(MakeAtlas, DesignCases) {
 	Vector<Vector2i> result;
 	Vector2i size;
 	Geometry2D::make_atlas(sizes_of({ Vector2i(10, 10) }), result, size);
-	EXPECT_EQ(to_std(result), std::vector<Vector2i>{ Vector2i(0, 0) });
+	EXPECT_EQ(to_std(result), std::vector<Vector2i> { Vector2i(0, 0) });
 	EXPECT_EQ(size, Vector2i(10, 10));
 
 	// Width 64 stacks them (aspect 4); width 128 makes a 2 x 2 block.
 	Geometry2D::make_atlas(sizes_of({ Vector2i(64, 64), Vector2i(64, 64), Vector2i(64, 64), Vector2i(64, 64) }), result, size);
 	EXPECT_EQ(size, Vector2i(128, 128));
-	EXPECT_EQ(to_std(result), (std::vector<Vector2i>{ Vector2i(0, 0), Vector2i(64, 0), Vector2i(64, 64), Vector2i(0, 64) }));
+	EXPECT_EQ(to_std(result), (std::vector<Vector2i> { Vector2i(0, 0), Vector2i(64, 0), Vector2i(64, 64), Vector2i(0, 64) }));
 }
 
 TEST(MakeAtlas, ShelvesAndStacks) {
@@ -71,7 +71,7 @@ TEST(MakeAtlas, ShelvesAndStacks) {
 	// last 4 x 2 above the first: extents (8, 12), rounded (8, 16). Wider
 	// atlases stack the three narrow ones beside the 8 x 8: (12, 8), rounded
 	// (16, 8). Both have aspect 2; the first candidate wins.
-	EXPECT_EQ(to_std(result), (std::vector<Vector2i>{ Vector2i(0, 8), Vector2i(0, 0), Vector2i(4, 8), Vector2i(0, 10) }));
+	EXPECT_EQ(to_std(result), (std::vector<Vector2i> { Vector2i(0, 8), Vector2i(0, 0), Vector2i(4, 8), Vector2i(0, 10) }));
 	EXPECT_EQ(size, Vector2i(8, 12));
 
 	std::mt19937 rng(99);
@@ -105,7 +105,7 @@ TEST(MakeAtlas, RefusesBadInput) {
 		EXPECT_EQ(capture.last_error(), c.error) << c.name;
 		EXPECT_EQ(capture.reports()[0].function, "make_atlas");
 		EXPECT_NE(capture.reports()[0].file.find("core/math/geometry_2d"), std::string::npos);
-		EXPECT_EQ(to_std(result), std::vector<Vector2i>{ Vector2i(7, 7) }) << c.name << ": untouched";
+		EXPECT_EQ(to_std(result), std::vector<Vector2i> { Vector2i(7, 7) }) << c.name << ": untouched";
 		EXPECT_EQ(size, Vector2i(3, 3)) << c.name << ": untouched";
 	}
 }
@@ -131,15 +131,15 @@ TEST(MakeAtlas, RefusesRectangleWiderThanAnyCandidate) {
 TEST(PackRectsSkyline, DesignCases) {
 	// All fit: z = 1, input order; taller first, then wider.
 	Vector<Vector3i> r = Geometry2D::pack_rects_skyline(sizes_of({ Vector2i(2, 2), Vector2i(3, 5), Vector2i(4, 5) }), Vector2i(10, 10));
-	EXPECT_EQ(to_std(r), (std::vector<Vector3i>{ Vector3i(7, 0, 1), Vector3i(4, 0, 1), Vector3i(0, 0, 1) }));
+	EXPECT_EQ(to_std(r), (std::vector<Vector3i> { Vector3i(7, 0, 1), Vector3i(4, 0, 1), Vector3i(0, 0, 1) }));
 
 	// Too large for the atlas: not placed, the others still are.
 	r = Geometry2D::pack_rects_skyline(sizes_of({ Vector2i(4, 4), Vector2i(11, 1), Vector2i(2, 12), Vector2i(3, 3) }), Vector2i(10, 10));
-	EXPECT_EQ(to_std(r), (std::vector<Vector3i>{ Vector3i(0, 0, 1), Vector3i(UNPLACED, UNPLACED, 0), Vector3i(UNPLACED, UNPLACED, 0), Vector3i(4, 0, 1) }));
+	EXPECT_EQ(to_std(r), (std::vector<Vector3i> { Vector3i(0, 0, 1), Vector3i(UNPLACED, UNPLACED, 0), Vector3i(UNPLACED, UNPLACED, 0), Vector3i(4, 0, 1) }));
 
 	// Zero-sized rectangles are reported as placed at (0, 0).
 	r = Geometry2D::pack_rects_skyline(sizes_of({ Vector2i(5, 5), Vector2i(0, 3), Vector2i(3, 0) }), Vector2i(5, 5));
-	EXPECT_EQ(to_std(r), (std::vector<Vector3i>{ Vector3i(0, 0, 1), Vector3i(0, 0, 1), Vector3i(0, 0, 1) }));
+	EXPECT_EQ(to_std(r), (std::vector<Vector3i> { Vector3i(0, 0, 1), Vector3i(0, 0, 1), Vector3i(0, 0, 1) }));
 
 	EXPECT_TRUE(Geometry2D::pack_rects_skyline(Vector<Vector2i>(), Vector2i(4, 4)).is_empty());
 }
@@ -148,16 +148,16 @@ TEST(PackRectsSkyline, SkylineRestsOnHighestLevel) {
 	// 6 x 4 at (0, 0), 4 x 3 beside it, 3 x 2 on top of the lower one, then
 	// a 10 x 1 spanning both needs the highest level under it.
 	Vector<Vector3i> r = Geometry2D::pack_rects_skyline(sizes_of({ Vector2i(6, 4), Vector2i(4, 3), Vector2i(3, 2), Vector2i(10, 1) }), Vector2i(10, 10));
-	EXPECT_EQ(to_std(r), (std::vector<Vector3i>{ Vector3i(0, 0, 1), Vector3i(6, 0, 1), Vector3i(6, 3, 1), Vector3i(0, 5, 1) }));
+	EXPECT_EQ(to_std(r), (std::vector<Vector3i> { Vector3i(0, 0, 1), Vector3i(6, 0, 1), Vector3i(6, 3, 1), Vector3i(0, 5, 1) }));
 
 	// Full height used: the next one fails on the height.
 	r = Geometry2D::pack_rects_skyline(sizes_of({ Vector2i(4, 4), Vector2i(4, 4), Vector2i(4, 1) }), Vector2i(4, 8));
-	EXPECT_EQ(to_std(r), (std::vector<Vector3i>{ Vector3i(0, 0, 1), Vector3i(0, 4, 1), Vector3i(UNPLACED, UNPLACED, 0) }));
+	EXPECT_EQ(to_std(r), (std::vector<Vector3i> { Vector3i(0, 0, 1), Vector3i(0, 4, 1), Vector3i(UNPLACED, UNPLACED, 0) }));
 }
 
 TEST(PackRectsSkyline, EqualSizesKeepInputOrder) {
 	Vector<Vector3i> r = Geometry2D::pack_rects_skyline(sizes_of({ Vector2i(2, 2), Vector2i(2, 2), Vector2i(2, 2), Vector2i(2, 2) }), Vector2i(4, 4));
-	EXPECT_EQ(to_std(r), (std::vector<Vector3i>{ Vector3i(0, 0, 1), Vector3i(2, 0, 1), Vector3i(0, 2, 1), Vector3i(2, 2, 1) }));
+	EXPECT_EQ(to_std(r), (std::vector<Vector3i> { Vector3i(0, 0, 1), Vector3i(2, 0, 1), Vector3i(0, 2, 1), Vector3i(2, 2, 1) }));
 }
 
 TEST(PackRectsSkyline, RandomLayoutsAreValid) {
@@ -200,11 +200,11 @@ TEST(PackRectsSkyline, RefusesBadInput) {
 
 	// A negative size cannot be placed; it leaves the skyline as it was.
 	Vector<Vector3i> r = Geometry2D::pack_rects_skyline(sizes_of({ Vector2i(4, -3), Vector2i(-1, 2), Vector2i(4, 4), Vector2i(4, 4) }), Vector2i(4, 8));
-	EXPECT_EQ(to_std(r), (std::vector<Vector3i>{ Vector3i(UNPLACED, UNPLACED, 0), Vector3i(UNPLACED, UNPLACED, 0), Vector3i(0, 0, 1), Vector3i(0, 4, 1) }));
+	EXPECT_EQ(to_std(r), (std::vector<Vector3i> { Vector3i(UNPLACED, UNPLACED, 0), Vector3i(UNPLACED, UNPLACED, 0), Vector3i(0, 0, 1), Vector3i(0, 4, 1) }));
 
 	// A height of 0 or less places only zero-sized rectangles.
 	r = Geometry2D::pack_rects_skyline(sizes_of({ Vector2i(1, 1), Vector2i(0, 1) }), Vector2i(4, 0));
-	EXPECT_EQ(to_std(r), (std::vector<Vector3i>{ Vector3i(UNPLACED, UNPLACED, 0), Vector3i(0, 0, 1) }));
+	EXPECT_EQ(to_std(r), (std::vector<Vector3i> { Vector3i(UNPLACED, UNPLACED, 0), Vector3i(0, 0, 1) }));
 }
 
 TEST(SkylinePacker, AlignmentAndStorage) {

@@ -439,7 +439,7 @@ glm::dmat4 to_glm(const Transform2D &p_t) {
 }
 
 struct Random {
-	std::mt19937 gen{ 20261217 };
+	std::mt19937 gen { 20261217 };
 	float uniform(float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen); }
 
 	// Scales in [0.25, 4] of either sign and skews up to 1.2 rad keep the
@@ -478,8 +478,8 @@ TEST(Transform2D, MatchesGlmOnRandomTransforms) {
 		glm::dmat4 shear(1.0);
 		shear[1] = glm::dvec4(-std::sin(double(skew)), std::cos(double(skew)), 0, 0);
 		const glm::dmat4 built = glm::translate(glm::dmat4(1.0), glm::dvec3(pos.x, pos.y, 0)) *
-				glm::rotate(glm::dmat4(1.0), double(rot), z_axis) * shear *
-				glm::scale(glm::dmat4(1.0), glm::dvec3(scale.x, scale.y, 1));
+								 glm::rotate(glm::dmat4(1.0), double(rot), z_axis) * shear *
+								 glm::scale(glm::dmat4(1.0), glm::dvec3(scale.x, scale.y, 1));
 		ASSERT_TRUE(matches(Transform2D(rot, scale, skew, pos), built, 2e-6));
 
 		// Parent-frame forms multiply from the left, local forms from the right.

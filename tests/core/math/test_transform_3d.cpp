@@ -52,11 +52,11 @@ bool near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tol = 1e-5f) {
 
 bool near(const Transform3D &p_a, const Transform3D &p_b, real_t p_tol = 1e-5f) {
 	return near(p_a.basis[0], p_b.basis[0], p_tol) && near(p_a.basis[1], p_b.basis[1], p_tol) &&
-			near(p_a.basis[2], p_b.basis[2], p_tol) && near(p_a.origin, p_b.origin, p_tol);
+		   near(p_a.basis[2], p_b.basis[2], p_tol) && near(p_a.origin, p_b.origin, p_tol);
 }
 
 struct Random {
-	std::mt19937 gen{ 20261217 };
+	std::mt19937 gen { 20261217 };
 	float uniform(float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen); }
 	Vector3 vec(float p_lo = -10, float p_hi = 10) { return Vector3(uniform(p_lo, p_hi), uniform(p_lo, p_hi), uniform(p_lo, p_hi)); }
 	Vector3 axis() {

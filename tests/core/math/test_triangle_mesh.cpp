@@ -147,9 +147,15 @@ TEST(TriangleMesh, WeldsAtTenThousandth) {
 	// The shared corners differ below the grid step and round to the same
 	// multiples of 0.0001; the far corner of the second triangle does not.
 	const Vector<Vector3> soup = points_of({
-			Vector3(0, 0, 0), Vector3(1.00001f, 0, 0), Vector3(0, 0.99999f, 0),
-			Vector3(0.99999f, 0.00002f, 0), Vector3(1, 1, 0), Vector3(-0.00001f, 1.00004f, 0),
-			Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(1.0002f, 1, 0),
+			Vector3(0, 0, 0),
+			Vector3(1.00001f, 0, 0),
+			Vector3(0, 0.99999f, 0),
+			Vector3(0.99999f, 0.00002f, 0),
+			Vector3(1, 1, 0),
+			Vector3(-0.00001f, 1.00004f, 0),
+			Vector3(0, 0, 0),
+			Vector3(1, 1, 0),
+			Vector3(1.0002f, 1, 0),
 	});
 	TriangleMesh mesh;
 	ErrorCapture capture;
@@ -281,7 +287,7 @@ int check_subtree(const std::vector<Access::Node> &p_nodes, int p_node, std::vec
 TEST(TriangleMesh, HierarchyShape) {
 	for (int count : { 2, 3, 7, 64, 300 }) {
 		SCOPED_TRACE(count);
-		Rng rng{ uint32_t(count) };
+		Rng rng { uint32_t(count) };
 		TriangleMesh mesh;
 		mesh.create(random_soup(rng, count, 20, 1));
 		ASSERT_TRUE(mesh.is_valid());

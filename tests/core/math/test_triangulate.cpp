@@ -80,11 +80,11 @@ TEST(Triangulate, TooFewPointsLeaveResult) {
 	result.push_back(7);
 	EXPECT_FALSE(Triangulate::triangulate(contour({ Vector2(0, 0), Vector2(1, 0) }), result));
 	EXPECT_FALSE(Triangulate::triangulate(Vector<Vector2>(), result));
-	EXPECT_EQ(to_std(result), std::vector<int>{ 7 });
+	EXPECT_EQ(to_std(result), std::vector<int> { 7 });
 
 	// A successful call appends.
 	EXPECT_TRUE(Triangulate::triangulate(contour({ Vector2(0, 0), Vector2(1, 0), Vector2(0, 1) }), result));
-	EXPECT_EQ(to_std(result), (std::vector<int>{ 7, 2, 0, 1 }));
+	EXPECT_EQ(to_std(result), (std::vector<int> { 7, 2, 0, 1 }));
 }
 
 TEST(Triangulate, ConcavePolygonsCover) {

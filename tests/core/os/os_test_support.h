@@ -4,9 +4,9 @@
 // moves only when the test moves it or when the object sleeps, and with the
 // output of its logger chain recorded instead of written.
 
+#include "core/base/memory.h"
 #include "core/error/error_macros.h"
 #include "core/io/logger.h"
-#include "core/base/memory.h"
 #include "platform/linux/os_linux.h"
 
 #include <cstdio>

@@ -54,7 +54,7 @@ void expect_events(const std::vector<MIDIDriver::Event> &p_got, const std::vecto
 }
 
 Expected note_on(int32_t p_channel, int32_t p_pitch, int32_t p_velocity) {
-	Expected e{ MIDIMessage::NOTE_ON };
+	Expected e { MIDIMessage::NOTE_ON };
 	e.channel = p_channel;
 	e.pitch = p_pitch;
 	e.velocity = p_velocity;
@@ -68,7 +68,7 @@ Expected note_off(int32_t p_channel, int32_t p_pitch, int32_t p_velocity) {
 }
 
 Expected plain(MIDIMessage p_message) {
-	return Expected{ p_message };
+	return Expected { p_message };
 }
 
 class TestDriver : public MIDIDriver {
@@ -156,37 +156,37 @@ TEST(MIDIDriver, SendEventFields) {
 	MIDIDriver::send_event(0, 0xFA);
 	EXPECT_TRUE(capture.empty());
 
-	Expected e_bend{ MIDIMessage::PITCH_BEND };
+	Expected e_bend { MIDIMessage::PITCH_BEND };
 	e_bend.pitch = 8192;
-	Expected e_bend_max{ MIDIMessage::PITCH_BEND, 1 };
+	Expected e_bend_max { MIDIMessage::PITCH_BEND, 1 };
 	e_bend_max.pitch = 16383;
-	Expected e_cc{ MIDIMessage::CONTROL_CHANGE, 2 };
+	Expected e_cc { MIDIMessage::CONTROL_CHANGE, 2 };
 	e_cc.controller_number = 7;
 	e_cc.controller_value = 99;
-	Expected e_touch{ MIDIMessage::AFTERTOUCH };
+	Expected e_touch { MIDIMessage::AFTERTOUCH };
 	e_touch.pitch = 64;
 	e_touch.pressure = 33;
-	Expected e_program{ MIDIMessage::PROGRAM_CHANGE };
+	Expected e_program { MIDIMessage::PROGRAM_CHANGE };
 	e_program.instrument = 12;
 	e_program.device = 1;
-	Expected e_pressure{ MIDIMessage::CHANNEL_PRESSURE, 9 };
+	Expected e_pressure { MIDIMessage::CHANNEL_PRESSURE, 9 };
 	e_pressure.pressure = 12;
 	Expected e_ch15 = note_on(15, 60, 100);
 	e_ch15.device = 3;
 	expect_events(sink.events, {
-										   note_on(0, 60, 100),
-										   e_ch15,
-										   note_off(5, 60, 100),
-										   e_bend,
-										   e_bend_max,
-										   e_cc,
-										   e_touch,
-										   e_program,
-										   e_pressure,
-										   plain(MIDIMessage::SONG_POSITION_POINTER),
-										   plain(MIDIMessage::QUARTER_FRAME),
-										   plain(MIDIMessage::START),
-								   });
+									   note_on(0, 60, 100),
+									   e_ch15,
+									   note_off(5, 60, 100),
+									   e_bend,
+									   e_bend_max,
+									   e_cc,
+									   e_touch,
+									   e_program,
+									   e_pressure,
+									   plain(MIDIMessage::SONG_POSITION_POINTER),
+									   plain(MIDIMessage::QUARTER_FRAME),
+									   plain(MIDIMessage::START),
+							   });
 }
 
 TEST(MIDIDriver, SendEventWithTooFewDataBytesIsReportedAndDropped) {
@@ -212,12 +212,12 @@ TEST(MIDIDriver, ParserByteStreams) {
 		std::vector<uint8_t> bytes;
 		std::vector<Expected> events;
 	};
-	Expected e_select{ MIDIMessage::SONG_SELECT };
-	Expected e_program{ MIDIMessage::PROGRAM_CHANGE, 2 };
+	Expected e_select { MIDIMessage::SONG_SELECT };
+	Expected e_program { MIDIMessage::PROGRAM_CHANGE, 2 };
 	e_program.instrument = 5;
 	Expected e_program2 = e_program;
 	e_program2.instrument = 6;
-	Expected e_bend{ MIDIMessage::PITCH_BEND, 1 };
+	Expected e_bend { MIDIMessage::PITCH_BEND, 1 };
 	e_bend.pitch = 0x7F | (0x01 << 7);
 
 	const Case cases[] = {
@@ -285,7 +285,7 @@ TEST(MIDIDriver, ParserStateAndDeviceIndex) {
 
 	Expected clock = plain(MIDIMessage::TIMING_CLOCK);
 	clock.device = 4;
-	Expected cc{ MIDIMessage::CONTROL_CHANGE };
+	Expected cc { MIDIMessage::CONTROL_CHANGE };
 	cc.controller_number = 7;
 	cc.controller_value = 127;
 	cc.device = 4;

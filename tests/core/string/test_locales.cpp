@@ -198,8 +198,8 @@ TEST_F(Locales, CompareLocalesCachesByPair) {
 TEST_F(Locales, AllLanguages) {
 	const std::vector<std::string> languages = to_std(LocaleData::get_all_languages());
 	ASSERT_EQ(languages.size(), 616u);
-	EXPECT_EQ(std::vector<std::string>(languages.begin(), languages.begin() + 4), (std::vector<std::string>{ "aa", "ab", "ace", "ach" }));
-	EXPECT_EQ(std::vector<std::string>(languages.end() - 3, languages.end()), (std::vector<std::string>{ "zu", "zun", "zza" }));
+	EXPECT_EQ(std::vector<std::string>(languages.begin(), languages.begin() + 4), (std::vector<std::string> { "aa", "ab", "ace", "ach" }));
+	EXPECT_EQ(std::vector<std::string>(languages.end() - 3, languages.end()), (std::vector<std::string> { "zu", "zun", "zza" }));
 	// nan keeps its first place, before naq; table order is kept (ayc before ay).
 	const auto at = [&](const char *p_code) { return std::find(languages.begin(), languages.end(), p_code) - languages.begin(); };
 	EXPECT_LT(at("nan"), at("naq"));
@@ -218,7 +218,7 @@ TEST_F(Locales, AllLanguages) {
 TEST_F(Locales, AllScripts) {
 	const std::vector<std::string> scripts = to_std(LocaleData::get_all_scripts());
 	ASSERT_EQ(scripts.size(), 191u);
-	EXPECT_EQ(std::vector<std::string>(scripts.begin(), scripts.begin() + 3), (std::vector<std::string>{ "Adlm", "Afak", "Aghb" }));
+	EXPECT_EQ(std::vector<std::string>(scripts.begin(), scripts.begin() + 3), (std::vector<std::string> { "Adlm", "Afak", "Aghb" }));
 	EXPECT_EQ(scripts.back(), "Zanb");
 	for (const std::string &s : scripts) {
 		EXPECT_EQ(s.size(), 4u) << s;
@@ -230,12 +230,12 @@ TEST_F(Locales, AllScripts) {
 TEST_F(Locales, AllCountries) {
 	const std::vector<std::string> countries = to_std(LocaleData::get_all_countries());
 	ASSERT_EQ(countries.size(), 261u);
-	EXPECT_EQ(std::vector<std::string>(countries.begin(), countries.begin() + 3), (std::vector<std::string>{ "AC", "AD", "AE" }));
+	EXPECT_EQ(std::vector<std::string>(countries.begin(), countries.begin() + 3), (std::vector<std::string> { "AC", "AD", "AE" }));
 	EXPECT_EQ(countries.back(), "ZW");
 	// Sorted by code, except that CQ follows CR.
 	const size_t co = std::find(countries.begin(), countries.end(), "CO") - countries.begin();
 	ASSERT_LT(co + 4, countries.size());
-	EXPECT_EQ(std::vector<std::string>(countries.begin() + co, countries.begin() + co + 5), (std::vector<std::string>{ "CO", "CP", "CR", "CQ", "CU" }));
+	EXPECT_EQ(std::vector<std::string>(countries.begin() + co, countries.begin() + co + 5), (std::vector<std::string> { "CO", "CP", "CR", "CQ", "CU" }));
 	for (size_t i = 1; i < countries.size(); i++) {
 		if (countries[i] == "CQ" || countries[i - 1] == "CQ") {
 			continue;
@@ -267,7 +267,8 @@ TEST_F(Locales, FixedNames) {
 		{ "mgo", "Meta\xca\xbc" },
 		{ "mi", "M\xc4\x81ori" },
 		{ "miq", "M\xc3\xadskito" },
-		{ "pro", "Old Proven\xc3\xa7" "al" },
+		{ "pro", "Old Proven\xc3\xa7"
+				 "al" },
 		{ "vo", "Volap\xc3\xbck" },
 		{ "vro", "V\xc3\xb5ro" },
 		{ "zu", "Zulu" },
@@ -307,7 +308,8 @@ TEST_F(Locales, FixedNames) {
 		{ "CN", "China" },
 		{ "CP", "Clipperton Island" },
 		{ "CQ", "Island of Sark" },
-		{ "CW", "Cura\xc3\xa7" "ao" },
+		{ "CW", "Cura\xc3\xa7"
+				"ao" },
 		{ "DE", "Germany" },
 		{ "DG", "Diego Garcia" },
 		{ "EA", "Ceuta and Melilla" },

@@ -28,7 +28,7 @@ TEST(LocaleComparisonCache, SharedBetweenThreads) {
 	}
 
 	LocaleComparisonCache shared;
-	std::atomic<int> mismatches{ 0 };
+	std::atomic<int> mismatches { 0 };
 	std::vector<std::thread> threads;
 	for (int t = 0; t < 6; t++) {
 		threads.emplace_back([&, t]() {

@@ -1,8 +1,8 @@
 #include "core/string/node_path.h"
 
-#include "core/templates/hash_map.h"
 #include "core/string/string_name_test_support.h"
 #include "core/string/string_test_support.h"
+#include "core/templates/hash_map.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST_F(NodePathTest, ParsingTable) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
-		const NodePath path{ String(c.text) };
+		const NodePath path { String(c.text) };
 		EXPECT_EQ(path.is_empty(), c.empty);
 		EXPECT_EQ(path.is_absolute(), c.absolute);
 		EXPECT_EQ(to_std(path.get_names()), c.names);
@@ -96,7 +96,7 @@ TEST_F(NodePathTest, ParsingTable) {
 		EXPECT_EQ(text_of(path), c.text_form);
 
 		// The text form parses back to an equal path.
-		const NodePath again{ String(path) };
+		const NodePath again { String(path) };
 		EXPECT_EQ(again, path);
 		EXPECT_EQ(again.hash(), path.hash());
 		EXPECT_EQ(text_of(again), c.text_form);
@@ -104,10 +104,12 @@ TEST_F(NodePathTest, ParsingTable) {
 }
 
 TEST_F(NodePathTest, NonLatin1Names) {
-	const String text = String::from_utf8("/Wurzel/\xC3\x9C" "ber:\xE2\x82\xAC");
+	const String text = String::from_utf8("/Wurzel/\xC3\x9C"
+										  "ber:\xE2\x82\xAC");
 	const NodePath path(text);
 	ASSERT_EQ(path.get_name_count(), 2);
-	EXPECT_EQ(String(path.get_name(1)), String::from_utf8("\xC3\x9C" "ber"));
+	EXPECT_EQ(String(path.get_name(1)), String::from_utf8("\xC3\x9C"
+														  "ber"));
 	EXPECT_EQ(String(path.get_subname(0)), String::from_utf8("\xE2\x82\xAC"));
 	EXPECT_EQ(String(path), text);
 }
@@ -117,7 +119,7 @@ TEST_F(NodePathTest, DoubleColonIsInvalid) {
 	for (const char *text : texts) {
 		SCOPED_TRACE(text);
 		ErrorCapture capture;
-		const NodePath path{ String(text) };
+		const NodePath path { String(text) };
 		EXPECT_TRUE(path.is_empty());
 		ASSERT_EQ(capture.count(), 1u);
 		EXPECT_EQ(capture.reports()[0].function, "NodePath");
@@ -248,8 +250,8 @@ TEST_F(NodePathTest, Equality) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
-		const NodePath a{ String(c.a) };
-		const NodePath b{ String(c.b) };
+		const NodePath a { String(c.a) };
+		const NodePath b { String(c.b) };
 		// Without hashes, with one, with both.
 		EXPECT_EQ(a == b, c.equal);
 		EXPECT_EQ(a != b, !c.equal);
@@ -274,7 +276,7 @@ TEST_F(NodePathTest, PropertyPath) {
 	const NodePath property = NodePath(String("a/b")).get_as_property_path();
 	EXPECT_EQ(property.get_name_count(), 0);
 	EXPECT_FALSE(property.is_absolute());
-	EXPECT_EQ(to_std(property.get_subnames()), std::vector<std::string>{ "a/b" });
+	EXPECT_EQ(to_std(property.get_subnames()), std::vector<std::string> { "a/b" });
 
 	const NodePath no_names(String(":x:y"));
 	EXPECT_EQ(no_names.get_as_property_path(), no_names);
@@ -369,13 +371,13 @@ TEST_F(NodePathTest, Simplify) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.path);
-		const NodePath original{ String(c.path) };
+		const NodePath original { String(c.path) };
 		const String before = original;
 		(void)original.hash(); // fill the caches first
 		const NodePath result = original.simplified();
 		EXPECT_EQ(text_of(result), c.result);
 		// The caches describe the new names.
-		const NodePath expected{ String(c.result) };
+		const NodePath expected { String(c.result) };
 		EXPECT_EQ(result, expected);
 		EXPECT_EQ(result.hash(), expected.hash());
 		EXPECT_EQ(result.get_concatenated_names(), expected.is_empty() ? StringName() : expected.get_concatenated_names());

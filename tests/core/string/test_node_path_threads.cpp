@@ -50,8 +50,8 @@ TEST(NodePathThreads, LazyCachesAreFilledOnceForAllReaders) {
 			expected.push_back({ StringName(names), StringName(subnames), reference.hash(), text });
 		}
 
-		std::atomic<bool> go{ false };
-		std::atomic<int> failures{ 0 };
+		std::atomic<bool> go { false };
+		std::atomic<int> failures { 0 };
 		std::vector<std::thread> threads;
 		for (int t = 0; t < THREADS; t++) {
 			threads.emplace_back([&, t]() {
@@ -105,8 +105,8 @@ TEST(NodePathThreads, CopiesAndReleasesFromManyThreads) {
 				own.push_back(original);
 			}
 		}
-		std::atomic<bool> go{ false };
-		std::atomic<int> failures{ 0 };
+		std::atomic<bool> go { false };
+		std::atomic<int> failures { 0 };
 		std::vector<std::thread> threads;
 		for (int t = 0; t < THREADS; t++) {
 			threads.emplace_back([&, t]() {

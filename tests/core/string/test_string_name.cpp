@@ -2,9 +2,9 @@
 
 #include "core/error/leak_report.h"
 #include "core/os/os_test_support.h"
-#include "core/templates/hash_map.h"
 #include "core/string/string_name_test_support.h"
 #include "core/string/string_test_support.h"
+#include "core/templates/hash_map.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ std::string bucket_mate(const std::string &p_text) {
 	for (char a = 'A'; a <= 'z'; a++) {
 		for (char b = 'A'; b <= 'z'; b++) {
 			for (char c = 'A'; c <= 'z'; c++) {
-				const std::string candidate{ a, b, c };
+				const std::string candidate { a, b, c };
 				const uint32_t h = String::hash(candidate.c_str());
 				if ((h & 0xFFFF) == (target & 0xFFFF) && h != target) {
 					return candidate;

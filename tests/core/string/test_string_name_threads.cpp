@@ -32,8 +32,8 @@ TEST(StringNameThreads, ConcurrentCreationAndRelease) {
 	StringNameTable table;
 	ErrorCapture capture;
 	{
-		std::atomic<bool> go{ false };
-		std::atomic<int> failures{ 0 };
+		std::atomic<bool> go { false };
+		std::atomic<int> failures { 0 };
 		std::vector<std::thread> threads;
 		for (int t = 0; t < THREADS; t++) {
 			threads.emplace_back([&, t]() {
@@ -82,8 +82,8 @@ TEST(StringNameThreads, HeldNamesAreFoundFromEveryThread) {
 		for (const char *text : TEXTS) {
 			held.push_back(StringName(text));
 		}
-		std::atomic<bool> go{ false };
-		std::atomic<int> failures{ 0 };
+		std::atomic<bool> go { false };
+		std::atomic<int> failures { 0 };
 		std::vector<std::thread> threads;
 		for (int t = 0; t < THREADS; t++) {
 			threads.emplace_back([&, t]() {
@@ -127,8 +127,8 @@ TEST(StringNameThreads, CopiesRaceTheLastRelease) {
 				own.push_back(original);
 			}
 		}
-		std::atomic<bool> go{ false };
-		std::atomic<int> failures{ 0 };
+		std::atomic<bool> go { false };
+		std::atomic<int> failures { 0 };
 		std::vector<std::thread> threads;
 		for (int t = 0; t < THREADS; t++) {
 			threads.emplace_back([&, t]() {

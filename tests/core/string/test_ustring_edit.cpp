@@ -49,7 +49,11 @@ TEST(StringEdit, ResultsOfEveryEdit) {
 		{ String(" \t a b \n").strip_edges(false, false), " \t a b \n" },
 		{ String(" \x01\x1f ").strip_edges(), "" },
 		{ String(" \x01\x1f ").strip_edges(false, true), "" },
-		{ String("\xA0" "a\xA0").strip_edges(), "\xA0" "a\xA0" }, // only 32 and below
+		{ String("\xA0"
+				 "a\xA0")
+						.strip_edges(),
+				"\xA0"
+				"a\xA0" }, // only 32 and below
 		{ String("xxhixx").lstrip("x"), "hixx" },
 		{ String("xxhixx").rstrip("x"), "xxhi" },
 		{ String("xyhiyx").lstrip("yx"), "hiyx" },
@@ -189,7 +193,7 @@ TEST(StringEdit, StripEscapesReplacesUnpairedSurrogates) {
 	ASSERT_EQ(s.length(), 4);
 	PrintCapture prints;
 	EXPECT_EQ(s.strip_escapes(), String(U"a\uFFFDb"));
-	EXPECT_EQ(prints.errors(), std::vector<std::string>{ critical_unicode_report("Unpaired surrogate (d800)") });
+	EXPECT_EQ(prints.errors(), std::vector<std::string> { critical_unicode_report("Unpaired surrogate (d800)") });
 }
 
 struct ReportCase {

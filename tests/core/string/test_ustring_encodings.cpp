@@ -38,7 +38,9 @@ TEST(StringUtf8, DecodingRepairsAndReports) {
 		{ "abc", -1, U"abc", OK, {} },
 		{ "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", -1, U"\u00e9\u20ac\U0001F600", OK, {} },
 		// Byte-order mark: skipped with count -1 or above 2, not looked for with 2.
-		{ "\xef\xbb\xbf" "a", -1, U"a", OK, {} },
+		{ "\xef\xbb\xbf"
+		  "a",
+				-1, U"a", OK, {} },
 		{ "\xef\xbb\xbf", 3, U"", OK, {} },
 		{ "\xef\xbb\xbf", 2, { R, R }, ERR_INVALID_DATA, { C("Missing ef bb UTF-8 continuation byte"), C("Invalid UTF-8 leading byte (bb)") } },
 		// Two-byte sequences.
@@ -46,7 +48,9 @@ TEST(StringUtf8, DecodingRepairsAndReports) {
 		{ "\xc1\xbf", -1, { R, R }, ERR_INVALID_DATA, { N("Overlong encoding (c1 bf)"), C("Invalid UTF-8 leading byte (bf)") } },
 		{ "\xc3", -1, { R }, ERR_INVALID_DATA, { C("Missing c3 UTF-8 continuation byte") } },
 		{ "\xc3\xa9", 1, { R }, ERR_INVALID_DATA, { C("Missing c3 UTF-8 continuation byte") } },
-		{ "\xc3" "A", -1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after c3") } },
+		{ "\xc3"
+		  "A",
+				-1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after c3") } },
 		// Three-byte sequences.
 		{ "\xed\xa0\x80", -1, { R, R, R }, ERR_INVALID_DATA, { N("Byte a0 is not a correct continuation byte after ed"), C("Invalid UTF-8 leading byte (a0)"), C("Invalid UTF-8 leading byte (80)") } },
 		{ "\xe0\x80\x80", -1, { R, R, R }, ERR_INVALID_DATA, { N("Byte 80 is not a correct continuation byte after e0"), C("Invalid UTF-8 leading byte (80)"), C("Invalid UTF-8 leading byte (80)") } },
@@ -55,8 +59,12 @@ TEST(StringUtf8, DecodingRepairsAndReports) {
 		{ "\xe2", -1, { R }, ERR_INVALID_DATA, { C("Missing e2 UTF-8 continuation byte") } },
 		{ "\xe2\x82", 2, { R, R }, ERR_INVALID_DATA, { C("Missing e2 82 UTF-8 continuation byte"), C("Invalid UTF-8 leading byte (82)") } },
 		{ "\xe2\x82\xac", 2, { R, R }, ERR_INVALID_DATA, { C("Missing e2 82 UTF-8 continuation byte"), C("Invalid UTF-8 leading byte (82)") } },
-		{ "\xe2" "A", -1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after e2") } },
-		{ "\xe2\x82" "A", -1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after e2 82") } },
+		{ "\xe2"
+		  "A",
+				-1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after e2") } },
+		{ "\xe2\x82"
+		  "A",
+				-1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after e2 82") } },
 		// Four-byte sequences.
 		{ "\xf4\x8f\xbf\xbf", -1, U"\U0010FFFF", OK, {} },
 		{ "\xf4\x90\x80\x80", -1, { R, R, R, R }, ERR_INVALID_DATA, { N("Byte 90 is not a correct continuation byte after f4"), C("Invalid UTF-8 leading byte (90)"), C("Invalid UTF-8 leading byte (80)"), C("Invalid UTF-8 leading byte (80)") } },
@@ -65,11 +73,19 @@ TEST(StringUtf8, DecodingRepairsAndReports) {
 		{ "\xf0", -1, { R }, ERR_INVALID_DATA, { C("Missing f0 UTF-8 continuation byte") } },
 		{ "\xf0\x9f", -1, { R, R }, ERR_INVALID_DATA, { C("Missing f0 9f UTF-8 continuation byte"), C("Invalid UTF-8 leading byte (9f)") } },
 		{ "\xf0\x9f\x98", -1, { R, R, R }, ERR_INVALID_DATA, { C("Missing f0 9f 98 UTF-8 continuation byte"), C("Invalid UTF-8 leading byte (9f)"), C("Invalid UTF-8 leading byte (98)") } },
-		{ "\xf0" "A", -1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after f0") } },
-		{ "\xf0\x9f" "A", -1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after f0 9f") } },
-		{ "\xf0\x9f\x98" "A", -1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after f0 9f 98") } },
+		{ "\xf0"
+		  "A",
+				-1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after f0") } },
+		{ "\xf0\x9f"
+		  "A",
+				-1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after f0 9f") } },
+		{ "\xf0\x9f\x98"
+		  "A",
+				-1, { R, U'A' }, ERR_INVALID_DATA, { N("Byte 41 is not a correct continuation byte after f0 9f 98") } },
 		// Bytes that never start a sequence.
-		{ "\x80" "a", -1, { R, U'a' }, ERR_INVALID_DATA, { C("Invalid UTF-8 leading byte (80)") } },
+		{ "\x80"
+		  "a",
+				-1, { R, U'a' }, ERR_INVALID_DATA, { C("Invalid UTF-8 leading byte (80)") } },
 		{ "\xf8\xff", -1, { R, R }, ERR_INVALID_DATA, { C("Invalid UTF-8 leading byte (f8)"), C("Invalid UTF-8 leading byte (ff)") } },
 		// A 0 byte inside the count stops the decoding.
 		{ std::string("a\0b", 3), 3, U"a", OK, {} },
@@ -192,7 +208,7 @@ TEST(StringLatin1, EveryByteIsACodePoint) {
 	String s;
 	s.append_latin1(Span<char>("a\0\xff", 3));
 	EXPECT_EQ(code_points(s), std::u32string({ U'a', R, 0xff }));
-	EXPECT_EQ(capture.errors(), std::vector<std::string>{ C("Unexpected NUL character") });
+	EXPECT_EQ(capture.errors(), std::vector<std::string> { C("Unexpected NUL character") });
 
 	s.append_latin1(static_cast<const char *>(nullptr));
 	s.append_latin1("\x80");
@@ -298,14 +314,14 @@ TEST(StringUtf16, Encoding) {
 		ASSERT_EQ(cs.length(), 1);
 		EXPECT_EQ(cs.get_data()[0], 0xfffd);
 		EXPECT_EQ(cs.get_data()[1], 0);
-		EXPECT_EQ(capture.errors(), std::vector<std::string>{ C("Invalid unicode codepoint (110000), cannot represent as UTF-16") });
+		EXPECT_EQ(capture.errors(), std::vector<std::string> { C("Invalid unicode codepoint (110000), cannot represent as UTF-16") });
 	}
 	{
 		PrintCapture capture;
 		const Char16String cs = raw(0xdc00).utf16();
 		ASSERT_EQ(cs.length(), 1);
 		EXPECT_EQ(cs.get_data()[0], 0xdc00);
-		EXPECT_EQ(capture.errors(), std::vector<std::string>{ N("Unpaired surrogate (dc00)") });
+		EXPECT_EQ(capture.errors(), std::vector<std::string> { N("Unpaired surrogate (dc00)") });
 	}
 	const Char16String pair = String(U"a\U0001F600").utf16();
 	EXPECT_EQ(std::u16string(pair.get_data(), pair.length()), std::u16string(u"a\U0001F600"));

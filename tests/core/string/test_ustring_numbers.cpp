@@ -406,7 +406,9 @@ TEST(StringToInt, Char32FormReadsOneSignedNumber) {
 		int64_t value;
 	} cases[] = {
 		{ U"", -1, 0 },
-		{ U"\0" U"12", 3, 0 },
+		{ U"\0"
+		  U"12",
+				3, 0 },
 		{ U"x-12", -1, -12 },
 		{ U"abc", -1, 0 },
 		{ U"+7", -1, 7 },
@@ -799,8 +801,20 @@ TEST(StringValidity, IsValidInt) {
 		const char *text;
 		bool valid;
 	} cases[] = {
-		{ "0", true }, { "123", true }, { "-5", true }, { "+5", true }, { "0005", true },
-		{ "", false }, { "-", false }, { "+", false }, { "--5", false }, { "5-", false }, { "1.0", false }, { " 1", false }, { "1e5", false }, { "0x1", false },
+		{ "0", true },
+		{ "123", true },
+		{ "-5", true },
+		{ "+5", true },
+		{ "0005", true },
+		{ "", false },
+		{ "-", false },
+		{ "+", false },
+		{ "--5", false },
+		{ "5-", false },
+		{ "1.0", false },
+		{ " 1", false },
+		{ "1e5", false },
+		{ "0x1", false },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(String(c.text).is_valid_int(), c.valid) << c.text;
@@ -812,8 +826,30 @@ TEST(StringValidity, IsValidFloat) {
 		const char *text;
 		bool valid;
 	} cases[] = {
-		{ "1e5", true }, { "-1.5E-3", true }, { "1e", true }, { ".5", true }, { "5.", true }, { "+5", true }, { "1.5e+3", true }, { "0", true }, { "1.e5", true },
-		{ "", false }, { ".", false }, { "-", false }, { "1.2.3", false }, { "e5", false }, { "1e5.5", false }, { "1e+-5", false }, { "inf", false }, { "nan", false }, { "1e5e5", false }, { " 1", false }, { "1-", false }, { "+-1", false }, { "1,5", false }, { "0x1", false },
+		{ "1e5", true },
+		{ "-1.5E-3", true },
+		{ "1e", true },
+		{ ".5", true },
+		{ "5.", true },
+		{ "+5", true },
+		{ "1.5e+3", true },
+		{ "0", true },
+		{ "1.e5", true },
+		{ "", false },
+		{ ".", false },
+		{ "-", false },
+		{ "1.2.3", false },
+		{ "e5", false },
+		{ "1e5.5", false },
+		{ "1e+-5", false },
+		{ "inf", false },
+		{ "nan", false },
+		{ "1e5e5", false },
+		{ " 1", false },
+		{ "1-", false },
+		{ "+-1", false },
+		{ "1,5", false },
+		{ "0x1", false },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(String(c.text).is_valid_float(), c.valid) << c.text;
@@ -826,10 +862,26 @@ TEST(StringValidity, IsValidHexNumber) {
 		bool prefix;
 		bool valid;
 	} cases[] = {
-		{ "ff", false, true }, { "DEADbeef", false, true }, { "-a", false, true }, { "+0", false, true }, { "0", false, true },
-		{ "", false, false }, { "-", false, false }, { "g", false, false }, { "0xff", false, false }, { "1 ", false, false },
-		{ "0xff", true, true }, { "-0x1", true, true }, { "+0xA", true, true },
-		{ "ff", true, false }, { "0x", true, false }, { "-0x", true, false }, { "0Xff", true, false }, { "0", true, false }, { "0xg", true, false }, { "x1", true, false },
+		{ "ff", false, true },
+		{ "DEADbeef", false, true },
+		{ "-a", false, true },
+		{ "+0", false, true },
+		{ "0", false, true },
+		{ "", false, false },
+		{ "-", false, false },
+		{ "g", false, false },
+		{ "0xff", false, false },
+		{ "1 ", false, false },
+		{ "0xff", true, true },
+		{ "-0x1", true, true },
+		{ "+0xA", true, true },
+		{ "ff", true, false },
+		{ "0x", true, false },
+		{ "-0x", true, false },
+		{ "0Xff", true, false },
+		{ "0", true, false },
+		{ "0xg", true, false },
+		{ "x1", true, false },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(String(c.text).is_valid_hex_number(c.prefix), c.valid) << c.text << " " << c.prefix;
@@ -841,8 +893,20 @@ TEST(StringValidity, IsDecimalText) {
 		const char *text;
 		bool valid;
 	} cases[] = {
-		{ "12", true }, { "-12.5", true }, { ".5", true }, { "5.", true }, { "-", true }, { ".", true }, { "-.", true },
-		{ "", false }, { "+1", false }, { "1.2.3", false }, { "1e5", false }, { "--1", false }, { "1-", false }, { " 1", false },
+		{ "12", true },
+		{ "-12.5", true },
+		{ ".5", true },
+		{ "5.", true },
+		{ "-", true },
+		{ ".", true },
+		{ "-.", true },
+		{ "", false },
+		{ "+1", false },
+		{ "1.2.3", false },
+		{ "1e5", false },
+		{ "--1", false },
+		{ "1-", false },
+		{ " 1", false },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(String(c.text).is_decimal_text(), c.valid) << c.text;

@@ -236,7 +236,9 @@ TEST(StringSearch, WildcardMatching) {
 		{ "mississippi", "m*iss*pi", true, true },
 		{ "mississippi", "m*iss*ppx", false, false },
 		{ "a*b", "a*b", true, true },
-		{ "stra\xDF" "e", "STRA?E", false, true },
+		{ "stra\xDF"
+		  "e",
+				"STRA?E", false, true },
 	};
 	for (const MatchCase &c : cases) {
 		SCOPED_TRACE(std::string(c.text) + " ~ " + c.pattern);

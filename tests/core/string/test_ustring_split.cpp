@@ -162,14 +162,14 @@ TEST(StringSplit, SplitFromBothSides) {
 		EXPECT_EQ(texts(String(c.text).rsplit(String(c.splitter), c.allow_empty, c.maxsplit)), c.rsplit);
 		EXPECT_EQ(texts(String(c.text).rsplit(c.splitter, c.allow_empty, c.maxsplit)), c.rsplit);
 	}
-	EXPECT_EQ(texts(String("xy").split()), (Texts{ "x", "y" })); // the default splitter is ""
+	EXPECT_EQ(texts(String("xy").split()), (Texts { "x", "y" })); // the default splitter is ""
 }
 
 TEST(StringSplit, SplitOnWhitespace) {
-	EXPECT_EQ(texts(String("a b c ").split_on_whitespace(1)), (Texts{ "a", "b c " }));
-	EXPECT_EQ(texts(String("  a\tb\n\nc  ").split_on_whitespace()), (Texts{ "a", "b", "c" }));
-	EXPECT_EQ(texts(String("a b").split_on_whitespace(1)), (Texts{ "a", "b" }));
-	EXPECT_EQ(texts(String("a b").split_on_whitespace(5)), (Texts{ "a", "b" }));
+	EXPECT_EQ(texts(String("a b c ").split_on_whitespace(1)), (Texts { "a", "b c " }));
+	EXPECT_EQ(texts(String("  a\tb\n\nc  ").split_on_whitespace()), (Texts { "a", "b", "c" }));
+	EXPECT_EQ(texts(String("a b").split_on_whitespace(1)), (Texts { "a", "b" }));
+	EXPECT_EQ(texts(String("a b").split_on_whitespace(5)), (Texts { "a", "b" }));
 	// Only code points of 32 or below separate: U+00A0 belongs to the word.
 	const Texts expected = { std::string("a\xC2\xA0") + "b", "c" };
 	EXPECT_EQ(texts(String(U"a\u00A0b c").split_on_whitespace()), expected);
@@ -202,19 +202,19 @@ typedef std::vector<double> Doubles;
 typedef std::vector<int32_t> Ints;
 
 TEST(StringSplit, SplitFloats) {
-	EXPECT_EQ(doubles(String("1.5, 2,,3").split_floats(",")), (Doubles{ 1.5, 2, 0, 3 }));
-	EXPECT_EQ(doubles(String("1.5, 2,,3").split_floats(",", false)), (Doubles{ 1.5, 2, 3 }));
-	EXPECT_EQ(doubles(String("1,2,").split_floats(",")), (Doubles{ 1, 2, 0 }));
-	EXPECT_EQ(doubles(String(",").split_floats(",")), (Doubles{ 0, 0 }));
-	EXPECT_EQ(doubles(String("-2.5e2 x 7").split_floats("x")), (Doubles{ -250, 7 }));
+	EXPECT_EQ(doubles(String("1.5, 2,,3").split_floats(",")), (Doubles { 1.5, 2, 0, 3 }));
+	EXPECT_EQ(doubles(String("1.5, 2,,3").split_floats(",", false)), (Doubles { 1.5, 2, 3 }));
+	EXPECT_EQ(doubles(String("1,2,").split_floats(",")), (Doubles { 1, 2, 0 }));
+	EXPECT_EQ(doubles(String(",").split_floats(",")), (Doubles { 0, 0 }));
+	EXPECT_EQ(doubles(String("-2.5e2 x 7").split_floats("x")), (Doubles { -250, 7 }));
 	// An empty string gives no field even when empty fields are allowed.
 	EXPECT_TRUE(String().split_floats(",").is_empty());
 	EXPECT_TRUE(String().split_floats(",", false).is_empty());
 	// An empty splitter is never found: the whole string is one field.
-	EXPECT_EQ(doubles(String("1.25").split_floats("")), (Doubles{ 1.25 }));
+	EXPECT_EQ(doubles(String("1.25").split_floats("")), (Doubles { 1.25 }));
 	// A field is read on its own, never into the next one.
-	EXPECT_EQ(doubles(String("1.5.25").split_floats(".")), (Doubles{ 1, 5, 25 }));
-	EXPECT_EQ(doubles(String("2e3e4").split_floats("e")), (Doubles{ 2, 3, 4 }));
+	EXPECT_EQ(doubles(String("1.5.25").split_floats(".")), (Doubles { 1, 5, 25 }));
+	EXPECT_EQ(doubles(String("2e3e4").split_floats("e")), (Doubles { 2, 3, 4 }));
 	// The source is left as it was, and so is a copy sharing its buffer.
 	const String text = "1;2;3";
 	const String shared = text;
@@ -225,40 +225,40 @@ TEST(StringSplit, SplitFloats) {
 
 TEST(StringSplit, SplitFloatsAny) {
 	const Vector<String> splitters = { ",", "::", ";" };
-	EXPECT_EQ(doubles(String("1;2,3::4").split_floats_any(splitters)), (Doubles{ 1, 2, 3, 4 }));
-	EXPECT_EQ(doubles(String("1;;2,").split_floats_any(splitters)), (Doubles{ 1, 0, 2, 0 }));
-	EXPECT_EQ(doubles(String("1;;2,").split_floats_any(splitters, false)), (Doubles{ 1, 2 }));
+	EXPECT_EQ(doubles(String("1;2,3::4").split_floats_any(splitters)), (Doubles { 1, 2, 3, 4 }));
+	EXPECT_EQ(doubles(String("1;;2,").split_floats_any(splitters)), (Doubles { 1, 0, 2, 0 }));
+	EXPECT_EQ(doubles(String("1;;2,").split_floats_any(splitters, false)), (Doubles { 1, 2 }));
 	EXPECT_TRUE(String().split_floats_any(splitters).is_empty());
-	EXPECT_EQ(doubles(String("0.5").split_floats_any({})), (Doubles{ 0.5 }));
+	EXPECT_EQ(doubles(String("0.5").split_floats_any({})), (Doubles { 0.5 }));
 	// The first splitter listed wins where two start at the same place.
-	EXPECT_EQ(doubles(String("1.:2").split_floats_any({ ".", ".:" })), (Doubles{ 1, 0 })); // fields "1" and ":2"
-	EXPECT_EQ(doubles(String("1.:2").split_floats_any({ ".:", "." })), (Doubles{ 1, 2 }));
+	EXPECT_EQ(doubles(String("1.:2").split_floats_any({ ".", ".:" })), (Doubles { 1, 0 })); // fields "1" and ":2"
+	EXPECT_EQ(doubles(String("1.:2").split_floats_any({ ".:", "." })), (Doubles { 1, 2 }));
 	// An empty splitter in the list is never found (it would match
 	// everywhere without moving on).
-	EXPECT_EQ(doubles(String("1,2").split_floats_any({ "", "," })), (Doubles{ 1, 2 }));
-	EXPECT_EQ(doubles(String("1.5").split_floats_any({ "" })), (Doubles{ 1.5 }));
+	EXPECT_EQ(doubles(String("1,2").split_floats_any({ "", "," })), (Doubles { 1, 2 }));
+	EXPECT_EQ(doubles(String("1.5").split_floats_any({ "" })), (Doubles { 1.5 }));
 }
 
 TEST(StringSplit, SplitIntegers) {
-	EXPECT_EQ(ints(String("1,2,x").split_integers(",")), (Ints{ 1, 2, 0 }));
-	EXPECT_EQ(ints(String("1,,-3").split_integers(",")), (Ints{ 1, 0, -3 }));
-	EXPECT_EQ(ints(String("1,,-3").split_integers(",", false)), (Ints{ 1, -3 }));
+	EXPECT_EQ(ints(String("1,2,x").split_integers(",")), (Ints { 1, 2, 0 }));
+	EXPECT_EQ(ints(String("1,,-3").split_integers(",")), (Ints { 1, 0, -3 }));
+	EXPECT_EQ(ints(String("1,,-3").split_integers(",", false)), (Ints { 1, -3 }));
 	EXPECT_TRUE(String().split_integers(",").is_empty());
-	EXPECT_EQ(ints(String("42").split_integers("")), (Ints{ 42 }));
+	EXPECT_EQ(ints(String("42").split_integers("")), (Ints { 42 }));
 	// A field is read on its own: "1020" on "0" is "1", "2" and "".
-	EXPECT_EQ(ints(String("1020").split_integers("0")), (Ints{ 1, 2, 0 }));
+	EXPECT_EQ(ints(String("1020").split_integers("0")), (Ints { 1, 2, 0 }));
 	// The low 32 bits of the value are kept.
-	EXPECT_EQ(ints(String("4294967297,-4294967297").split_integers(",")), (Ints{ 1, -1 }));
+	EXPECT_EQ(ints(String("4294967297,-4294967297").split_integers(",")), (Ints { 1, -1 }));
 	{
 		// An overflow is reported and the value clamped (INT64_MAX: low bits -1).
 		ErrorCapture capture;
-		EXPECT_EQ(ints(String("7,99999999999999999999").split_integers(",")), (Ints{ 7, -1 }));
+		EXPECT_EQ(ints(String("7,99999999999999999999").split_integers(",")), (Ints { 7, -1 }));
 		EXPECT_EQ(capture.count(), 1u);
 	}
 
-	EXPECT_EQ(ints(String("1 2;3").split_integers_any({ " ", ";" })), (Ints{ 1, 2, 3 }));
-	EXPECT_EQ(ints(String("1  2").split_integers_any({ " ", ";" }, false)), (Ints{ 1, 2 }));
-	EXPECT_EQ(ints(String("1,2").split_integers_any({ "", "," })), (Ints{ 1, 2 }));
+	EXPECT_EQ(ints(String("1 2;3").split_integers_any({ " ", ";" })), (Ints { 1, 2, 3 }));
+	EXPECT_EQ(ints(String("1  2").split_integers_any({ " ", ";" }, false)), (Ints { 1, 2 }));
+	EXPECT_EQ(ints(String("1,2").split_integers_any({ "", "," })), (Ints { 1, 2 }));
 	EXPECT_TRUE(String().split_integers_any({ "," }).is_empty());
 }
 

@@ -172,7 +172,7 @@ TEST(AHashMap, GrowsWhenThreeQuartersFull) {
 	for (int i = 0; i < 13; i++) {
 		ASSERT_EQ(map.get(i), i * 10);
 	}
-	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }));
+	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }));
 
 	for (int i = 13; i < 24; i++) {
 		map.insert(i, i);
@@ -230,13 +230,13 @@ TEST(AHashMap, ErasingMovesTheLastPairIntoTheGap) {
 	map.insert(3, "three");
 	EXPECT_TRUE(map.erase(1));
 	EXPECT_FALSE(map.erase(1));
-	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int>{ 3, 2 }));
+	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int> { 3, 2 }));
 	EXPECT_EQ(map.get_by_index(0).value, "three");
 	EXPECT_EQ(map.get(3), "three");
 	EXPECT_EQ(map.get(2), "two");
 
 	EXPECT_TRUE(map.erase(2)); // The last pair: nothing moves.
-	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int>{ 3 }));
+	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int> { 3 }));
 	EXPECT_EQ(map.last()->key, 3);
 	EXPECT_TRUE(map.erase(3));
 	EXPECT_TRUE(map.last() == map.end());
@@ -253,7 +253,7 @@ TEST(AHashMap, EraseByIndex) {
 	EXPECT_FALSE(map.erase_by_index(100));
 	EXPECT_TRUE(capture.empty());
 	EXPECT_TRUE(map.erase_by_index(1));
-	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int>{ 0, 40, 20, 30 }));
+	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int> { 0, 40, 20, 30 }));
 	EXPECT_FALSE(map.has(10));
 }
 
@@ -264,7 +264,7 @@ TEST(AHashMap, ReplaceKey) {
 	map.insert(3, "c");
 
 	EXPECT_TRUE(map.replace_key(2, 20));
-	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int>{ 1, 20, 3 }));
+	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int> { 1, 20, 3 }));
 	EXPECT_EQ(map.get(20), "b");
 	EXPECT_FALSE(map.has(2));
 	EXPECT_TRUE(map.replace_key(20, 20));
@@ -280,7 +280,7 @@ TEST(AHashMap, ReplaceKey) {
 	EXPECT_FALSE(map.replace_key(7, 8));
 	EXPECT_EQ(capture.last_error(), "Condition \"!_lookup_idx(p_old_key, element_idx, meta_idx)\" is true. Returning: false");
 	testing::internal::GetCapturedStderr();
-	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int>{ 1, 20, 3 }));
+	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int> { 1, 20, 3 }));
 
 	AHashMap<int, std::string> empty;
 	testing::internal::CaptureStderr();
@@ -373,7 +373,7 @@ TEST(AHashMap, InitializerListAndIndexing) {
 	AHashMap<int, int> map = { { 1, 10 }, { 2, 20 }, { 1, 11 } };
 	EXPECT_EQ(map.size(), 2u);
 	EXPECT_EQ(map.get(1), 11);
-	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int> { 1, 2 }));
 	EXPECT_EQ(map.get_capacity(), 4u);
 
 	EXPECT_EQ(map[3], 0); // Inserted with a default value.

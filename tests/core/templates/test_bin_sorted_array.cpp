@@ -46,7 +46,7 @@ enum {
 
 class BinSortedArrayTest : public ::testing::Test {
 protected:
-	PagedArrayPool<Element> pool{ 4 };
+	PagedArrayPool<Element> pool { 4 };
 	TrackingArray array;
 
 	void SetUp() override { array.set_page_pool(&pool); }
@@ -70,7 +70,7 @@ TEST_F(BinSortedArrayTest, MovesBetweenBinsSwapAndNotify) {
 	EXPECT_EQ(array.insert({ A }), 0u);
 	EXPECT_EQ(array.insert({ B }), 1u);
 	EXPECT_EQ(array.insert({ C }), 2u);
-	EXPECT_EQ(ids(array), (std::vector<int>{ A, B, C }));
+	EXPECT_EQ(ids(array), (std::vector<int> { A, B, C }));
 	EXPECT_EQ(array.get_bin_count(), 1);
 	EXPECT_EQ(array.get_bin_start(0), 0);
 	EXPECT_EQ(array.get_bin_size(0), 3);
@@ -87,8 +87,8 @@ TEST_F(BinSortedArrayTest, MovesBetweenBinsSwapAndNotify) {
 
 	// C to bin 1: bin 1 grows over B's place; B and C swap.
 	EXPECT_EQ(array.move(2, 1), 1u);
-	EXPECT_EQ(ids(array), (std::vector<int>{ A, C, B }));
-	EXPECT_EQ(array.notifications, (std::vector<std::pair<int, uint64_t>>{ { B, 2 }, { C, 1 } }));
+	EXPECT_EQ(ids(array), (std::vector<int> { A, C, B }));
+	EXPECT_EQ(array.notifications, (std::vector<std::pair<int, uint64_t>> { { B, 2 }, { C, 1 } }));
 	EXPECT_EQ(array.get_bin_size(1), 2);
 	EXPECT_EQ(array.get_bin_size(0), 1);
 	EXPECT_EQ(array.get_bin_start(0), 2);

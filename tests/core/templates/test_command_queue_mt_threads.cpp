@@ -26,7 +26,7 @@ namespace test_command_queue_mt_threads {
 
 // Counts its live instances; relocatable like the engine's own value types.
 struct Tracked {
-	static inline std::atomic<int> live{ 0 };
+	static inline std::atomic<int> live { 0 };
 	int value = 0;
 
 	explicit Tracked(int p_value) :
@@ -189,7 +189,7 @@ TEST(CommandQueueMT, ReleasingAnArgumentMayPushOntoTheSameQueue) {
 // Drains a queue on its own thread until stopped.
 class Pump {
 	CommandQueueMT &queue;
-	std::atomic<bool> stop{ false };
+	std::atomic<bool> stop { false };
 	std::thread thread;
 
 public:
@@ -216,7 +216,7 @@ TEST(CommandQueueMT, WaitingCallsReturnAfterTheirCommandRanOnTheExecutingThread)
 	struct Where {
 		std::thread::id *out;
 		void record() { *out = std::this_thread::get_id(); }
-	} where{ &ran_on };
+	} where { &ran_on };
 
 	Pump pump(queue);
 	queue.push_and_wait(&where, &Where::record);
@@ -249,7 +249,7 @@ TEST(CommandQueueMT, WaitingCallsReturnAfterTheirCommandRanOnTheExecutingThread)
 struct Gate {
 	Semaphore entered;
 	Semaphore release;
-	std::atomic<int> passed{ 0 };
+	std::atomic<int> passed { 0 };
 
 	void hold() {
 		entered.post();
@@ -265,8 +265,8 @@ TEST(CommandQueueMT, CallsMadeWhileAFlushRunsAreServedByThatFlush) {
 	std::thread flusher([&]() { queue.flush_all(); });
 	gate.entered.wait(); // The flush now runs `hold`.
 
-	std::atomic<bool> waited{ false };
-	std::atomic<bool> second_flushed{ false };
+	std::atomic<bool> waited { false };
+	std::atomic<bool> second_flushed { false };
 	std::thread waiter([&]() {
 		queue.push_and_wait(&gate, &Gate::pass);
 		waited = true;
@@ -315,7 +315,7 @@ TEST(CommandQueueMT, ManyProducersKeepTheirOwnOrder) {
 	{
 		Pump pump(queue);
 		std::vector<std::thread> producers;
-		std::atomic<int> bad_counts{ 0 };
+		std::atomic<int> bad_counts { 0 };
 		for (int p = 0; p < Sink::producers; p++) {
 			producers.emplace_back([&, p]() {
 				for (int i = 0; i < per_producer; i++) {

@@ -99,7 +99,7 @@ TEST(CowData, GrowthOneAtATime) {
 		ASSERT_EQ(data.push_back(i), OK);
 		capacities.push_back(data._get_capacity());
 	}
-	EXPECT_EQ(capacities, (std::vector<uint64_t>{ 2, 2, 3, 5, 5, 8, 8, 8, 12, 12, 12, 12 }));
+	EXPECT_EQ(capacities, (std::vector<uint64_t> { 2, 2, 3, 5, 5, 8, 8, 8, 12, 12, 12, 12 }));
 	for (int i = 12; i < 19; i++) {
 		ASSERT_EQ(data.push_back(i), OK);
 	}
@@ -115,7 +115,7 @@ TEST(CowData, GrowthOneAtATime) {
 		ASSERT_EQ(by_insert.insert(0, i), OK);
 		insert_capacities.push_back(by_insert._get_capacity());
 	}
-	EXPECT_EQ(insert_capacities, (std::vector<uint64_t>{ 2, 2, 3, 5, 5, 8, 8, 8, 12 }));
+	EXPECT_EQ(insert_capacities, (std::vector<uint64_t> { 2, 2, 3, 5, 5, 8, 8, 8, 12 }));
 
 	struct Case {
 		int64_t first, second;
@@ -197,13 +197,13 @@ TEST(CowData, ResizeZeroFillsNewElements) {
 
 	CowData<Tracked> tracked;
 	ASSERT_EQ(tracked.resize(3), OK);
-	EXPECT_EQ(test_local_cowdata::values(tracked), (std::vector<int>{ -1, -1, -1 }));
+	EXPECT_EQ(test_local_cowdata::values(tracked), (std::vector<int> { -1, -1, -1 }));
 	tracked.resize(0);
 	EXPECT_EQ(Tracked::live, 0);
 }
 
 TEST(CowData, WritesToASharedBufferCopy) {
-	CowData<int> a{ 1, 2, 3 };
+	CowData<int> a { 1, 2, 3 };
 	EXPECT_EQ(a._get_capacity(), 3u);
 	CowData<int> b = a;
 	EXPECT_EQ(a.ptr(), b.ptr());
@@ -252,7 +252,7 @@ TEST(CowData, WritesToASharedBufferCopy) {
 		s.op(e);
 		EXPECT_NE(e.ptr(), a.ptr()) << s.name;
 		EXPECT_EQ(std::vector<int64_t>(e.ptr(), e.ptr() + e.size()), s.expected) << s.name;
-		EXPECT_EQ(std::vector<int64_t>(a.ptr(), a.ptr() + a.size()), (std::vector<int64_t>{ 1, 2, 3 })) << s.name;
+		EXPECT_EQ(std::vector<int64_t>(a.ptr(), a.ptr() + a.size()), (std::vector<int64_t> { 1, 2, 3 })) << s.name;
 		EXPECT_EQ(refcount(a), 1u) << s.name;
 	}
 
@@ -302,18 +302,18 @@ TEST(CowData, InsertRemoveAndRelease) {
 	ASSERT_EQ(data.insert(0, 1), OK);
 	ASSERT_EQ(data.insert(2, 4), OK); // at the size: at the end
 	ASSERT_EQ(data.insert(2, 3), OK);
-	EXPECT_EQ(std::vector<int>(data.ptr(), data.ptr() + data.size()), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(std::vector<int>(data.ptr(), data.ptr() + data.size()), (std::vector<int> { 1, 2, 3, 4 }));
 
 	data.remove_at(0);
 	data.remove_at(2);
-	EXPECT_EQ(std::vector<int>(data.ptr(), data.ptr() + data.size()), (std::vector<int>{ 2, 3 }));
+	EXPECT_EQ(std::vector<int>(data.ptr(), data.ptr() + data.size()), (std::vector<int> { 2, 3 }));
 	data.remove_at(1);
 	data.remove_at(0);
 	EXPECT_EQ(data.ptr(), nullptr);
 	EXPECT_EQ(data.size(), 0);
 
 	// The last holder of a shared one-element buffer keeps it.
-	CowData<int> one{ 7 };
+	CowData<int> one { 7 };
 	CowData<int> other = one;
 	one.remove_at(0);
 	EXPECT_EQ(one.ptr(), nullptr);
@@ -324,18 +324,18 @@ TEST(CowData, InsertRemoveAndRelease) {
 TEST(CowData, ElementLifetimes) {
 	Tracked::destroyed.clear();
 	{
-		CowData<Tracked> a{ 1, 2, 3 };
+		CowData<Tracked> a { 1, 2, 3 };
 		EXPECT_EQ(Tracked::live, 3);
 		CowData<Tracked> b = a;
 		EXPECT_EQ(Tracked::live, 3);
 		b.set(0, Tracked(10)); // copies the buffer
 		EXPECT_EQ(Tracked::live, 6);
-		EXPECT_EQ(test_local_cowdata::values(a), (std::vector<int>{ 1, 2, 3 }));
-		EXPECT_EQ(test_local_cowdata::values(b), (std::vector<int>{ 10, 2, 3 }));
+		EXPECT_EQ(test_local_cowdata::values(a), (std::vector<int> { 1, 2, 3 }));
+		EXPECT_EQ(test_local_cowdata::values(b), (std::vector<int> { 10, 2, 3 }));
 
 		Tracked::destroyed.clear();
 		b.remove_at(1);
-		EXPECT_EQ(Tracked::destroyed, (std::vector<int>{ 2 }));
+		EXPECT_EQ(Tracked::destroyed, (std::vector<int> { 2 }));
 		EXPECT_EQ(Tracked::live, 5);
 
 		// Growth moves elements as bytes: no constructor or destructor runs.
@@ -364,26 +364,26 @@ TEST(CowData, ElementLifetimes) {
 		// The last reference destroys the elements in index order.
 		Tracked::destroyed.clear();
 		a = CowData<Tracked>();
-		EXPECT_EQ(Tracked::destroyed, (std::vector<int>{ 1, 2, 3 }));
+		EXPECT_EQ(Tracked::destroyed, (std::vector<int> { 1, 2, 3 }));
 	}
 	EXPECT_EQ(Tracked::live, 0);
 }
 
 TEST(CowData, AddingItsOwnElement) {
 	// The argument lives in the buffer that grows or moves under it.
-	CowData<Tracked> data{ 1, 2, 3 };
+	CowData<Tracked> data { 1, 2, 3 };
 	ASSERT_EQ(data._get_capacity(), 3u);
 	ASSERT_EQ(data.push_back(data.get(0)), OK); // grows
 	ASSERT_EQ(data._get_capacity(), 5u);
 	ASSERT_EQ(data.insert(0, data.get(2)), OK); // shifts in place
 	ASSERT_EQ(data.insert(1, data.get(4)), OK); // grows
-	EXPECT_EQ(test_local_cowdata::values(data), (std::vector<int>{ 3, 1, 1, 2, 3, 1 }));
+	EXPECT_EQ(test_local_cowdata::values(data), (std::vector<int> { 3, 1, 1, 2, 3, 1 }));
 	data.resize(0);
 	EXPECT_EQ(Tracked::live, 0);
 }
 
 TEST_F(CowDataReports, BadArgumentsReportAndChangeNothing) {
-	CowData<int> data{ 1, 2, 3 };
+	CowData<int> data { 1, 2, 3 };
 
 	EXPECT_EQ(data.resize(-1), ERR_INVALID_PARAMETER);
 	ASSERT_EQ(capture.count(), 1u);
@@ -407,7 +407,7 @@ TEST_F(CowDataReports, BadArgumentsReportAndChangeNothing) {
 	EXPECT_EQ(capture.reports()[5].function, "remove_at");
 
 	EXPECT_EQ(capture.count(), 6u);
-	EXPECT_EQ(std::vector<int>(data.ptr(), data.ptr() + data.size()), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(std::vector<int>(data.ptr(), data.ptr() + data.size()), (std::vector<int> { 1, 2, 3 }));
 	EXPECT_EQ(data._get_capacity(), 3u);
 }
 
@@ -422,13 +422,13 @@ TEST_F(CowDataReports, AllocationFailureKeepsContents) {
 	EXPECT_EQ(capture.reports().back().function, "_alloc_exact");
 	EXPECT_EQ(empty.ptr(), nullptr);
 
-	CowData<int64_t> owned{ 1, 2, 3 };
+	CowData<int64_t> owned { 1, 2, 3 };
 	EXPECT_EQ(owned.resize(huge), ERR_OUT_OF_MEMORY);
 	EXPECT_EQ(capture.reports().back().function, "_realloc_exact");
 	EXPECT_EQ(capture.last_error(), "Parameter \"mem_new\" is null.");
 	EXPECT_EQ(owned.reserve(huge), ERR_OUT_OF_MEMORY);
 	EXPECT_EQ(owned.reserve_exact(huge), ERR_OUT_OF_MEMORY);
-	EXPECT_EQ(test_local_cowdata::values(owned), (std::vector<int64_t>{ 1, 2, 3 }));
+	EXPECT_EQ(test_local_cowdata::values(owned), (std::vector<int64_t> { 1, 2, 3 }));
 	EXPECT_EQ(owned._get_capacity(), 3u);
 
 	CowData<int64_t> shared = owned;
@@ -437,13 +437,13 @@ TEST_F(CowDataReports, AllocationFailureKeepsContents) {
 	EXPECT_EQ(shared.reserve(huge), ERR_OUT_OF_MEMORY);
 	EXPECT_EQ(shared.ptr(), owned.ptr());
 	EXPECT_EQ(refcount(owned), 2u);
-	EXPECT_EQ(test_local_cowdata::values(shared), (std::vector<int64_t>{ 1, 2, 3 }));
+	EXPECT_EQ(test_local_cowdata::values(shared), (std::vector<int64_t> { 1, 2, 3 }));
 	EXPECT_EQ(capture.count(), 6u);
 }
 
 TEST(CowDataDeathTest, FatalMisuse) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	CowData<int> data{ 1, 2, 3 };
+	CowData<int> data { 1, 2, 3 };
 	EXPECT_DEATH(data.get(3), "FATAL: Index p_index = 3 is out of bounds \\(size\\(\\) = 3\\)\\.");
 	EXPECT_DEATH(data.get(-1), "FATAL: Index p_index = -1 is out of bounds \\(size\\(\\) = 3\\)\\.");
 	CowData<int> empty;

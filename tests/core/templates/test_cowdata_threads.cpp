@@ -17,7 +17,7 @@ TEST(CowDataThreads, SharedBufferAcrossThreads) {
 		original.push_back(i);
 	}
 	const int *buffer = original.ptr();
-	std::atomic<int> bad{ 0 };
+	std::atomic<int> bad { 0 };
 
 	std::vector<std::thread> threads;
 	for (int t = 0; t < THREADS; t++) {

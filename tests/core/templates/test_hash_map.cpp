@@ -68,7 +68,6 @@ struct CountingPool {
 	}
 };
 
-
 TEST(HashTablePrimes, FastmodIsTheRemainder) {
 	std::mt19937 rng(7);
 	for (int i = 0; i < HASH_TABLE_SIZE_MAX; i++) {
@@ -224,16 +223,16 @@ TEST(HashMap, ReinsertKeepsPlaceAndAddress) {
 	EXPECT_EQ(&it->value, b);
 	EXPECT_EQ(*b, "B");
 	EXPECT_EQ(map.size(), 3u);
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 1, 2, 3 }));
 
 	map.insert(2, "front?", true); // An existing key does not move, even to the front.
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 1, 2, 3 }));
 	EXPECT_EQ(map.get(2), "front?");
 
 	// The modifiable [] adds a missing key at the end with a default value.
 	EXPECT_EQ(map[4], "");
 	map[1] = "A";
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 1, 2, 3, 4 }));
 	EXPECT_EQ(map.get(1), "A");
 	EXPECT_EQ(Access::check(map), "");
 }
@@ -245,17 +244,17 @@ TEST(HashMap, FrontAndBackInsertion) {
 	map.insert(4, 0, true);
 	map.insert(7, 0);
 	map.insert(3, 0, true);
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 3, 4, 5, 6, 7 }));
-	EXPECT_EQ(keys_backward(map), (std::vector<int>{ 7, 6, 5, 4, 3 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 3, 4, 5, 6, 7 }));
+	EXPECT_EQ(keys_backward(map), (std::vector<int> { 7, 6, 5, 4, 3 }));
 
 	map.erase(3);
 	map.erase(7);
 	map.erase(5);
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 4, 6 }));
-	EXPECT_EQ(keys_backward(map), (std::vector<int>{ 6, 4 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 4, 6 }));
+	EXPECT_EQ(keys_backward(map), (std::vector<int> { 6, 4 }));
 	map.insert(1, 0, true);
 	map.insert(9, 0);
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 1, 4, 6, 9 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 1, 4, 6, 9 }));
 	EXPECT_EQ(Access::check(map), "");
 }
 
@@ -304,7 +303,7 @@ TEST(HashMap, EraseInsideRunShiftsItBack) {
 	EXPECT_FALSE(map.has(45u));
 	EXPECT_EQ(map.get(1u), 1);
 	EXPECT_EQ(Access::check(map), "");
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 68, 91, 1 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 68, 91, 1 }));
 
 	// Emptying the map keeps its table.
 	for (uint32_t k : { 68u, 91u, 1u }) {
@@ -315,7 +314,7 @@ TEST(HashMap, EraseInsideRunShiftsItBack) {
 	EXPECT_FALSE(map.erase(1u));
 	EXPECT_TRUE(map.begin() == map.end());
 	map.insert(5u, 5);
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 5 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 5 }));
 }
 
 TEST(HashMap, UntouchedMapAllocatesAndReportsNothing) {
@@ -377,10 +376,10 @@ TEST(HashMap, ReplaceKey) {
 	EXPECT_FALSE(map.replace_key(9, 10));
 	EXPECT_EQ(capture.last_error(), "Condition \"!_lookup_idx(p_old_key, idx)\" is true. Returning: false");
 	EXPECT_EQ(capture.count(), 2u);
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 1, 2, 3, 4, 5 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 1, 2, 3, 4, 5 }));
 
 	EXPECT_TRUE(map.replace_key(3, 30));
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 1, 2, 30, 4, 5 }));
+	EXPECT_EQ(keys_of(map), (std::vector<int> { 1, 2, 30, 4, 5 }));
 	EXPECT_FALSE(map.has(3));
 	EXPECT_EQ(map.getptr(30), three) << "the element itself is kept";
 	EXPECT_EQ(*three, "3");
@@ -498,7 +497,7 @@ TEST(HashMap, TypedElementPool) {
 		map[2] = "two";
 		map.insert(2, "TWO"); // Assigns; no new element.
 		PooledMap copy(map);
-		EXPECT_EQ(keys_of(copy), (std::vector<int>{ 1, 2 }));
+		EXPECT_EQ(keys_of(copy), (std::vector<int> { 1, 2 }));
 		EXPECT_EQ(copy.get(2), "TWO");
 		EXPECT_EQ(Access::check(copy), "");
 		EXPECT_EQ(PoolCounts::live, 4);

@@ -33,7 +33,6 @@ std::vector<typename std::decay<decltype(*std::declval<S>().begin())>::type> key
 	return out;
 }
 
-
 TEST(HashSet, InsertReturnsTheKeysIndexAndGrows) {
 	HashSet<int> set;
 	EXPECT_EQ(set.get_capacity(), 23u);
@@ -71,14 +70,14 @@ TEST(HashSet, EraseMovesLastKeyIntoTheHole) {
 		set.insert(i);
 	}
 	EXPECT_TRUE(set.erase(3));
-	EXPECT_EQ(keys_of(set), (std::vector<int>{ 0, 1, 2, 9, 4, 5, 6, 7, 8 }));
+	EXPECT_EQ(keys_of(set), (std::vector<int> { 0, 1, 2, 9, 4, 5, 6, 7, 8 }));
 	EXPECT_EQ(Access::check(set), "");
 	EXPECT_FALSE(set.erase(3));
 
 	EXPECT_TRUE(set.erase(8)); // The last key: nothing moves.
-	EXPECT_EQ(keys_of(set), (std::vector<int>{ 0, 1, 2, 9, 4, 5, 6, 7 }));
+	EXPECT_EQ(keys_of(set), (std::vector<int> { 0, 1, 2, 9, 4, 5, 6, 7 }));
 	EXPECT_TRUE(set.erase(0));
-	EXPECT_EQ(keys_of(set), (std::vector<int>{ 7, 1, 2, 9, 4, 5, 6 }));
+	EXPECT_EQ(keys_of(set), (std::vector<int> { 7, 1, 2, 9, 4, 5, 6 }));
 	EXPECT_EQ(Access::check(set), "");
 	for (int k : { 7, 1, 2, 9, 4, 5, 6 }) {
 		EXPECT_TRUE(set.has(k));
@@ -194,7 +193,7 @@ TEST(HashSet, ReserveAndClear) {
 	EXPECT_TRUE(set.begin() == set.end());
 	EXPECT_EQ(Access::hashes(set), hashes);
 	set.insert(5);
-	EXPECT_EQ(keys_of(set), (std::vector<int>{ 5 }));
+	EXPECT_EQ(keys_of(set), (std::vector<int> { 5 }));
 }
 
 TEST(HashSet, UntouchedSetAllocatesAndReportsNothing) {

@@ -185,7 +185,7 @@ struct SelfHashedKey {
 };
 
 TEST(HashFuncs, DefaultHasherUsesTheKeysOwnHash) {
-	EXPECT_EQ(HashMapHasherDefault::hash(SelfHashedKey{ 7 }), 21u);
+	EXPECT_EQ(HashMapHasherDefault::hash(SelfHashedKey { 7 }), 21u);
 	// Integers still go through the mixers.
 	EXPECT_EQ(HashMapHasherDefault::hash(uint32_t(7)), hash_fmix32(7));
 	EXPECT_EQ(HashMapHasherDefault::hash(uint64_t(7)), hash_uint64(7));

@@ -73,11 +73,11 @@ TEST(List, PushAndPopAtBothEnds) {
 	l.push_front(1);
 	l.push_back(3);
 	l.push_front(0);
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 0, 1, 2, 3 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 0, 1, 2, 3 }));
 	expect_consistent(l);
 	l.pop_front();
 	l.pop_back();
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 1, 2 }));
 	expect_consistent(l);
 	l.pop_back();
 	l.pop_back();
@@ -113,8 +113,8 @@ TEST_F(ListReports, EraseOfAnotherListsElementChangesNothing) {
 	EXPECT_EQ(capture.last_error(), "Parameter \"p_I\" is null.");
 	EXPECT_EQ(capture.count(), 4u);
 
-	EXPECT_EQ(values_of(a), (std::vector<int>{ 1, 2, 3 }));
-	EXPECT_EQ(values_of(b), (std::vector<int>{ 4, 5 }));
+	EXPECT_EQ(values_of(a), (std::vector<int> { 1, 2, 3 }));
+	EXPECT_EQ(values_of(b), (std::vector<int> { 4, 5 }));
 	expect_consistent(a);
 	expect_consistent(b);
 }
@@ -136,8 +136,8 @@ TEST_F(ListReports, MovingAnotherListsElementChangesNothing) {
 	EXPECT_EQ(capture.last_error(), "Parameter \"p_I\" is null.");
 	EXPECT_EQ(capture.count(), 4u);
 
-	EXPECT_EQ(values_of(a), (std::vector<int>{ 1, 2, 3 }));
-	EXPECT_EQ(values_of(b), (std::vector<int>{ 4, 5 }));
+	EXPECT_EQ(values_of(a), (std::vector<int> { 1, 2, 3 }));
+	EXPECT_EQ(values_of(b), (std::vector<int> { 4, 5 }));
 	EXPECT_EQ(empty.size(), 0);
 	expect_consistent(a);
 	expect_consistent(b);
@@ -149,19 +149,19 @@ TEST(List, MoveToEnds) {
 	List<int>::Element *last = l.back();
 	l.move_to_front(first); // Already there.
 	l.move_to_back(last);
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 1, 2, 3, 4 }));
 
 	l.move_to_back(first);
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 2, 3, 4, 1 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 2, 3, 4, 1 }));
 	expect_consistent(l);
 	l.move_to_front(first);
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 1, 2, 3, 4 }));
 	expect_consistent(l);
 	l.move_to_front(last);
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 4, 1, 2, 3 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 4, 1, 2, 3 }));
 	expect_consistent(l);
 	l.move_to_back(first->next()); // A middle element.
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 4, 1, 3, 2 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 4, 1, 3, 2 }));
 	expect_consistent(l);
 	// Handles stay valid through the moves.
 	EXPECT_EQ(first->get(), 1);
@@ -252,7 +252,7 @@ TEST_F(ListReports, InsertBeforeAndAfter) {
 	l.insert_after(one, 2);
 	l.insert_after(three, 4); // After the last: becomes last.
 	l.insert_before(one, 0); // Before the first: becomes first.
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 0, 1, 2, 3, 4 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 0, 1, 2, 3, 4 }));
 	expect_consistent(l);
 	EXPECT_TRUE(capture.empty());
 
@@ -270,14 +270,14 @@ TEST(List, FindReverseAndIterate) {
 	EXPECT_EQ(l.find(2), l.front()->next());
 	EXPECT_EQ(l.find(7), nullptr);
 	l.reverse();
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 2, 3, 2, 1 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 2, 3, 2, 1 }));
 	expect_consistent(l);
 	std::vector<int> seen;
 	for (int &v : l) {
 		v *= 10;
 		seen.push_back(v);
 	}
-	EXPECT_EQ(seen, (std::vector<int>{ 20, 30, 20, 10 }));
+	EXPECT_EQ(seen, (std::vector<int> { 20, 30, 20, 10 }));
 	List<int> empty;
 	empty.reverse();
 	EXPECT_EQ(empty.size(), 0);

@@ -62,7 +62,7 @@ TEST(LocalVector, DefaultGrowthSequence) {
 			capacities.push_back(v.get_capacity());
 		}
 	}
-	EXPECT_EQ(capacities, (std::vector<uint32_t>{ 2, 3, 5, 8, 12 }));
+	EXPECT_EQ(capacities, (std::vector<uint32_t> { 2, 3, 5, 8, 12 }));
 
 	for (int i = 10; i < 62; i++) {
 		v.push_back(i);
@@ -95,7 +95,7 @@ TEST_F(LocalVectorReports, ReserveBelowCountChangesNothing) {
 	const uint32_t capacity = v.get_capacity();
 	v.reserve(2);
 	EXPECT_EQ(v.get_capacity(), capacity);
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 1, 2, 3, 4, 5 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 1, 2, 3, 4, 5 }));
 	EXPECT_TRUE(capture.empty());
 }
 
@@ -136,7 +136,7 @@ TEST(LocalVector, ResizeFillsNewSlotsByKind) {
 	ints.resize_initialized(1);
 	EXPECT_EQ(ints.get_capacity(), capacity);
 	ints.resize_initialized(4);
-	EXPECT_EQ(values_of(ints), (std::vector<int>{ 5, 0, 0, 0 }));
+	EXPECT_EQ(values_of(ints), (std::vector<int> { 5, 0, 0, 0 }));
 }
 
 TEST(LocalVector, ElementsAreConstructedAndDestroyedExactly) {
@@ -187,22 +187,22 @@ TEST(LocalVector, PushBackOfOwnElement) {
 	ASSERT_EQ(v.size(), v.get_capacity());
 	v.push_back(v[0]);
 	v.insert(1, v[2]);
-	EXPECT_EQ(tracked_values(v), (std::vector<int>{ 1, 1, 2, 1 }));
+	EXPECT_EQ(tracked_values(v), (std::vector<int> { 1, 1, 2, 1 }));
 }
 
 TEST(LocalVector, InsertPositions) {
 	LocalVector<int> v = { 1, 2, 3 };
 	v.insert(3, 4); // At count: at the end.
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 1, 2, 3, 4 }));
 	v.insert(0, 0);
 	v.insert(2, 9);
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 0, 1, 9, 2, 3, 4 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 0, 1, 9, 2, 3, 4 }));
 }
 
 TEST_F(LocalVectorReports, InsertPastTheEndReports) {
 	LocalVector<int> v = { 1, 2, 3 };
 	v.insert(4, 7);
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 1, 2, 3 }));
 	ASSERT_EQ(capture.count(), 1u);
 	const ErrorCapture::Report &r = capture.reports()[0];
 	EXPECT_EQ(r.error, "Index p_pos = 4 is out of bounds (count + 1 = 4).");
@@ -219,26 +219,26 @@ TEST_F(LocalVectorReports, RemoveOutOfRangeReports) {
 	v.remove_at_unordered(7);
 	EXPECT_EQ(capture.last_error(), "Index p_index = 7 is out of bounds (count = 3).");
 	EXPECT_EQ(capture.reports().back().function, "remove_at_unordered");
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 1, 2, 3 }));
 	EXPECT_EQ(capture.count(), 2u);
 }
 
 TEST(LocalVector, Removal) {
 	LocalVector<int> v = { 1, 2, 3, 4 };
 	v.remove_at_unordered(3); // The last one: only the count drops.
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 1, 2, 3 }));
 	v.remove_at_unordered(0); // The first one: the last takes its place.
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 3, 2 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 3, 2 }));
 	v = { 1, 2, 3, 4 };
 	v.remove_at(1);
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 1, 3, 4 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 1, 3, 4 }));
 }
 
 TEST(LocalVector, EraseByValue) {
 	const int a = 7, b = 3;
 	LocalVector<int> v = { a, b, a, a };
 	v.erase_multiple_unordered(a);
-	EXPECT_EQ(values_of(v), (std::vector<int>{ b }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { b }));
 
 	// The value given may live in the vector itself.
 	LocalVector<Tracked> t;
@@ -248,13 +248,13 @@ TEST(LocalVector, EraseByValue) {
 	t.erase_multiple_unordered(t[0]);
 	std::vector<int> left = tracked_values(t);
 	std::sort(left.begin(), left.end());
-	EXPECT_EQ(left, (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(left, (std::vector<int> { 1, 2 }));
 
 	LocalVector<int> u = { 1, 2, 1 };
 	EXPECT_TRUE(u.erase_unordered(1));
-	EXPECT_EQ(values_of(u), (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(values_of(u), (std::vector<int> { 1, 2 }));
 	EXPECT_FALSE(u.erase_unordered(9));
-	EXPECT_EQ(values_of(u), (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(values_of(u), (std::vector<int> { 1, 2 }));
 }
 
 TEST(LocalVector, Find) {
@@ -288,12 +288,12 @@ TEST(LocalVector, Find) {
 TEST(LocalVector, SmallMembers) {
 	LocalVector<int> v = { 1, 2, 3 };
 	v.reverse();
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 3, 2, 1 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 3, 2, 1 }));
 	LocalVector<int> w = { 4, 5 };
 	v.append_array(w);
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 3, 2, 1, 4, 5 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 3, 2, 1, 4, 5 }));
 	v.append_array(v);
-	EXPECT_EQ(values_of(v), (std::vector<int>{ 3, 2, 1, 4, 5, 3, 2, 1, 4, 5 }));
+	EXPECT_EQ(values_of(v), (std::vector<int> { 3, 2, 1, 4, 5, 3, 2, 1, 4, 5 }));
 	v = v; // Self-assignment keeps everything.
 	EXPECT_EQ(v.size(), 10u);
 	v[0] = 42;
@@ -322,11 +322,21 @@ TEST(LocalVector, SortMatchesStdSort) {
 			std::vector<int> ref(n);
 			for (uint32_t i = 0; i < n; i++) {
 				switch (shape) {
-					case 0: ref[i] = int(rng()); break;
-					case 1: ref[i] = int(i); break;
-					case 2: ref[i] = int(n - i); break;
-					case 3: ref[i] = 7; break;
-					case 4: ref[i] = int(rng() % 5) - 2; break;
+					case 0:
+						ref[i] = int(rng());
+						break;
+					case 1:
+						ref[i] = int(i);
+						break;
+					case 2:
+						ref[i] = int(n - i);
+						break;
+					case 3:
+						ref[i] = 7;
+						break;
+					case 4:
+						ref[i] = int(rng() % 5) - 2;
+						break;
 				}
 			}
 			LocalVector<int> v;

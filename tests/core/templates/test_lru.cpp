@@ -31,18 +31,18 @@ TEST(LRUCache, EvictsLeastRecentlyUsed) {
 	cache.insert('a', "A");
 	cache.insert('b', "B");
 	cache.insert('c', "C");
-	EXPECT_EQ(held(cache, abcd), (std::vector<int>{ 'b', 'c' }));
+	EXPECT_EQ(held(cache, abcd), (std::vector<int> { 'b', 'c' }));
 	EXPECT_EQ(cache.get_size(), 2u);
 
 	EXPECT_EQ(cache.get('b'), "B"); // b is now the most recent.
 	cache.insert('d', "D");
-	EXPECT_EQ(held(cache, abcd), (std::vector<int>{ 'b', 'd' }));
+	EXPECT_EQ(held(cache, abcd), (std::vector<int> { 'b', 'd' }));
 	EXPECT_EQ(cache.get('d'), "D");
 
 	// has() does not refresh: b is the oldest after get(d).
 	EXPECT_TRUE(cache.has('b'));
 	cache.insert('a', "A2");
-	EXPECT_EQ(held(cache, abcd), (std::vector<int>{ 'a', 'd' }));
+	EXPECT_EQ(held(cache, abcd), (std::vector<int> { 'a', 'd' }));
 }
 
 TEST(LRUCache, ReinsertMovesToFrontWithNewValue) {

@@ -30,8 +30,8 @@ TEST(PagedAllocatorThreads, ConcurrentAllocAndFreeUnderTheSpinLock) {
 	{
 		// Small pages, so pages are added while other threads allocate.
 		PagedAllocator<Item, true> pool(16);
-		std::atomic<uint32_t> failures{ 0 };
-		std::atomic<bool> go{ false };
+		std::atomic<uint32_t> failures { 0 };
+		std::atomic<bool> go { false };
 
 		std::vector<std::thread> threads;
 		for (uint32_t t = 0; t < THREADS; t++) {

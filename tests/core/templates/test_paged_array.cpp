@@ -92,7 +92,7 @@ TEST(PagedArrayPool, MatchesAStackModel) {
 	PagedArrayPool<int> pool(PAGE);
 	std::mt19937 rng(77);
 	std::vector<uint32_t> free_ids; // Model of the pool's stack.
-	std::vector<int *> address;     // By id.
+	std::vector<int *> address; // By id.
 	std::vector<uint32_t> lent;
 	for (int step = 0; step < 5000; step++) {
 		if (lent.empty() || rng() % 3 != 0) {
@@ -224,16 +224,16 @@ TEST(PagedArray, RemoveAtUnordered) {
 	array.set_page_pool(&pool);
 	fill(array, 10, 3);
 	array.remove_at_unordered(0);
-	EXPECT_EQ(contents(array), (std::vector<int>{ 12, 11 }));
+	EXPECT_EQ(contents(array), (std::vector<int> { 12, 11 }));
 	array.remove_at_unordered(1); // The last: the same as pop_back.
-	EXPECT_EQ(contents(array), (std::vector<int>{ 12 }));
+	EXPECT_EQ(contents(array), (std::vector<int> { 12 }));
 
 	ErrorCapture capture;
 	array.remove_at_unordered(1);
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last_error(), "Index p_index = 1 is out of bounds (count = 1).");
 	EXPECT_EQ(capture.reports()[0].function, "remove_at_unordered");
-	EXPECT_EQ(contents(array), (std::vector<int>{ 12 }));
+	EXPECT_EQ(contents(array), (std::vector<int> { 12 }));
 }
 
 TEST(PagedArray, ReportedMisuse) {
@@ -272,8 +272,8 @@ TEST(PagedArray, MergeFillsThePartialPageAndReturnsTheSetAsideOne) {
 	PagedArray<int> a, b;
 	a.set_page_pool(&pool);
 	b.set_page_pool(&pool);
-	fill(a, 0, 4100);     // Pages 0 and 1 (4 elements).
-	fill(b, 10000, 10);   // Page 2.
+	fill(a, 0, 4100); // Pages 0 and 1 (4 elements).
+	fill(b, 10000, 10); // Page 2.
 	a.merge_unordered(b);
 	EXPECT_EQ(a.size(), 4110u);
 	EXPECT_EQ(b.size(), 0u);
@@ -292,7 +292,7 @@ TEST(PagedArray, MergeFillsThePartialPageAndReturnsTheSetAsideOne) {
 	}
 	// The emptied array is usable again.
 	b.push_back(5);
-	EXPECT_EQ(contents(b), (std::vector<int>{ 5 }));
+	EXPECT_EQ(contents(b), (std::vector<int> { 5 }));
 }
 
 TEST(PagedArray, MergingAnEmptyArrayChangesNothing) {
@@ -326,12 +326,12 @@ TEST(PagedArray, MergeAcrossPoolsOrIntoItselfIsRefused) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last_error(), "Condition \"page_pool != p_array.page_pool\" is true.");
 	EXPECT_EQ(capture.reports()[0].function, "merge_unordered");
-	EXPECT_EQ(contents(a), (std::vector<int>{ 0, 1, 2 }));
-	EXPECT_EQ(contents(b), (std::vector<int>{ 10, 11, 12 }));
+	EXPECT_EQ(contents(a), (std::vector<int> { 0, 1, 2 }));
+	EXPECT_EQ(contents(b), (std::vector<int> { 10, 11, 12 }));
 
 	a.merge_unordered(a);
 	EXPECT_EQ(capture.count(), 2u);
-	EXPECT_EQ(contents(a), (std::vector<int>{ 0, 1, 2 }));
+	EXPECT_EQ(contents(a), (std::vector<int> { 0, 1, 2 }));
 }
 
 TEST(PagedArrayDeathTest, IndexPastTheEndIsFatal) {

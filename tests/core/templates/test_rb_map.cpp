@@ -174,7 +174,12 @@ TEST(RBMap, FindClosest) {
 		int query;
 		int expected; // -1: none
 	} cases[] = {
-		{ 5, 10 }, { 10, 10 }, { 11, 20 }, { 25, 30 }, { 30, 30 }, { 31, -1 },
+		{ 5, 10 },
+		{ 10, 10 },
+		{ 11, 20 },
+		{ 25, 30 },
+		{ 30, 30 },
+		{ 31, -1 },
 	};
 	for (const Case &c : cases) {
 		const RBMap<int, int>::Element *E = map.find_closest(c.query);
@@ -192,7 +197,7 @@ TEST(RBMap, CustomComparatorAndRangeFor) {
 	for (int key : { 2, 9, 4, 7 }) {
 		map.insert(key, key * 10);
 	}
-	EXPECT_EQ(test_rb_map::keys_forward(map), (std::vector<int>{ 9, 7, 4, 2 }));
+	EXPECT_EQ(test_rb_map::keys_forward(map), (std::vector<int> { 9, 7, 4, 2 }));
 	EXPECT_TRUE(RBTreeInspector::verify(map));
 	ASSERT_NE(map.find_closest(5), nullptr);
 	EXPECT_EQ(map.find_closest(5)->key(), 4); // "Not less" under the reversed order.
@@ -201,7 +206,7 @@ TEST(RBMap, CustomComparatorAndRangeFor) {
 	for (const KeyValue<int, int> &kv : map) {
 		values.push_back(kv.value);
 	}
-	EXPECT_EQ(values, (std::vector<int>{ 90, 70, 40, 20 }));
+	EXPECT_EQ(values, (std::vector<int> { 90, 70, 40, 20 }));
 }
 
 TEST(RBMap, CopiesAreIndependent) {

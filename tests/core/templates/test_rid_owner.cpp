@@ -460,7 +460,7 @@ TEST(RIDAlloc, OverAlignedElements) {
 	RID_Alloc<Wide> alloc(256);
 	std::vector<RID> rids;
 	for (int i = 0; i < 20; i++) {
-		rids.push_back(alloc.create_rid(Wide{ i }));
+		rids.push_back(alloc.create_rid(Wide { i }));
 	}
 	for (int i = 0; i < 20; i++) {
 		Wide *w = alloc.get_or_null(rids[i]);

@@ -32,8 +32,8 @@ TEST(RIDAllocThreads, ConcurrentCreateLookUpAndFree) {
 		// Eight slots per chunk, so chunks are added while other threads look
 		// up their handles without the lock.
 		RID_Alloc<Item, true> alloc(64);
-		std::atomic<uint32_t> failures{ 0 };
-		std::atomic<bool> go{ false };
+		std::atomic<uint32_t> failures { 0 };
+		std::atomic<bool> go { false };
 
 		std::vector<std::thread> threads;
 		for (uint32_t t = 0; t < THREADS; t++) {
@@ -71,7 +71,7 @@ TEST(RIDAllocThreads, ConcurrentCreateLookUpAndFree) {
 			});
 		}
 		// One more thread lists the handles while the others work.
-		std::atomic<bool> done{ false };
+		std::atomic<bool> done { false };
 		std::thread lister([&]() {
 			while (!go.load()) {
 				std::this_thread::yield();

@@ -90,9 +90,9 @@ TEST(RingBuffer, PartialReadsCopyAndAdvance) {
 
 	// Copying does not consume, and is clamped to what is buffered.
 	EXPECT_EQ(rb.copy(out, 0, 4), 3);
-	EXPECT_EQ((std::vector<int>(out, out + 3)), (std::vector<int>{ 3, 4, 5 }));
+	EXPECT_EQ((std::vector<int>(out, out + 3)), (std::vector<int> { 3, 4, 5 }));
 	EXPECT_EQ(rb.copy(out, 1, 4), 2);
-	EXPECT_EQ((std::vector<int>(out, out + 2)), (std::vector<int>{ 4, 5 }));
+	EXPECT_EQ((std::vector<int>(out, out + 2)), (std::vector<int> { 4, 5 }));
 	EXPECT_EQ(rb.copy(out, 3, 1), 0);
 	EXPECT_EQ(rb.data_left(), 3);
 
@@ -119,7 +119,7 @@ TEST(RingBuffer, DecreaseWriteDropsNewest) {
 	EXPECT_EQ(rb.data_left(), 0);
 	int two[2] = { 8, 9 };
 	rb.write(two, 2);
-	EXPECT_EQ(read_all(rb), (std::vector<int>{ 8, 9 }));
+	EXPECT_EQ(read_all(rb), (std::vector<int> { 8, 9 }));
 }
 
 TEST(RingBuffer, ClearKeepsTheSize) {
@@ -151,7 +151,7 @@ TEST(RingBuffer, GrowingKeepsWrappedElementsInOrder) {
 	// the next write continues after it.
 	int c = 30;
 	rb.write(&c, 1);
-	EXPECT_EQ(read_all(rb), (std::vector<int>{ 10, 20, 30 }));
+	EXPECT_EQ(read_all(rb), (std::vector<int> { 10, 20, 30 }));
 }
 
 TEST(RingBuffer, GrowingWithoutWrapKeepsPositions) {
@@ -161,7 +161,7 @@ TEST(RingBuffer, GrowingWithoutWrapKeepsPositions) {
 	rb.resize(5);
 	EXPECT_EQ(rb.data_left(), 2);
 	EXPECT_EQ(rb.space_left(), 29);
-	EXPECT_EQ(read_all(rb), (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(read_all(rb), (std::vector<int> { 1, 2 }));
 }
 
 TEST(RingBuffer, ShrinkingKeepsTheOldestThatFit) {
@@ -176,7 +176,7 @@ TEST(RingBuffer, ShrinkingKeepsTheOldestThatFit) {
 	rb.resize(2); // Holds 3.
 	EXPECT_EQ(rb.size(), 4);
 	EXPECT_EQ(rb.data_left(), 3);
-	EXPECT_EQ(read_all(rb), (std::vector<int>{ 5, 10, 11 }));
+	EXPECT_EQ(read_all(rb), (std::vector<int> { 5, 10, 11 }));
 	std::vector<int> after = seq(20, 3);
 	EXPECT_EQ(rb.write(after.data(), 3), 3);
 	EXPECT_EQ(read_all(rb), after);

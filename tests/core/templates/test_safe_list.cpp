@@ -27,7 +27,7 @@ TEST(SafeList, NewValuesComeFirst) {
 	list.insert(2);
 	IntList::Iterator third = list.insert(3);
 	EXPECT_EQ(*third, 3);
-	EXPECT_EQ(values(list), (std::vector<intptr_t>{ 3, 2, 1 }));
+	EXPECT_EQ(values(list), (std::vector<intptr_t> { 3, 2, 1 }));
 }
 
 TEST(SafeList, FindAndEraseEachPosition) {
@@ -65,7 +65,7 @@ TEST(SafeList, IteratorOnErasedNodeStepsOnAndDelaysCleanup) {
 			deletions++;
 			deleted_value = p_value;
 		});
-		EXPECT_EQ(values(list), (std::vector<intptr_t>{ 4, 2, 1 }));
+		EXPECT_EQ(values(list), (std::vector<intptr_t> { 4, 2, 1 }));
 
 		// Still standing on the erased node, the iterator reaches the rest.
 		EXPECT_EQ(*it, 3);
@@ -103,7 +103,7 @@ TEST(SafeList, ErasingTwiceDoesNothingTheSecondTime) {
 		list.erase(it); // Through the same iterator.
 	}
 	list.erase(2, [&](intptr_t) { deletions++; }); // By value: absent now.
-	EXPECT_EQ(values(list), (std::vector<intptr_t>{ 1 }));
+	EXPECT_EQ(values(list), (std::vector<intptr_t> { 1 }));
 	EXPECT_TRUE(list.try_cleanup());
 	EXPECT_EQ(deletions, 0);
 }
@@ -116,13 +116,13 @@ TEST(SafeList, ErasingAnErasedNodeLeavesAnEqualValueAlone) {
 	{
 		IntList::Iterator first_seven = list.find(7);
 		list.erase(first_seven);
-		EXPECT_EQ(values(list), (std::vector<intptr_t>{ 5, 7 }));
+		EXPECT_EQ(values(list), (std::vector<intptr_t> { 5, 7 }));
 		// The node is gone; the other 7 must stay.
 		list.erase(first_seven);
-		EXPECT_EQ(values(list), (std::vector<intptr_t>{ 5, 7 }));
+		EXPECT_EQ(values(list), (std::vector<intptr_t> { 5, 7 }));
 	}
 	list.erase(7);
-	EXPECT_EQ(values(list), (std::vector<intptr_t>{ 5 }));
+	EXPECT_EQ(values(list), (std::vector<intptr_t> { 5 }));
 	EXPECT_TRUE(list.try_cleanup());
 }
 
@@ -133,8 +133,8 @@ TEST(SafeList, ErasingThroughAnotherListsIteratorIsReported) {
 	ErrorCapture capture;
 	a.erase(b.find(1));
 	EXPECT_EQ(capture.count(), 1u);
-	EXPECT_EQ(values(a), (std::vector<intptr_t>{ 1 }));
-	EXPECT_EQ(values(b), (std::vector<intptr_t>{ 1 }));
+	EXPECT_EQ(values(a), (std::vector<intptr_t> { 1 }));
+	EXPECT_EQ(values(b), (std::vector<intptr_t> { 1 }));
 }
 
 TEST(SafeList, DeletionFunctionsRunOncePerNodeAtCleanup) {
@@ -151,12 +151,12 @@ TEST(SafeList, DeletionFunctionsRunOncePerNodeAtCleanup) {
 		EXPECT_TRUE(deleted.empty());
 		EXPECT_TRUE(list.try_cleanup());
 		std::sort(deleted.begin(), deleted.end());
-		EXPECT_EQ(deleted, (std::vector<intptr_t>{ 2, 5, 6 }));
+		EXPECT_EQ(deleted, (std::vector<intptr_t> { 2, 5, 6 }));
 
 		// The list is destroyed with a pending graveyard: its functions still run.
 		list.erase(4, [&](intptr_t p_value) { deleted.push_back(p_value); });
 	}
-	EXPECT_EQ(deleted, (std::vector<intptr_t>{ 2, 5, 6, 4 }));
+	EXPECT_EQ(deleted, (std::vector<intptr_t> { 2, 5, 6, 4 }));
 }
 
 TEST(SafeList, HoldsPointers) {

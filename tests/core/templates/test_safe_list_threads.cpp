@@ -11,8 +11,8 @@ namespace test_safe_list_threads {
 
 struct Record {
 	int id = 0;
-	std::atomic<bool> inserted{ false };
-	std::atomic<int> deletions{ 0 };
+	std::atomic<bool> inserted { false };
+	std::atomic<int> deletions { 0 };
 };
 
 constexpr int INSERTERS = 4;
@@ -37,9 +37,9 @@ TEST(SafeListThreads, ConcurrentInsertEraseIterateAndCleanup) {
 	}
 
 	SafeList<Record *> list;
-	std::atomic<bool> stop{ false };
-	std::atomic<int> bad_reads{ 0 };
-	std::atomic<int64_t> passes{ 0 };
+	std::atomic<bool> stop { false };
+	std::atomic<int> bad_reads { 0 };
+	std::atomic<int64_t> passes { 0 };
 
 	std::vector<std::thread> background;
 	for (int t = 0; t < 2; t++) {
@@ -166,7 +166,7 @@ TEST(SafeListThreads, NeighboursErasedTogether) {
 			records.back()->id = i;
 			list.insert(records.back().get());
 		}
-		std::atomic<int> ready{ 0 };
+		std::atomic<int> ready { 0 };
 		std::vector<std::thread> threads;
 		for (int t = 0; t < THREADS; t++) {
 			threads.emplace_back([&, t]() {

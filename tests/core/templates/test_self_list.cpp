@@ -57,7 +57,7 @@ TEST(SelfList, AddPutsFirstAndAddLastPutsLast) {
 	list.add(&a.link);
 	list.add_last(&c.link);
 	list.add_last(&d.link);
-	EXPECT_EQ(keys(list), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(keys(list), (std::vector<int> { 1, 2, 3, 4 }));
 	EXPECT_EQ(list.first()->self(), &a);
 }
 
@@ -68,11 +68,11 @@ TEST(SelfList, RemoveAtEitherEndAndInTheMiddle) {
 		list.add_last(&item->link);
 	}
 	list.remove(&b.link);
-	EXPECT_EQ(keys(list), (std::vector<int>{ 1, 3, 4 }));
+	EXPECT_EQ(keys(list), (std::vector<int> { 1, 3, 4 }));
 	list.remove(&a.link);
-	EXPECT_EQ(keys(list), (std::vector<int>{ 3, 4 }));
+	EXPECT_EQ(keys(list), (std::vector<int> { 3, 4 }));
 	list.remove(&d.link);
-	EXPECT_EQ(keys(list), (std::vector<int>{ 3 }));
+	EXPECT_EQ(keys(list), (std::vector<int> { 3 }));
 	list.remove(&c.link);
 	EXPECT_TRUE(list.is_empty());
 	for (Item *item : { &a, &b, &c, &d }) {
@@ -82,7 +82,7 @@ TEST(SelfList, RemoveAtEitherEndAndInTheMiddle) {
 	}
 	// A removed element can be listed again.
 	list.add(&c.link);
-	EXPECT_EQ(keys(list), (std::vector<int>{ 3 }));
+	EXPECT_EQ(keys(list), (std::vector<int> { 3 }));
 }
 
 TEST(SelfList, AddingAListedElementIsReportedAndIgnored) {
@@ -107,7 +107,7 @@ TEST(SelfList, AddingAListedElementIsReportedAndIgnored) {
 	first.add_last(&b.link);
 	EXPECT_EQ(capture.count(), 3u);
 
-	EXPECT_EQ(keys(first), (std::vector<int>{ 2, 1 }));
+	EXPECT_EQ(keys(first), (std::vector<int> { 2, 1 }));
 	EXPECT_TRUE(second.is_empty());
 }
 
@@ -128,8 +128,8 @@ TEST(SelfList, RemovingThroughAnotherListIsReportedAndIgnored) {
 	first.remove(&unlisted.link);
 	EXPECT_EQ(capture.count(), 2u);
 
-	EXPECT_EQ(keys(first), (std::vector<int>{ 1, 2 }));
-	EXPECT_EQ(keys(second), (std::vector<int>{ 3 }));
+	EXPECT_EQ(keys(first), (std::vector<int> { 1, 2 }));
+	EXPECT_EQ(keys(second), (std::vector<int> { 3 }));
 }
 
 TEST(SelfList, ClearUnlinksEveryElement) {
@@ -155,9 +155,9 @@ TEST(SelfList, ElementLeavesItsListWhenDestroyed) {
 		Item b(2);
 		list.add_last(&b.link);
 		list.add_last(&c.link);
-		EXPECT_EQ(keys(list), (std::vector<int>{ 1, 2, 3 }));
+		EXPECT_EQ(keys(list), (std::vector<int> { 1, 2, 3 }));
 	}
-	EXPECT_EQ(keys(list), (std::vector<int>{ 1, 3 }));
+	EXPECT_EQ(keys(list), (std::vector<int> { 1, 3 }));
 }
 
 TEST(SelfList, ListDestroyedFirstLeavesElementsUnlisted) {
@@ -206,7 +206,7 @@ TEST(SelfList, SortOfSortedListKeepsEveryElementInPlace) {
 		list.add_last(&item->link);
 	}
 	list.sort_custom(KeyLess());
-	EXPECT_EQ(contents(list), (std::vector<Item *>{ &a, &b, &c, &d }));
+	EXPECT_EQ(contents(list), (std::vector<Item *> { &a, &b, &c, &d }));
 }
 
 TEST(SelfList, SortIsStable) {

@@ -48,14 +48,14 @@ TEST(Vector, EmptyVector) {
 }
 
 TEST(Vector, CopiesShareUntilWritten) {
-	Vector<int> a{ 1, 2, 3 };
+	Vector<int> a { 1, 2, 3 };
 	Vector<int> b = a;
 	EXPECT_EQ(a.ptr(), b.ptr());
 
 	b[1] = 20;
 	EXPECT_NE(a.ptr(), b.ptr());
-	EXPECT_EQ(to_std(a), (std::vector<int>{ 1, 2, 3 }));
-	EXPECT_EQ(to_std(b), (std::vector<int>{ 1, 20, 3 }));
+	EXPECT_EQ(to_std(a), (std::vector<int> { 1, 2, 3 }));
+	EXPECT_EQ(to_std(b), (std::vector<int> { 1, 20, 3 }));
 
 	// Every writing operation leaves the other holder alone.
 	struct Step {
@@ -75,7 +75,7 @@ TEST(Vector, CopiesShareUntilWritten) {
 		Vector<int> c = a;
 		s.op(c);
 		EXPECT_EQ(to_std(c), s.expected) << s.name;
-		EXPECT_EQ(to_std(a), (std::vector<int>{ 1, 2, 3 })) << s.name;
+		EXPECT_EQ(to_std(a), (std::vector<int> { 1, 2, 3 })) << s.name;
 	}
 
 	// Reading through a const vector never copies.
@@ -93,23 +93,23 @@ TEST(Vector, AddAndRemove) {
 	EXPECT_FALSE(v.push_back(3));
 	EXPECT_EQ(v.insert(1, 2), OK);
 	EXPECT_EQ(v.insert(3, 4), OK); // at the size: at the end
-	EXPECT_EQ(to_std(v), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(to_std(v), (std::vector<int> { 1, 2, 3, 4 }));
 
-	v.append_array(Vector<int>{ 5, 6 });
+	v.append_array(Vector<int> { 5, 6 });
 	v.append_array(Vector<int>());
-	EXPECT_EQ(to_std(v), (std::vector<int>{ 1, 2, 3, 4, 5, 6 }));
+	EXPECT_EQ(to_std(v), (std::vector<int> { 1, 2, 3, 4, 5, 6 }));
 
 	EXPECT_TRUE(v.erase(4));
 	EXPECT_FALSE(v.erase(40));
 	v.remove_at(0);
-	EXPECT_EQ(to_std(v), (std::vector<int>{ 2, 3, 5, 6 }));
+	EXPECT_EQ(to_std(v), (std::vector<int> { 2, 3, 5, 6 }));
 
-	Vector<int> one{ 1 };
+	Vector<int> one { 1 };
 	one.remove_at(0);
 	EXPECT_EQ(one.ptr(), nullptr);
 
 	// Appending to itself.
-	Vector<Boxed> boxes{ 1, 2 };
+	Vector<Boxed> boxes { 1, 2 };
 	boxes.append_array(boxes);
 	boxes.push_back(boxes[0]);
 	ASSERT_EQ(boxes.size(), 5);
@@ -122,7 +122,7 @@ TEST(Vector, AddAndRemove) {
 }
 
 TEST(Vector, FindAndCount) {
-	const Vector<int> v{ 5, 1, 5, 2, 5 };
+	const Vector<int> v { 5, 1, 5, 2, 5 };
 	struct Case {
 		int value;
 		int64_t from;
@@ -152,13 +152,13 @@ TEST(Vector, FindAndCount) {
 	EXPECT_FALSE(v.has(3));
 
 	// Element equality is exact: NaN is never found, -0.0 finds 0.0.
-	const Vector<double> d{ 0.0, std::nan("") };
+	const Vector<double> d { 0.0, std::nan("") };
 	EXPECT_EQ(d.find(std::nan("")), -1);
 	EXPECT_EQ(d.find(-0.0), 0);
 }
 
 TEST(Vector, Bsearch) {
-	const Vector<int> v{ 1, 2, 2, 3 };
+	const Vector<int> v { 1, 2, 2, 3 };
 	struct Case {
 		int value;
 		int64_t before, after;
@@ -212,7 +212,7 @@ TEST(Vector, SortAndReverse) {
 }
 
 TEST_F(VectorReports, Slice) {
-	const Vector<int> v{ 0, 1, 2, 3, 4 };
+	const Vector<int> v { 0, 1, 2, 3, 4 };
 	struct Case {
 		int64_t begin, end;
 		std::vector<int> expected;
@@ -242,7 +242,7 @@ TEST_F(VectorReports, Slice) {
 }
 
 TEST_F(VectorReports, BadArguments) {
-	Vector<int> v{ 1, 2, 3 };
+	Vector<int> v { 1, 2, 3 };
 	EXPECT_EQ(v.insert(4, 9), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(capture.last_error(), "Index p_pos = 4 is out of bounds (new_size = 4).");
 	EXPECT_EQ(capture.reports().back().function, "insert");
@@ -268,10 +268,10 @@ TEST_F(VectorReports, BadArguments) {
 	v.remove_at(-1);
 	v.set(3, 0);
 	EXPECT_EQ(capture.count(), 2u);
-	EXPECT_EQ(to_std(v), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(to_std(v), (std::vector<int> { 1, 2, 3 }));
 
 	// A failed growth keeps the contents; push_back says it failed.
-	Vector<int64_t> big{ 1, 2 };
+	Vector<int64_t> big { 1, 2 };
 	EXPECT_EQ(big.resize(INT64_MAX / 2), ERR_OUT_OF_MEMORY);
 	EXPECT_EQ(big.size(), 2);
 	big.append_array(big);
@@ -279,32 +279,32 @@ TEST_F(VectorReports, BadArguments) {
 }
 
 TEST(Vector, Equality) {
-	EXPECT_TRUE((Vector<int>{ 1, 2 }) == (Vector<int>{ 1, 2 }));
-	EXPECT_TRUE((Vector<int>{ 1, 2 }) != (Vector<int>{ 1, 2, 3 }));
-	EXPECT_TRUE((Vector<int>{ 1, 2 }) != (Vector<int>{ 2, 1 }));
+	EXPECT_TRUE((Vector<int> { 1, 2 }) == (Vector<int> { 1, 2 }));
+	EXPECT_TRUE((Vector<int> { 1, 2 }) != (Vector<int> { 1, 2, 3 }));
+	EXPECT_TRUE((Vector<int> { 1, 2 }) != (Vector<int> { 2, 1 }));
 
 	const float nan = std::numeric_limits<float>::quiet_NaN();
-	EXPECT_TRUE((Vector<float>{ nan, 1.0f }) == (Vector<float>{ nan, 1.0f }));
-	EXPECT_TRUE((Vector<float>{ 0.0f }) != (Vector<float>{ -0.0f }));
-	EXPECT_TRUE((Vector<double>{ std::nan("") }) == (Vector<double>{ std::nan("") }));
-	EXPECT_TRUE((Vector<double>{ 0.0 }) != (Vector<double>{ -0.0 }));
+	EXPECT_TRUE((Vector<float> { nan, 1.0f }) == (Vector<float> { nan, 1.0f }));
+	EXPECT_TRUE((Vector<float> { 0.0f }) != (Vector<float> { -0.0f }));
+	EXPECT_TRUE((Vector<double> { std::nan("") }) == (Vector<double> { std::nan("") }));
+	EXPECT_TRUE((Vector<double> { 0.0 }) != (Vector<double> { -0.0 }));
 
-	EXPECT_TRUE((Vector<Boxed>{ 1, 2 }) == (Vector<Boxed>{ 1, 2 }));
-	EXPECT_TRUE((Vector<Boxed>{ 1, 2 }) != (Vector<Boxed>{ 1, 3 }));
+	EXPECT_TRUE((Vector<Boxed> { 1, 2 }) == (Vector<Boxed> { 1, 2 }));
+	EXPECT_TRUE((Vector<Boxed> { 1, 2 }) != (Vector<Boxed> { 1, 3 }));
 }
 
 TEST(Vector, ToByteArray) {
-	const Vector<uint32_t> v{ 0x04030201u, 0xAABBCCDDu };
+	const Vector<uint32_t> v { 0x04030201u, 0xAABBCCDDu };
 	const Vector<uint8_t> bytes = v.to_byte_array();
-	const Vector<uint8_t> expected{ 0x01, 0x02, 0x03, 0x04, 0xDD, 0xCC, 0xBB, 0xAA };
+	const Vector<uint8_t> expected { 0x01, 0x02, 0x03, 0x04, 0xDD, 0xCC, 0xBB, 0xAA };
 	EXPECT_TRUE(bytes == expected);
-	const Vector<double> d{ 1.0 };
+	const Vector<double> d { 1.0 };
 	EXPECT_EQ(d.to_byte_array().size(), 8);
 }
 
 TEST(VectorDeathTest, IndexOutOfRange) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	Vector<int> v{ 1, 2, 3 };
+	Vector<int> v { 1, 2, 3 };
 	EXPECT_DEATH(v[3] = 0, "FATAL: Index p_index = 3 is out of bounds \\(\\(\\(Vector<T> \\*\\)\\(this\\)\\)->_cowdata\\.size\\(\\) = 3\\)\\.\n   at: operator\\[\\]");
 	const Vector<int> &c = v;
 	EXPECT_DEATH((void)c[-1], "FATAL: Index p_index = -1 is out of bounds");
