@@ -2,6 +2,7 @@
 
 // Helpers shared by the tests.
 
+#include "core/base/memory.h"
 #include "core/error/error_macros.h"
 
 #include <string>
@@ -58,4 +59,18 @@ private:
 	ErrorHandlerNode node;
 	std::vector<Report> list;
 	bool previous_ready = false;
+};
+
+// While it lives, the p_nth allocation this thread makes fails as if the heap
+// were exhausted (1 fails the next one). Sweep tests raise p_nth from 1 until
+// an operation runs without reaching the failure.
+class FailAllocation {
+public:
+	explicit FailAllocation(uint32_t p_nth) { Memory::fail_allocation_in(p_nth); }
+	~FailAllocation() { Memory::fail_allocation_in(0); }
+	FailAllocation(const FailAllocation &) = delete;
+	FailAllocation &operator=(const FailAllocation &) = delete;
+
+	// Whether the failing allocation has been reached.
+	bool happened() const { return Memory::get_allocation_countdown() == 0; }
 };

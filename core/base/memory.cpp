@@ -3,6 +3,49 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace memory_local {
+
+#ifdef QUARN_TEST_HOOKS
+thread_local uint32_t allocation_countdown = 0;
+
+// Counts one allocation down; true when it is the one that must fail.
+bool fail_this_allocation() {
+	if (QUARN_LIKELY(allocation_countdown == 0)) {
+		return false;
+	}
+	return --allocation_countdown == 0;
+}
+#else
+constexpr bool fail_this_allocation() {
+	return false;
+}
+#endif
+
+void *heap_alloc(size_t p_bytes) {
+	return fail_this_allocation() ? nullptr : malloc(p_bytes);
+}
+
+void *heap_calloc(size_t p_bytes) {
+	return fail_this_allocation() ? nullptr : calloc(1, p_bytes);
+}
+
+// On failure the block stays allocated and unchanged, as with realloc.
+void *heap_realloc(void *p_block, size_t p_bytes) {
+	return fail_this_allocation() ? nullptr : realloc(p_block, p_bytes);
+}
+
+} // namespace memory_local
+
+#ifdef QUARN_TEST_HOOKS
+void Memory::fail_allocation_in(uint32_t p_count) {
+	memory_local::allocation_countdown = p_count;
+}
+
+uint32_t Memory::get_allocation_countdown() {
+	return memory_local::allocation_countdown;
+}
+#endif
+
 void *operator new(size_t p_size, const char *p_description) noexcept {
 	return Memory::alloc_static(p_size, false);
 }
@@ -20,7 +63,7 @@ void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size)) noexcept 
 }
 
 void *Memory::alloc_static(size_t p_bytes, bool p_with_header) {
-	void *mem = malloc(p_bytes + (p_with_header ? DATA_OFFSET : 0));
+	void *mem = memory_local::heap_alloc(p_bytes + (p_with_header ? DATA_OFFSET : 0));
 	ERR_FAIL_NULL_V(mem, nullptr);
 
 	if (p_with_header) {
@@ -32,7 +75,7 @@ void *Memory::alloc_static(size_t p_bytes, bool p_with_header) {
 }
 
 void *Memory::alloc_static_zero_filled(size_t p_bytes, bool p_with_header) {
-	void *mem = calloc(1, p_bytes + (p_with_header ? DATA_OFFSET : 0));
+	void *mem = memory_local::heap_calloc(p_bytes + (p_with_header ? DATA_OFFSET : 0));
 	// Reported under the name of the plain allocation.
 	if (QUARN_UNLIKELY(mem == nullptr)) {
 		report_error("alloc_static", __FILE__, __LINE__, "Parameter \"mem\" is null.");
@@ -60,10 +103,10 @@ void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_with_header)
 			free(mem);
 			return nullptr;
 		}
-		void *grown = realloc(mem, p_bytes + DATA_OFFSET);
-		// On failure the old block stays allocated and unchanged.
-		ERR_FAIL_NULL_V(grown, nullptr);
-		mem = static_cast<uint8_t *>(grown);
+		// On failure the old block stays allocated and unchanged (the caller
+		// still holds it).
+		mem = static_cast<uint8_t *>(memory_local::heap_realloc(mem, p_bytes + DATA_OFFSET));
+		ERR_FAIL_NULL_V(mem, nullptr);
 		*reinterpret_cast<uint64_t *>(mem + SIZE_OFFSET) = p_bytes;
 		return mem + DATA_OFFSET;
 	}
@@ -73,9 +116,9 @@ void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_with_header)
 		free(mem);
 		return nullptr;
 	}
-	void *grown = realloc(mem, p_bytes);
-	ERR_FAIL_COND_V(grown == nullptr && p_bytes > 0, nullptr);
-	return grown;
+	mem = static_cast<uint8_t *>(memory_local::heap_realloc(mem, p_bytes));
+	ERR_FAIL_COND_V(mem == nullptr && p_bytes > 0, nullptr);
+	return mem;
 }
 
 void Memory::free_static(void *p_ptr, bool p_with_header) {
@@ -90,7 +133,7 @@ void Memory::free_static(void *p_ptr, bool p_with_header) {
 
 void *Memory::aligned_alloc_static(size_t p_bytes, size_t p_alignment) {
 	// The heap block leaves room for the alignment and the 4-byte distance.
-	void *p1 = malloc(p_bytes + p_alignment - 1 + sizeof(uint32_t));
+	void *p1 = memory_local::heap_alloc(p_bytes + p_alignment - 1 + sizeof(uint32_t));
 	if (p1 == nullptr) {
 		return nullptr;
 	}

@@ -33,6 +33,16 @@ public:
 	static uint64_t get_used_bytes();
 	static uint64_t get_peak_used_bytes();
 
+#ifdef QUARN_TEST_HOOKS
+	// Test builds only: the p_count-th allocation the calling thread makes from
+	// now on fails as if the heap were exhausted (1 fails the next one); 0
+	// turns the countdown off. Other threads are not affected.
+	static void fail_allocation_in(uint32_t p_count);
+	// Allocations left before the failure: 0 once it has happened, or when no
+	// countdown runs.
+	static uint32_t get_allocation_countdown();
+#endif
+
 	// The header words of a block allocated with the header.
 	QUARN_FORCE_INLINE static uint64_t *get_byte_count_ptr(void *p_block) {
 		return reinterpret_cast<uint64_t *>(static_cast<uint8_t *>(p_block) - DATA_OFFSET + SIZE_OFFSET);

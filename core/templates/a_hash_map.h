@@ -33,6 +33,8 @@ public:
 	static constexpr uint32_t INITIAL_CAPACITY = 16;
 	static constexpr uint32_t MIN_CAPACITY = 4;
 	static constexpr uint32_t EMPTY_HASH = 0;
+	// The pair index of an insertion that did not happen.
+	static constexpr uint32_t INVALID_INDEX = UINT32_MAX;
 
 	struct Metadata {
 		uint32_t hash;
@@ -166,12 +168,20 @@ private:
 		_metadata[meta_idx].hash = EMPTY_HASH;
 	}
 
-	// Resizes the pair array to p_count records, keeping the live pairs.
-	void _resize_elements(uint32_t p_count) {
+	// Resizes the pair array to p_count records, keeping the live pairs. False,
+	// with the pairs where they were, when memory runs out.
+	bool _resize_elements(uint32_t p_count) {
 		if constexpr (ELEMENTS_TRIVIAL) {
-			_elements = static_cast<MapKeyValue *>(Memory::realloc_static(_elements, sizeof(MapKeyValue) * p_count, false));
+			MapKeyValue *resized = static_cast<MapKeyValue *>(Memory::realloc_static(_elements, sizeof(MapKeyValue) * p_count, false));
+			if (QUARN_UNLIKELY(resized == nullptr)) {
+				return false;
+			}
+			_elements = resized;
 		} else {
 			MapKeyValue *new_elements = static_cast<MapKeyValue *>(Memory::alloc_static(sizeof(MapKeyValue) * p_count, false));
+			if (QUARN_UNLIKELY(new_elements == nullptr)) {
+				return false;
+			}
 			if (_elements) {
 				for (uint32_t i = 0; i < _size; i++) {
 					memnew_placement(&new_elements[i], MapKeyValue(std::move(_elements[i])));
@@ -181,16 +191,26 @@ private:
 			}
 			_elements = new_elements;
 		}
+		return true;
 	}
 
-	void _resize_and_rehash(uint32_t p_new_capacity) {
+	// False, with the map unchanged, when memory runs out.
+	bool _resize_and_rehash(uint32_t p_new_capacity) {
 		const uint32_t old_capacity = _capacity_mask + 1;
-		_capacity_mask = _mask_for(p_new_capacity);
+		const uint32_t new_capacity_mask = _mask_for(p_new_capacity);
+
+		Metadata *new_metadata = static_cast<Metadata *>(Memory::alloc_static_zero_filled(sizeof(Metadata) * (new_capacity_mask + 1), false));
+		if (QUARN_UNLIKELY(new_metadata == nullptr)) {
+			return false;
+		}
+		if (QUARN_UNLIKELY(!_resize_elements(_get_resize_count(new_capacity_mask) + 1))) {
+			Memory::free_static(new_metadata, false);
+			return false;
+		}
 
 		Metadata *old_metadata = _metadata;
-		_metadata = static_cast<Metadata *>(Memory::alloc_static_zero_filled(sizeof(Metadata) * (_capacity_mask + 1), false));
-		_resize_elements(_get_resize_count(_capacity_mask) + 1);
-
+		_metadata = new_metadata;
+		_capacity_mask = new_capacity_mask;
 		if (_size != 0) {
 			for (uint32_t i = 0; i < old_capacity; i++) {
 				if (old_metadata[i].hash != EMPTY_HASH) {
@@ -199,18 +219,36 @@ private:
 			}
 		}
 		Memory::free_static(old_metadata, false);
+		return true;
 	}
 
+	// Both arrays of a new table at the current capacity, or neither (false)
+	// when memory runs out.
+	bool _allocate_arrays() {
+		_metadata = static_cast<Metadata *>(Memory::alloc_static_zero_filled(sizeof(Metadata) * (_capacity_mask + 1), false));
+		if (QUARN_UNLIKELY(_metadata == nullptr)) {
+			return false;
+		}
+		_elements = static_cast<MapKeyValue *>(Memory::alloc_static(sizeof(MapKeyValue) * (_get_resize_count(_capacity_mask) + 1), false));
+		if (QUARN_UNLIKELY(_elements == nullptr)) {
+			Memory::free_static(_metadata, false);
+			_metadata = nullptr;
+			return false;
+		}
+		return true;
+	}
+
+	// The index of the new pair, or INVALID_INDEX, with the map unchanged,
+	// when memory runs out.
 	template <typename K, typename V>
 	uint32_t _insert_element(K &&p_key, V &&p_value, uint32_t p_hash) {
 		if (QUARN_UNLIKELY(_elements == nullptr)) {
 			// Allocated on the first insertion.
-			_metadata = static_cast<Metadata *>(Memory::alloc_static_zero_filled(sizeof(Metadata) * (_capacity_mask + 1), false));
-			_elements = static_cast<MapKeyValue *>(Memory::alloc_static(sizeof(MapKeyValue) * (_get_resize_count(_capacity_mask) + 1), false));
+			ERR_FAIL_COND_V_MSG(!_allocate_arrays(), INVALID_INDEX, "Out of memory, aborting insertion.");
 		}
 
 		if (_get_resize_count(_capacity_mask) < _size) {
-			_resize_and_rehash(_capacity_mask * 2);
+			ERR_FAIL_COND_V_MSG(!_resize_and_rehash(_capacity_mask * 2), INVALID_INDEX, "Out of memory, aborting insertion.");
 		}
 
 		memnew_placement(&_elements[_size], MapKeyValue(std::forward<K>(p_key), std::forward<V>(p_value)));
@@ -247,8 +285,8 @@ private:
 		}
 
 		const uint32_t capacity = _capacity_mask + 1;
-		_metadata = static_cast<Metadata *>(Memory::alloc_static(sizeof(Metadata) * capacity, false));
-		_elements = static_cast<MapKeyValue *>(Memory::alloc_static(sizeof(MapKeyValue) * (_get_resize_count(_capacity_mask) + 1), false));
+		// A copy has no way to return a failure: running out of memory is fatal.
+		CRASH_COND_MSG(!_allocate_arrays(), "Out of memory while copying a hash map.");
 		for (uint32_t i = 0; i < _size; i++) {
 			memnew_placement(&_elements[i], MapKeyValue(p_other._elements[i]));
 		}
@@ -392,7 +430,7 @@ public:
 			return;
 		}
 		if (_capacity_mask + 1 < p_new_capacity) {
-			_resize_and_rehash(p_new_capacity);
+			ERR_FAIL_COND_MSG(!_resize_and_rehash(p_new_capacity), "Out of memory, the capacity is unchanged.");
 		} else if (p_new_capacity < _size && verbose_printing_enabled()) {
 			WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 		}
@@ -433,6 +471,7 @@ private:
 	QUARN_FORCE_INLINE MapKeyValue *_ptr(uint32_t p_idx) const { return _elements ? _elements + p_idx : nullptr; }
 	QUARN_FORCE_INLINE Iterator _iter(uint32_t p_idx) { return Iterator(_ptr(p_idx)); }
 	QUARN_FORCE_INLINE ConstIterator _const_iter(uint32_t p_idx) const { return ConstIterator(_ptr(p_idx)); }
+	QUARN_FORCE_INLINE Iterator _inserted(uint32_t p_idx) { return p_idx == INVALID_INDEX ? end() : _iter(p_idx); }
 
 public:
 	QUARN_FORCE_INLINE Iterator begin() { return _iter(0); }
@@ -490,18 +529,21 @@ public:
 			return _elements[element_idx].value;
 		}
 		element_idx = _insert_element(p_key, TValue(), hash);
+		// Out of memory: reported, and there is no value to hand back.
+		CRASH_COND(element_idx == INVALID_INDEX);
 		return _elements[element_idx].value;
 	}
 
 	/* Insert */
 
-	// Inserts the pair, or gives an existing key the new value.
+	// Inserts the pair, or gives an existing key the new value. Returns end(),
+	// with the map unchanged, when memory runs out.
 	Iterator insert(const TKey &p_key, const TValue &p_value) {
-		return _iter(_insert(p_key, p_value));
+		return _inserted(_insert(p_key, p_value));
 	}
 
 	Iterator insert(TKey &&p_key, TValue &&p_value) {
-		return _iter(_insert(std::move(p_key), std::move(p_value)));
+		return _inserted(_insert(std::move(p_key), std::move(p_value)));
 	}
 
 	/* Array methods */
@@ -528,7 +570,9 @@ public:
 	AHashMap(std::initializer_list<KeyValue<TKey, TValue>> p_init) {
 		reserve(p_init.size());
 		for (const KeyValue<TKey, TValue> &E : p_init) {
-			insert(E.key, E.value);
+			// A constructor has no way to return a failure: running out of
+			// memory is fatal.
+			CRASH_COND_MSG(_insert(E.key, E.value) == INVALID_INDEX, "Out of memory while building a hash map.");
 		}
 	}
 

@@ -85,10 +85,21 @@ private:
 		}
 	}
 
-	void _allocate_arrays() {
-		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
-		_hashes = static_cast<uint32_t *>(Memory::alloc_static_zero_filled(sizeof(uint32_t) * capacity));
-		_elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
+	// Both slot arrays for a capacity index, or neither (false) when memory
+	// runs out; the allocator has reported the failure.
+	static bool _allocate_arrays(uint32_t p_capacity_idx, uint32_t *&r_hashes, Element **&r_elements) {
+		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[p_capacity_idx];
+		r_hashes = static_cast<uint32_t *>(Memory::alloc_static_zero_filled(sizeof(uint32_t) * capacity));
+		if (QUARN_UNLIKELY(r_hashes == nullptr)) {
+			return false;
+		}
+		r_elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
+		if (QUARN_UNLIKELY(r_elements == nullptr)) {
+			Memory::free_static(r_hashes);
+			r_hashes = nullptr;
+			return false;
+		}
+		return true;
 	}
 
 	void _free_arrays() {
@@ -121,14 +132,20 @@ private:
 		_size++;
 	}
 
-	void _resize_and_rehash(uint32_t p_new_capacity_idx) {
+	// Moves the elements into new arrays; false, with the table unchanged,
+	// when memory runs out.
+	bool _resize_and_rehash(uint32_t p_new_capacity_idx) {
 		const uint32_t old_capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
-
-		_capacity_idx = p_new_capacity_idx > MIN_CAPACITY_IDX ? p_new_capacity_idx : MIN_CAPACITY_IDX;
+		const uint32_t new_capacity_idx = p_new_capacity_idx > MIN_CAPACITY_IDX ? p_new_capacity_idx : MIN_CAPACITY_IDX;
 
 		uint32_t *old_hashes = _hashes;
 		Element **old_elements = _elements;
-		_allocate_arrays();
+		if (!_allocate_arrays(new_capacity_idx, _hashes, _elements)) {
+			_hashes = old_hashes;
+			_elements = old_elements;
+			return false;
+		}
+		_capacity_idx = new_capacity_idx;
 		_size = 0;
 
 		for (uint32_t i = 0; i < old_capacity; i++) {
@@ -140,6 +157,7 @@ private:
 
 		Memory::free_static(old_elements);
 		Memory::free_static(old_hashes);
+		return true;
 	}
 
 	// Empties slot p_pos by shifting the run that follows it back by one.
@@ -159,16 +177,18 @@ private:
 			}
 		}
 
+		// When memory runs out the map stays as it was and no element is made.
 		if (_elements == nullptr) {
-			_allocate_arrays();
+			ERR_FAIL_COND_V_MSG(!_allocate_arrays(_capacity_idx, _hashes, _elements), nullptr, "Out of memory, aborting insertion.");
 		}
 
 		if (float(_size + 1) > HASH_TABLE_SIZE_PRIMES[_capacity_idx] * MAX_OCCUPANCY) {
 			ERR_FAIL_COND_V_MSG(_capacity_idx + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
-			_resize_and_rehash(_capacity_idx + 1);
+			ERR_FAIL_COND_V_MSG(!_resize_and_rehash(_capacity_idx + 1), nullptr, "Out of memory, aborting insertion.");
 		}
 
 		Element *elem = _create_element(p_key, p_value);
+		ERR_FAIL_NULL_V_MSG(elem, nullptr, "Out of memory, aborting insertion.");
 
 		if (_tail_element == nullptr) {
 			_head_element = elem;
@@ -198,10 +218,12 @@ private:
 		_tail_element = nullptr;
 	}
 
+	// A copy has no way to return a failure: running out of memory is fatal.
 	void _copy_from(const HashMap &p_other) {
 		reserve(HASH_TABLE_SIZE_PRIMES[p_other._capacity_idx]);
 		for (const Element *e = p_other._head_element; e; e = e->next) {
-			_insert(e->data.key, e->data.value);
+			Element *copied = _insert(e->data.key, e->data.value);
+			CRASH_COND_MSG(copied == nullptr, "Out of memory while copying a hash map.");
 		}
 	}
 
@@ -337,7 +359,7 @@ public:
 			_capacity_idx = new_idx;
 			return;
 		}
-		_resize_and_rehash(new_idx);
+		ERR_FAIL_COND_MSG(!_resize_and_rehash(new_idx), "Out of memory, the capacity is unchanged.");
 	}
 
 	/* Iteration */
@@ -395,7 +417,8 @@ public:
 	/* Insertion and indexing */
 
 	// Inserts the pair, or gives an existing key the new value in its old place.
-	// Returns end() when the table cannot grow any further.
+	// Returns end(), with the map unchanged, when the table cannot grow any
+	// further or memory runs out.
 	Iterator insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
 		return Iterator(_insert(p_key, p_value, p_front_insert));
 	}
@@ -414,8 +437,8 @@ public:
 			return _elements[pos]->data.value;
 		}
 		Element *e = _insert(p_key, TValue());
-		// Only a table at its largest size refuses the key, and it has reported
-		// why; there is no value to hand back.
+		// Only a table at its largest size or out of memory refuses the key,
+		// and it has reported why; there is no value to hand back.
 		CRASH_COND(e == nullptr);
 		return e->data.value;
 	}

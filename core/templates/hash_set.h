@@ -70,14 +70,22 @@ private:
 		HashTableSlots::place(_hashes, _capacity_idx, p_hash, swap, settle);
 	}
 
-	// Resizes the key array, moving the keys. Keys that are plain bytes are
-	// moved by reallocation; others are moved one by one, since a key may
-	// point into itself.
-	void _resize_keys(uint32_t p_capacity) {
+	// Resizes the key array to p_capacity, moving the keys. Keys that are
+	// plain bytes are moved by reallocation; others are moved one by one,
+	// since a key may point into itself. False, with the keys where they
+	// were, when memory runs out.
+	bool _resize_keys(uint32_t p_capacity) {
 		if constexpr (std::is_trivially_copyable_v<TKey>) {
-			_keys = static_cast<TKey *>(Memory::realloc_static(_keys, sizeof(TKey) * p_capacity));
+			TKey *resized = static_cast<TKey *>(Memory::realloc_static(_keys, sizeof(TKey) * p_capacity));
+			if (QUARN_UNLIKELY(resized == nullptr)) {
+				return false;
+			}
+			_keys = resized;
 		} else {
 			TKey *new_keys = static_cast<TKey *>(Memory::alloc_static(sizeof(TKey) * p_capacity));
+			if (QUARN_UNLIKELY(new_keys == nullptr)) {
+				return false;
+			}
 			for (uint32_t i = 0; i < _size; i++) {
 				new (&new_keys[i]) TKey(std::move(_keys[i]));
 				_keys[i].~TKey();
@@ -85,40 +93,74 @@ private:
 			Memory::free_static(_keys);
 			_keys = new_keys;
 		}
+		return true;
 	}
 
-	void _allocate_arrays() {
+	// The four arrays at the current capacity, or none (false) when memory
+	// runs out; the allocator has reported the failure.
+	bool _allocate_arrays() {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
 		_keys = static_cast<TKey *>(Memory::alloc_static(sizeof(TKey) * capacity));
 		_hash_to_key = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
 		_key_to_hash = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
 		_hashes = static_cast<uint32_t *>(Memory::alloc_static_zero_filled(sizeof(uint32_t) * capacity));
+		if (QUARN_LIKELY(_keys && _hash_to_key && _key_to_hash && _hashes)) {
+			return true;
+		}
+		_free_arrays();
+		return false;
 	}
 
-	void _free_arrays() {
-		if (_keys != nullptr) {
-			Memory::free_static(_keys);
-			Memory::free_static(_key_to_hash);
-			Memory::free_static(_hash_to_key);
-			Memory::free_static(_hashes);
-			_keys = nullptr;
-			_key_to_hash = nullptr;
-			_hash_to_key = nullptr;
-			_hashes = nullptr;
+	static void _free_array(void *p_array) {
+		if (p_array != nullptr) {
+			Memory::free_static(p_array);
 		}
 	}
 
-	void _resize_and_rehash(uint32_t p_new_capacity_idx) {
-		_capacity_idx = p_new_capacity_idx > MIN_CAPACITY_IDX ? p_new_capacity_idx : MIN_CAPACITY_IDX;
-		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
+	// Each array on its own: a failed allocation leaves some of them null.
+	void _free_arrays() {
+		_free_array(_keys);
+		_free_array(_key_to_hash);
+		_free_array(_hash_to_key);
+		_free_array(_hashes);
+		_keys = nullptr;
+		_key_to_hash = nullptr;
+		_hash_to_key = nullptr;
+		_hashes = nullptr;
+	}
+
+	// Moves the keys into a larger table; false, with the set unchanged, when
+	// memory runs out.
+	bool _resize_and_rehash(uint32_t p_new_capacity_idx) {
+		const uint32_t new_capacity_idx = p_new_capacity_idx > MIN_CAPACITY_IDX ? p_new_capacity_idx : MIN_CAPACITY_IDX;
+		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[new_capacity_idx];
+
+		// The new arrays come first; the two that are resized in place keep
+		// their contents when they are grown, so a failure there undoes nothing
+		// but the new arrays.
+		uint32_t *new_hashes = static_cast<uint32_t *>(Memory::alloc_static_zero_filled(sizeof(uint32_t) * capacity));
+		if (QUARN_UNLIKELY(new_hashes == nullptr)) {
+			return false;
+		}
+		uint32_t *new_key_to_hash = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
+		uint32_t *grown_hash_to_key = new_key_to_hash ? static_cast<uint32_t *>(Memory::realloc_static(_hash_to_key, sizeof(uint32_t) * capacity)) : nullptr;
+		if (QUARN_UNLIKELY(grown_hash_to_key == nullptr)) {
+			Memory::free_static(new_hashes);
+			_free_array(new_key_to_hash);
+			return false;
+		}
+		_hash_to_key = grown_hash_to_key;
+		if (QUARN_UNLIKELY(!_resize_keys(capacity))) {
+			Memory::free_static(new_hashes);
+			Memory::free_static(new_key_to_hash);
+			return false;
+		}
 
 		uint32_t *old_hashes = _hashes;
 		uint32_t *old_key_to_hash = _key_to_hash;
-
-		_hashes = static_cast<uint32_t *>(Memory::alloc_static_zero_filled(sizeof(uint32_t) * capacity));
-		_resize_keys(capacity);
-		_hash_to_key = static_cast<uint32_t *>(Memory::realloc_static(_hash_to_key, sizeof(uint32_t) * capacity));
-		_key_to_hash = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
+		_hashes = new_hashes;
+		_key_to_hash = new_key_to_hash;
+		_capacity_idx = new_capacity_idx;
 
 		for (uint32_t i = 0; i < _size; i++) {
 			_insert_with_hash(old_hashes[old_key_to_hash[i]], i);
@@ -126,12 +168,14 @@ private:
 
 		Memory::free_static(old_hashes);
 		Memory::free_static(old_key_to_hash);
+		return true;
 	}
 
-	// Returns the key's index, or -1 when the table cannot grow any further.
+	// Returns the key's index, or -1, with the set unchanged, when the table
+	// cannot grow any further or memory runs out.
 	int32_t _insert(const TKey &p_key) {
 		if (_keys == nullptr) {
-			_allocate_arrays();
+			ERR_FAIL_COND_V_MSG(!_allocate_arrays(), -1, "Out of memory, aborting insertion.");
 		}
 
 		uint32_t key_pos = 0;
@@ -141,7 +185,7 @@ private:
 
 		if (float(_size + 1) > HASH_TABLE_SIZE_PRIMES[_capacity_idx] * MAX_OCCUPANCY) {
 			ERR_FAIL_COND_V_MSG(_capacity_idx + 1 == HASH_TABLE_SIZE_MAX, -1, "Hash table maximum capacity reached, aborting insertion.");
-			_resize_and_rehash(_capacity_idx + 1);
+			ERR_FAIL_COND_V_MSG(!_resize_and_rehash(_capacity_idx + 1), -1, "Out of memory, aborting insertion.");
 		}
 
 		const uint32_t hash = _hash(p_key);
@@ -159,7 +203,8 @@ private:
 			return;
 		}
 
-		_allocate_arrays();
+		// A copy has no way to return a failure: running out of memory is fatal.
+		CRASH_COND_MSG(!_allocate_arrays(), "Out of memory while copying a hash set.");
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
 
 		for (uint32_t i = 0; i < _size; i++) {
@@ -252,7 +297,7 @@ public:
 			_capacity_idx = new_capacity_idx;
 			return;
 		}
-		_resize_and_rehash(new_capacity_idx);
+		ERR_FAIL_COND_MSG(!_resize_and_rehash(new_capacity_idx), "Out of memory, the capacity is unchanged.");
 	}
 
 	/* Iteration */
@@ -297,7 +342,8 @@ public:
 	QUARN_FORCE_INLINE Iterator last() const { return Iterator(_keys, _size, int32_t(_size) - 1); }
 
 	// The key's place in the iteration; an existing key keeps its place.
-	// Returns end() when the table cannot grow any further.
+	// Returns end(), with the set unchanged, when the table cannot grow any
+	// further or memory runs out.
 	Iterator insert(const TKey &p_key) {
 		const int32_t pos = _insert(p_key);
 		return Iterator(_keys, _size, pos);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace test_memory {
 
@@ -171,4 +172,52 @@ TEST(Memory, ObjectsAndHooks) {
 	Counted *ca = memnew_allocator(Counted, DefaultAllocator);
 	memdelete_allocator(ca, DefaultAllocator);
 	EXPECT_EQ(Counted::destroyed, 1);
+}
+
+// The test builds' failure countdown: the chosen allocation of this thread
+// fails as the heap's would, reported and returning null, and a failed
+// reallocation keeps the old block.
+TEST(Memory, FailureCountdown) {
+	ErrorCapture capture;
+	void *kept = Memory::alloc_static(16);
+	ASSERT_NE(kept, nullptr);
+	memset(kept, 0x5a, 16);
+	{
+		FailAllocation fail(3);
+		void *first = Memory::alloc_static(8);
+		void *second = Memory::alloc_static_zero_filled(8, true);
+		EXPECT_FALSE(fail.happened());
+		EXPECT_EQ(Memory::realloc_static(kept, 1 << 16), nullptr);
+		EXPECT_TRUE(fail.happened());
+		EXPECT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last_error(), "Condition \"mem == nullptr && p_bytes > 0\" is true. Returning: nullptr");
+		// Allocations after the failure succeed again.
+		void *third = Memory::alloc_static(8);
+		EXPECT_NE(third, nullptr);
+		Memory::free_static(first);
+		Memory::free_static(second, true);
+		Memory::free_static(third);
+	}
+	for (int i = 0; i < 16; i++) {
+		ASSERT_EQ(static_cast<uint8_t *>(kept)[i], 0x5a);
+	}
+	Memory::free_static(kept);
+
+	{
+		FailAllocation fail(1);
+		EXPECT_EQ(Memory::alloc_static(8), nullptr);
+		EXPECT_EQ(capture.last_error(), "Parameter \"mem\" is null.");
+		EXPECT_EQ(capture.reports().back().function, "alloc_static");
+	}
+
+	// Another thread's allocations do not count.
+	{
+		FailAllocation fail(1);
+		void *other = nullptr;
+		std::thread([&other] { other = Memory::alloc_static(8); }).join();
+		EXPECT_NE(other, nullptr);
+		EXPECT_FALSE(fail.happened());
+		Memory::free_static(other);
+	}
+	EXPECT_EQ(Memory::get_allocation_countdown(), 0u);
 }

@@ -155,7 +155,86 @@ struct ReportEcho {
 	}
 };
 
+// Fails each allocation of an insertion in turn, into an empty map and into
+// one at its load limit, for pairs moved by reallocation and pairs moved one
+// by one: each failure is reported, returns end() and leaves the map as it
+// was. Then the same for reserve.
+template <typename V, typename MakeValue>
+void sweep_insert_failures(MakeValue p_make_value) {
+	typedef AHashMap<int, V> Map;
+	const auto pairs_of = [](const Map &p_map) {
+		std::vector<std::pair<int, V>> out;
+		for (const auto &kv : p_map) {
+			out.emplace_back(kv.key, kv.value);
+		}
+		return out;
+	};
+	for (int filled : { 0, 12 }) {
+		uint32_t failures = 0;
+		for (uint32_t nth = 1;; nth++) {
+			ASSERT_LT(nth, 10u) << "the insertion never succeeded";
+			Map map;
+			for (int i = 0; i < filled; i++) {
+				map.insert(i, p_make_value(i));
+			}
+			const auto before = pairs_of(map);
+			ErrorCapture capture;
+			typename Map::Iterator it;
+			bool failed = false;
+			{
+				FailAllocation fail(nth);
+				it = map.insert(1000, p_make_value(7));
+				failed = fail.happened();
+			}
+			if (!failed) {
+				ASSERT_NE(it, map.end());
+				EXPECT_EQ(it->value, p_make_value(7));
+				EXPECT_TRUE(capture.empty());
+				break;
+			}
+			failures++;
+			EXPECT_EQ(it, map.end()) << "nth " << nth;
+			EXPECT_EQ(pairs_of(map), before) << "nth " << nth;
+			EXPECT_EQ(map.get_capacity(), 16u);
+			EXPECT_FALSE(map.has(1000));
+			EXPECT_EQ(capture.last_message(), "Out of memory, aborting insertion.");
+			ASSERT_NE(map.insert(1000, p_make_value(7)), map.end());
+			for (const auto &kv : before) {
+				EXPECT_EQ(map.get(kv.first), kv.second);
+			}
+		}
+		// Both arrays, allocated or grown.
+		EXPECT_EQ(failures, 2u) << "filled " << filled;
+	}
+
+	for (uint32_t nth = 1;; nth++) {
+		ASSERT_LT(nth, 10u);
+		Map map;
+		map.insert(1, p_make_value(2));
+		ErrorCapture capture;
+		bool failed = false;
+		{
+			FailAllocation fail(nth);
+			map.reserve(500);
+			failed = fail.happened();
+		}
+		if (!failed) {
+			EXPECT_EQ(map.get_capacity(), 512u);
+			EXPECT_EQ(map.get(1), p_make_value(2));
+			break;
+		}
+		EXPECT_EQ(map.get_capacity(), 16u);
+		EXPECT_EQ(pairs_of(map), (std::vector<std::pair<int, V>>({ { 1, p_make_value(2) } })));
+		EXPECT_EQ(capture.last_message(), "Out of memory, the capacity is unchanged.");
+	}
+}
+
 } // namespace test_a_hash_map
+
+TEST(AHashMap, AllocationFailureSweep) {
+	test_a_hash_map::sweep_insert_failures<int>([](int p_i) { return p_i; });
+	test_a_hash_map::sweep_insert_failures<std::string>([](int p_i) { return "value " + std::to_string(p_i); });
+}
 
 TEST(AHashMap, GrowsWhenThreeQuartersFull) {
 	AHashMap<int, int> map;

@@ -597,4 +597,84 @@ TEST(HashMap, RandomOperationsWithClusteredHashes) {
 	run_differential<ClusterHasher>(99, 200000, 3000, 20000);
 }
 
+// Fails the first, second, third, ... allocation of an insertion in turn,
+// into an empty map and into one at its load limit (which must grow first),
+// then the allocations of a reserve: each failure is reported and leaves the
+// map as it was; the first run without a failure succeeds.
+TEST(HashMap, AllocationFailureSweep) {
+	typedef std::vector<std::pair<int, int>> Pairs;
+	const auto pairs_of = [](const HashMap<int, int> &p_map) {
+		Pairs out;
+		for (const auto &kv : p_map) {
+			out.emplace_back(kv.key, kv.value);
+		}
+		return out;
+	};
+	for (int filled : { 0, 17 }) {
+		uint32_t failures = 0;
+		for (uint32_t nth = 1;; nth++) {
+			ASSERT_LT(nth, 10u) << "the insertion never succeeded";
+			HashMap<int, int> map;
+			for (int i = 0; i < filled; i++) {
+				map.insert(i, i * 10);
+			}
+			const Pairs before = pairs_of(map);
+			const uint32_t capacity = map.get_capacity();
+			ErrorCapture capture;
+			HashMap<int, int>::Iterator it;
+			bool failed = false;
+			{
+				FailAllocation fail(nth);
+				it = map.insert(1000, 7);
+				failed = fail.happened();
+			}
+			if (!failed) {
+				ASSERT_TRUE(it);
+				EXPECT_EQ(it->value, 7);
+				EXPECT_EQ(map.size(), uint32_t(filled + 1));
+				EXPECT_TRUE(capture.empty());
+				break;
+			}
+			failures++;
+			EXPECT_FALSE(it) << "nth " << nth;
+			EXPECT_EQ(pairs_of(map), before) << "nth " << nth;
+			if (nth < 3) {
+				// The slot arrays failed; an element that fails after growth
+				// leaves the grown table.
+				EXPECT_EQ(map.get_capacity(), capacity) << "nth " << nth;
+			}
+			EXPECT_FALSE(map.has(1000));
+			EXPECT_EQ(Access::check(map), "");
+			ASSERT_FALSE(capture.empty());
+			EXPECT_EQ(capture.last_message(), "Out of memory, aborting insertion.");
+			// The map still works.
+			ASSERT_TRUE(map.insert(1000, 7));
+			EXPECT_EQ(map[1000], 7);
+		}
+		// Two slot arrays, then (with the table at its limit, after growth)
+		// the element.
+		EXPECT_EQ(failures, 3u) << "filled " << filled;
+	}
+
+	for (uint32_t nth = 1;; nth++) {
+		ASSERT_LT(nth, 10u);
+		HashMap<int, int> map;
+		map.insert(1, 2);
+		ErrorCapture capture;
+		bool failed = false;
+		{
+			FailAllocation fail(nth);
+			map.reserve(500);
+			failed = fail.happened();
+		}
+		if (!failed) {
+			EXPECT_GE(map.get_capacity(), 500u);
+			break;
+		}
+		EXPECT_EQ(map.get_capacity(), 23u);
+		EXPECT_EQ(pairs_of(map), Pairs({ { 1, 2 } }));
+		EXPECT_EQ(capture.last_message(), "Out of memory, the capacity is unchanged.");
+	}
+}
+
 } // namespace test_hash_map

@@ -272,4 +272,74 @@ TEST(HashSet, RandomOperationsMatchReference) {
 	}
 }
 
+// Fails each allocation of an insertion in turn, into an empty set and into
+// one at its load limit, for keys moved by reallocation and keys moved one by
+// one: each failure is reported and leaves the set as it was.
+template <typename K, typename H, typename MakeKey>
+void sweep_insert_failures(MakeKey p_make_key) {
+	for (int filled : { 0, 17 }) {
+		uint32_t failures = 0;
+		for (uint32_t nth = 1;; nth++) {
+			ASSERT_LT(nth, 10u) << "the insertion never succeeded";
+			HashSet<K, H> set;
+			for (int i = 0; i < filled; i++) {
+				set.insert(p_make_key(i));
+			}
+			const std::vector<K> before = keys_of(set);
+			ErrorCapture capture;
+			typename HashSet<K, H>::Iterator it;
+			bool failed = false;
+			{
+				FailAllocation fail(nth);
+				it = set.insert(p_make_key(1000));
+				failed = fail.happened();
+			}
+			if (!failed) {
+				ASSERT_TRUE(it);
+				EXPECT_EQ(*it, p_make_key(1000));
+				EXPECT_TRUE(capture.empty());
+				break;
+			}
+			failures++;
+			EXPECT_FALSE(it) << "nth " << nth;
+			EXPECT_EQ(keys_of(set), before) << "nth " << nth;
+			EXPECT_EQ(set.get_capacity(), 23u);
+			EXPECT_FALSE(set.has(p_make_key(1000)));
+			EXPECT_EQ(Access::check(set), "");
+			EXPECT_EQ(capture.last_message(), "Out of memory, aborting insertion.");
+			ASSERT_TRUE(set.insert(p_make_key(1000)));
+			EXPECT_EQ(Access::check(set), "");
+		}
+		// The four arrays of a new table; for growth two new arrays and the
+		// two resized ones.
+		EXPECT_EQ(failures, 4u) << "filled " << filled;
+	}
+
+	for (uint32_t nth = 1;; nth++) {
+		ASSERT_LT(nth, 10u);
+		HashSet<K, H> set;
+		set.insert(p_make_key(1));
+		ErrorCapture capture;
+		bool failed = false;
+		{
+			FailAllocation fail(nth);
+			set.reserve(500);
+			failed = fail.happened();
+		}
+		if (!failed) {
+			EXPECT_GE(set.get_capacity(), 500u);
+			EXPECT_TRUE(set.has(p_make_key(1)));
+			break;
+		}
+		EXPECT_EQ(set.get_capacity(), 23u);
+		EXPECT_EQ(keys_of(set), std::vector<K>({ p_make_key(1) }));
+		EXPECT_EQ(capture.last_message(), "Out of memory, the capacity is unchanged.");
+	}
+}
+
+TEST(HashSet, AllocationFailureSweep) {
+	sweep_insert_failures<int, HashMapHasherDefault>([](int p_i) { return p_i; });
+	sweep_insert_failures<std::string, StringHasher>([](int p_i) { return "key " + std::to_string(p_i); });
+}
+
 } // namespace test_hash_set
