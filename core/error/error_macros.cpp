@@ -4,6 +4,7 @@
 #include "core/os/os.h"
 #include "core/string/ustring.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,28 @@ namespace error_macros_local {
 ErrorHandlerNode *error_handler_list = nullptr;
 thread_local bool reporting_error = false;
 
+#ifdef QUARN_TEST_HOOKS
+std::atomic<ReportObserverFunc> report_observer { nullptr };
+#endif
+
+// Whether the fallback printer may write this report.
+bool may_print_fallback(const char *p_function, const char *p_file, int p_line, const char *p_text, ErrorReportKind p_kind) {
+#ifdef QUARN_TEST_HOOKS
+	const ReportObserverFunc observer = report_observer.load(std::memory_order_acquire);
+	if (observer) {
+		return observer(p_function, p_file, p_line, p_text, p_kind);
+	}
+#endif
+	return true;
+}
+
 } // namespace error_macros_local
+
+#ifdef QUARN_TEST_HOOKS
+void set_report_observer(ReportObserverFunc p_observer) {
+	error_macros_local::report_observer.store(p_observer, std::memory_order_release);
+}
+#endif
 
 const char *error_kind_name(ErrorReportKind p_kind) {
 	switch (p_kind) {
@@ -86,13 +108,18 @@ void _report_error(const char *p_function, const char *p_file, int p_line, const
 		p_message = "";
 	}
 	const char *text = p_message[0] ? p_message : p_error;
+	const bool print_fallback = error_macros_local::may_print_fallback(p_function, p_file, p_line, text, p_kind);
 
 	if (!is_output_ready()) {
-		_print_error_fallback(p_function, p_file, p_line, text, p_kind, false);
+		if (print_fallback) {
+			_print_error_fallback(p_function, p_file, p_line, text, p_kind, false);
+		}
 		return;
 	}
 	if (error_macros_local::reporting_error) {
-		_print_error_fallback(p_function, p_file, p_line, text, p_kind, true);
+		if (print_fallback) {
+			_print_error_fallback(p_function, p_file, p_line, text, p_kind, true);
+		}
 		return;
 	}
 	error_macros_local::reporting_error = true;
@@ -102,7 +129,7 @@ void _report_error(const char *p_function, const char *p_file, int p_line, const
 	OS *os = OS::get_singleton();
 	if (os) {
 		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_kind);
-	} else {
+	} else if (print_fallback) {
 		_print_error_fallback(p_function, p_file, p_line, text, p_kind, false);
 	}
 
@@ -119,13 +146,18 @@ void report_message(const String &p_message, ErrorReportKind p_kind) {
 	// Kept alive until the last handler has returned.
 	const CharString message = p_message.utf8();
 	const char *text = message.get_data();
+	const bool print_fallback = error_macros_local::may_print_fallback(nullptr, nullptr, 0, text, p_kind);
 
 	if (!is_output_ready()) {
-		_print_error_fallback(nullptr, nullptr, 0, text, p_kind, false);
+		if (print_fallback) {
+			_print_error_fallback(nullptr, nullptr, 0, text, p_kind, false);
+		}
 		return;
 	}
 	if (error_macros_local::reporting_error) {
-		_print_error_fallback(nullptr, nullptr, 0, text, p_kind, true);
+		if (print_fallback) {
+			_print_error_fallback(nullptr, nullptr, 0, text, p_kind, true);
+		}
 		return;
 	}
 	error_macros_local::reporting_error = true;
@@ -133,7 +165,7 @@ void report_message(const String &p_message, ErrorReportKind p_kind) {
 	OS *os = OS::get_singleton();
 	if (os) {
 		os->printerr("%s: %s\n", error_kind_name(p_kind), text);
-	} else {
+	} else if (print_fallback) {
 		_print_error_fallback(nullptr, nullptr, 0, text, p_kind, false);
 	}
 

@@ -53,6 +53,14 @@ void report_message(const String &p_message, ErrorReportKind p_kind = REPORT_ERR
 
 void report_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message = "", bool p_editor_notify = false, bool p_fatal = false);
 
+#ifdef QUARN_TEST_HOOKS
+// Test builds only: sees every report first, on the reporting thread, before
+// output is ready too. Returning false keeps the report off the fallback
+// printer; handlers and the operating-system output still get it.
+typedef bool (*ReportObserverFunc)(const char *p_function, const char *p_file, int p_line, const char *p_text, ErrorReportKind p_kind);
+void set_report_observer(ReportObserverFunc p_observer);
+#endif
+
 // Writes a report straight to standard error (before output is ready, or for a
 // report raised while this thread is already reporting).
 void _print_error_fallback(const char *p_function, const char *p_file, int p_line, const char *p_error, ErrorReportKind p_kind, bool p_reentered);

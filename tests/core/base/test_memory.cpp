@@ -87,10 +87,8 @@ TEST(Memory, HeaderBlocks) {
 
 TEST(Memory, FreeNullReports) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
 	Memory::free_static(nullptr);
 	Memory::free_static(nullptr, true);
-	testing::internal::GetCapturedStderr();
 	ASSERT_EQ(capture.count(), 2u);
 	for (const ErrorCapture::Report &r : capture.reports()) {
 		EXPECT_EQ(r.error, "Parameter \"p_ptr\" is null.");

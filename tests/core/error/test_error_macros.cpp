@@ -93,21 +93,21 @@ TEST(ErrorReport, BeforeOutputReadyGoesToStderrAndNoHandler) {
 	node.user_data = &calls;
 	register_error_handler(&node);
 
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_error("f", "x", 12, "Something");
-	std::string out = testing::internal::GetCapturedStderr();
+	std::string out = end_stderr_capture();
 	EXPECT_EQ(out, "ERROR: Something\n   at: f (x:12)\n");
 	EXPECT_EQ(calls, 0);
 
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	_report_error("f", "x", 12, "Error text", "The message", false, static_cast<ErrorReportKind>(7));
-	out = testing::internal::GetCapturedStderr();
+	out = end_stderr_capture();
 	EXPECT_EQ(out, "UNKNOWN ERROR: The message\n   at: f (x:12)\n");
 
 	// No location: no "at:" line.
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	_report_error(nullptr, "materials/sky.shader", 3, "Bad", nullptr, false, REPORT_SHADER);
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "SHADER ERROR: Bad\n");
+	EXPECT_EQ(end_stderr_capture(), "SHADER ERROR: Bad\n");
 
 	unregister_error_handler(&node);
 }
@@ -122,9 +122,9 @@ TEST(ErrorReport, HandlersNewestFirstAndRegisteredOnce) {
 	{
 		ErrorCapture capture;
 		HandlerOrder::calls.clear();
-		testing::internal::CaptureStderr();
+		begin_stderr_capture();
 		report_error("f", "x", 1, "E");
-		testing::internal::GetCapturedStderr();
+		end_stderr_capture();
 		// The capture registered last, so it runs before B and A.
 		EXPECT_EQ(HandlerOrder::calls, "BA");
 		EXPECT_EQ(capture.count(), 1u);
@@ -137,17 +137,17 @@ TEST(ErrorReport, HandlersNewestFirstAndRegisteredOnce) {
 
 	ErrorCapture capture;
 	HandlerOrder::calls.clear();
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_error("f", "x", 1, "E");
-	testing::internal::GetCapturedStderr();
+	end_stderr_capture();
 	EXPECT_EQ(HandlerOrder::calls, "");
 }
 
 TEST(ErrorReport, HandlersReceiveTextAndMessageAsGiven) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	_report_error("func", "core/a.cpp", 5, "Condition \"x\" is true.", "Why it failed.", true, REPORT_WARNING);
-	std::string out = testing::internal::GetCapturedStderr();
+	std::string out = end_stderr_capture();
 	EXPECT_EQ(out, "WARNING: Why it failed.\n   at: func (core/a.cpp:5)\n");
 	ASSERT_EQ(capture.count(), 1u);
 	const ErrorCapture::Report &r = capture.reports()[0];
@@ -167,9 +167,9 @@ TEST(ErrorReport, ReportInsideHandlerGoesToFallback) {
 	node.user_data = &calls;
 	register_error_handler(&node);
 
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_error("outer", "outer.cpp", 3, "Outer");
-	std::string out = testing::internal::GetCapturedStderr();
+	std::string out = end_stderr_capture();
 	unregister_error_handler(&node);
 
 	EXPECT_EQ(calls, 1);
@@ -184,7 +184,7 @@ TEST(ErrorReport, ReportInsideHandlerGoesToFallback) {
 
 TEST(ErrorReport, CheckPhrases) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 
 	EXPECT_EQ(fail_index(5), -1);
 	EXPECT_EQ(capture.last_error(), "Index p_index = 5 is out of bounds (3 = 3).");
@@ -210,18 +210,18 @@ TEST(ErrorReport, CheckPhrases) {
 	EXPECT_EQ(capture.reports()[before].error, "Condition \"i == 1\" is true. Continuing.");
 	EXPECT_EQ(capture.reports()[before + 1].error, "Condition \"i == 3\" is true. Breaking.");
 
-	testing::internal::GetCapturedStderr();
+	end_stderr_capture();
 }
 
 TEST(ErrorReport, IndexReportText) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_index_error("f", "x", 1, 5, 3, "p_index", "size()");
 	EXPECT_EQ(capture.last_error(), "Index p_index = 5 is out of bounds (size() = 3).");
 	report_index_error("f", "x", 1, 5, 3, "p_index", "size()", "", false, true);
 	EXPECT_EQ(capture.last_error(), "FATAL: Index p_index = 5 is out of bounds (size() = 3).");
 	EXPECT_EQ(capture.reports().back().kind, REPORT_ERROR);
-	testing::internal::GetCapturedStderr();
+	end_stderr_capture();
 }
 
 TEST(ErrorReportDeathTest, FatalFormsAbort) {
@@ -271,9 +271,9 @@ TEST(ErrorReportThroughOS, StandardErrorOffStillReachesTheHandlers) {
 	os.record_output();
 	os.set_stderr_enabled(false);
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_error("f", "b.cpp", 9, "Quiet");
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	EXPECT_EQ(end_stderr_capture(), "");
 	EXPECT_TRUE(os.output.empty());
 	EXPECT_EQ(capture.count(), 1u);
 }
@@ -281,9 +281,9 @@ TEST(ErrorReportThroughOS, StandardErrorOffStillReachesTheHandlers) {
 TEST(ErrorReportThroughOS, DefaultChainWritesStandardError) {
 	TestOS os;
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_error("f", "b.cpp", 9, "Something");
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Something\n   at: f (b.cpp:9)\n");
+	EXPECT_EQ(end_stderr_capture(), "ERROR: Something\n   at: f (b.cpp:9)\n");
 }
 
 TEST(ErrorReportThroughOS, ReportFromTheLoggerChainGoesToTheFallback) {
@@ -291,9 +291,9 @@ TEST(ErrorReportThroughOS, ReportFromTheLoggerChainGoesToTheFallback) {
 	os.record_output();
 	os.add_logger(memnew(ReportingLogger));
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_error("outer", "outer.cpp", 3, "Outer");
-	const std::string err = testing::internal::GetCapturedStderr();
+	const std::string err = end_stderr_capture();
 
 	// Once per piece of the outer record.
 	const std::string inner = "While attempting to print an error, another error was printed:\n"
@@ -305,18 +305,18 @@ TEST(ErrorReportThroughOS, ReportFromTheLoggerChainGoesToTheFallback) {
 
 TEST(ReportMessage, BeforeOutputReadyGoesToStandardErrorWithoutLocation) {
 	ASSERT_FALSE(is_output_ready());
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_message(String(U"caf\u00e9 closed"), REPORT_WARNING);
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: caf\xc3\xa9 closed\n");
+	EXPECT_EQ(end_stderr_capture(), "WARNING: caf\xc3\xa9 closed\n");
 }
 
 TEST(ReportMessage, ThroughOSAndHandlers) {
 	ErrorCapture capture;
 	{
 		// Without an operating-system object: the fallback printer.
-		testing::internal::CaptureStderr();
+		begin_stderr_capture();
 		report_message("No OS yet");
-		EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: No OS yet\n");
+		EXPECT_EQ(end_stderr_capture(), "ERROR: No OS yet\n");
 	}
 	TestOS os;
 	os.record_output();
@@ -343,9 +343,9 @@ TEST(ReportMessage, ReportInsideHandlerGoesToFallback) {
 	node.user_data = &calls;
 	register_error_handler(&node);
 
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	report_message("Outer message");
-	const std::string err = testing::internal::GetCapturedStderr();
+	const std::string err = end_stderr_capture();
 	unregister_error_handler(&node);
 
 	EXPECT_EQ(calls, 1);

@@ -89,11 +89,11 @@ TEST(Logger, DefaultErrorRecordThroughStdLogger) {
 		{ nullptr, "Compile failed", "", REPORT_SHADER, "SHADER ERROR: Compile failed\n   at:  (file:12)\n" },
 	};
 	for (const Case &c : cases) {
-		testing::internal::CaptureStderr();
-		testing::internal::CaptureStdout();
+		begin_stderr_capture();
+		begin_stdout_capture();
 		logger.log_error(c.function, "file", 12, c.code, c.rationale, false, c.kind);
-		const std::string out = testing::internal::GetCapturedStdout();
-		const std::string err = testing::internal::GetCapturedStderr();
+		const std::string out = end_stdout_capture();
+		const std::string err = end_stderr_capture();
 		EXPECT_EQ(err, c.expected);
 		EXPECT_EQ(out, "");
 	}
@@ -103,8 +103,8 @@ TEST(Logger, StdLoggerWritesEachKindToItsStreamWhileItsSwitchIsOn) {
 	SwitchGuard guard;
 	StdLogger logger;
 
-	testing::internal::CaptureStdout();
-	testing::internal::CaptureStderr();
+	begin_stdout_capture();
+	begin_stderr_capture();
 	logger.log_format("line %d\n", 1);
 	logger.log_format_error("error %s\n", "one");
 	line_printing_enabled = false;
@@ -115,8 +115,8 @@ TEST(Logger, StdLoggerWritesEachKindToItsStreamWhileItsSwitchIsOn) {
 	logger.log_format("line %d\n", 2);
 	logger.log_format_error("hidden\n");
 	logger.log_error("f", "file", 1, "hidden", "");
-	std::string out = testing::internal::GetCapturedStdout();
-	std::string err = testing::internal::GetCapturedStderr();
+	std::string out = end_stdout_capture();
+	std::string err = end_stderr_capture();
 
 	EXPECT_EQ(out, "line 1\nline 2\n");
 	EXPECT_EQ(err, "error one\nerror two\n");
@@ -125,9 +125,9 @@ TEST(Logger, StdLoggerWritesEachKindToItsStreamWhileItsSwitchIsOn) {
 TEST(Logger, StdLoggerWritesLongTextWhole) {
 	StdLogger logger;
 	const std::string line(600, 'x');
-	testing::internal::CaptureStdout();
+	begin_stdout_capture();
 	logger.log_format("%s\n", line.c_str());
-	EXPECT_EQ(testing::internal::GetCapturedStdout(), line + "\n");
+	EXPECT_EQ(end_stdout_capture(), line + "\n");
 }
 
 TEST(CompositeLogger, PassesEveryPieceToEachLoggerInOrder) {

@@ -16,8 +16,6 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 class ColorReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
 ::testing::AssertionResult near(const Color &p_a, const Color &p_b, float p_tolerance = 1e-6f) {

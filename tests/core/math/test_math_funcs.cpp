@@ -15,8 +15,6 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 class MathFuncsReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
 TEST(MathFuncs, IsEqualApproxScalesWithFirstArgument) {

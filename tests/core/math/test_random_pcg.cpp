@@ -13,8 +13,6 @@ namespace test_local_random_pcg {
 class RandomPCGReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
 Vector<float> weights(std::initializer_list<float> p_list) {

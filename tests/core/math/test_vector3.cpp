@@ -40,8 +40,6 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 class Vector3Reports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
 TEST(Vector3, NormalizationAndLength) {

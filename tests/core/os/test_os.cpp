@@ -295,13 +295,13 @@ TEST_F(OSTest, LoggersAddedAndReplaced) {
 
 TEST(OSLogger, DefaultChainWritesTheStandardStreams) {
 	TestOS os;
-	testing::internal::CaptureStdout();
-	testing::internal::CaptureStderr();
+	begin_stdout_capture();
+	begin_stderr_capture();
 	os.print("out %d\n", 1);
 	os.printerr("err %d\n", 2);
 	os.print_error("f", "file", 9, "Something", "", false, REPORT_WARNING);
-	EXPECT_EQ(testing::internal::GetCapturedStdout(), "out 1\n");
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "err 2\nWARNING: Something\n   at: f (file:9)\n");
+	EXPECT_EQ(end_stdout_capture(), "out 1\n");
+	EXPECT_EQ(end_stderr_capture(), "err 2\nWARNING: Something\n   at: f (file:9)\n");
 }
 
 TEST_F(OSTest, CommandLineIsStoredAndCopied) {
@@ -329,9 +329,9 @@ TEST_F(OSTest, PlatformStrings) {
 	EXPECT_EQ(os->get_platform_string(0), "Open in File Manager");
 	EXPECT_EQ(os->get_platform_string(1), "Show in File Manager");
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	EXPECT_EQ(os->get_platform_string(7), "");
-	testing::internal::GetCapturedStderr();
+	end_stderr_capture();
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last_error(), "Method/function failed. Returning: \"\"");
 	EXPECT_EQ(capture.last_message(), "Couldn't find a string for platform string: 7.");
@@ -392,11 +392,11 @@ TEST_F(OSTest, MIDIInputsGoThroughTheDriver) {
 TEST_F(OSTest, MIDIInputsWithoutADriverAreReported) {
 	ASSERT_EQ(MIDIDriver::get_singleton(), nullptr);
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	EXPECT_TRUE(os->get_connected_midi_inputs().is_empty());
 	os->open_midi_inputs();
 	os->close_midi_inputs();
-	testing::internal::GetCapturedStderr();
+	end_stderr_capture();
 	ASSERT_EQ(capture.count(), 3u);
 	EXPECT_EQ(capture.reports()[0].error, "Method/function failed. Returning: list");
 	EXPECT_EQ(capture.reports()[0].message, "MIDI input isn't supported on Linux.");
@@ -407,9 +407,9 @@ TEST_F(OSTest, MIDIInputsWithoutADriverAreReported) {
 }
 
 TEST_F(OSTest, AlertWritesTitleAndTextToStandardError) {
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	os->alert(String(U"Caf\u00e9 closed"), "Notice");
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Notice: Caf\xc3\xa9 closed\n");
+	EXPECT_EQ(end_stderr_capture(), "Notice: Caf\xc3\xa9 closed\n");
 }
 
 TEST_F(OSTest, ProcessorCountIsKnownAndStable) {

@@ -380,7 +380,14 @@ TEST_F(NodePathTest, Simplify) {
 		const NodePath expected { String(c.result) };
 		EXPECT_EQ(result, expected);
 		EXPECT_EQ(result.hash(), expected.hash());
-		EXPECT_EQ(result.get_concatenated_names(), expected.is_empty() ? StringName() : expected.get_concatenated_names());
+		if (expected.is_empty()) {
+			// The empty path has no names to join, and says so.
+			ErrorCapture capture;
+			EXPECT_EQ(result.get_concatenated_names(), StringName());
+			expect_report(capture, 0, "get_concatenated_names", "Parameter \"data\" is null.", "");
+		} else {
+			EXPECT_EQ(result.get_concatenated_names(), expected.get_concatenated_names());
+		}
 		// The value it was called on is unchanged.
 		EXPECT_EQ(String(original), before);
 	}

@@ -39,13 +39,13 @@ TEST(Print, BeforeOutputIsReadyGoesToTheCStreams) {
 	Recorder recorder;
 	add_print_handler(&recorder.node);
 
-	testing::internal::CaptureStdout();
+	begin_stdout_capture();
 	_print_line(String(U"caf\u00e9"));
 	_print_raw("raw");
-	const std::string out = testing::internal::GetCapturedStdout();
-	testing::internal::CaptureStderr();
+	const std::string out = end_stdout_capture();
+	begin_stderr_capture();
 	_print_error("bad");
-	const std::string err = testing::internal::GetCapturedStderr();
+	const std::string err = end_stderr_capture();
 
 	remove_print_handler(&recorder.node);
 	// The fallback writes every text as one line, raw prints included.
@@ -56,9 +56,9 @@ TEST(Print, BeforeOutputIsReadyGoesToTheCStreams) {
 
 TEST(Print, DecodingReportBeforeOutputIsReady) {
 	OutputReady ready(false);
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	const String s = String::chr(0);
-	const std::string err = testing::internal::GetCapturedStderr();
+	const std::string err = end_stderr_capture();
 	EXPECT_EQ(err, critical_unicode_report("Unexpected NUL character") + "\n");
 	EXPECT_EQ(s[0], char32_t(0xfffd));
 }
@@ -70,13 +70,13 @@ TEST(Print, HandlersGetEveryLineNewestFirst) {
 	add_print_handler(&first.node);
 	add_print_handler(&second.node);
 
-	testing::internal::CaptureStdout();
-	testing::internal::CaptureStderr();
+	begin_stdout_capture();
+	begin_stderr_capture();
 	_print_line("line");
 	_print_error("error");
 	_print_raw("raw");
-	const std::string out = testing::internal::GetCapturedStdout();
-	const std::string err = testing::internal::GetCapturedStderr();
+	const std::string out = end_stdout_capture();
+	const std::string err = end_stderr_capture();
 
 	remove_print_handler(&first.node);
 	remove_print_handler(&second.node);
@@ -104,9 +104,9 @@ TEST(Print, HandlerOrder) {
 	b.callback = &second_handler;
 	add_print_handler(&a);
 	add_print_handler(&b);
-	testing::internal::CaptureStdout();
+	begin_stdout_capture();
 	_print_line("x");
-	testing::internal::GetCapturedStdout();
+	end_stdout_capture();
 	remove_print_handler(&a);
 	remove_print_handler(&b);
 	EXPECT_EQ(order, std::vector<std::string>({ "second", "first" }));
@@ -118,22 +118,22 @@ TEST(Print, SwitchesTurnLinesOff) {
 	add_print_handler(&recorder.node);
 
 	line_printing_enabled = false;
-	testing::internal::CaptureStdout();
-	testing::internal::CaptureStderr();
+	begin_stdout_capture();
+	begin_stderr_capture();
 	_print_line("hidden");
 	_print_raw("raw");
 	_print_error("shown");
-	std::string out = testing::internal::GetCapturedStdout();
-	std::string err = testing::internal::GetCapturedStderr();
+	std::string out = end_stdout_capture();
+	std::string err = end_stderr_capture();
 	line_printing_enabled = true;
 	EXPECT_EQ(out, "raw");
 	EXPECT_EQ(err, "shown\n");
 	EXPECT_EQ(recorder.calls, std::vector<std::string>({ "E:shown" }));
 
 	error_printing_enabled = false;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	_print_error("hidden");
-	err = testing::internal::GetCapturedStderr();
+	err = end_stderr_capture();
 	error_printing_enabled = true;
 	EXPECT_EQ(err, "");
 	EXPECT_EQ(recorder.calls.size(), 1u);
@@ -150,9 +150,9 @@ TEST(Print, HandlerThatPrintsDoesNotRecurse) {
 	OutputReady ready(true);
 	Recorder recorder(&printing_handler);
 	add_print_handler(&recorder.node);
-	testing::internal::CaptureStdout();
+	begin_stdout_capture();
 	_print_line("outer");
-	const std::string out = testing::internal::GetCapturedStdout();
+	const std::string out = end_stdout_capture();
 	remove_print_handler(&recorder.node);
 
 	EXPECT_EQ(out, "outer\nWhile attempting to print an error, another error was printed:\ninner outer\n");
@@ -170,11 +170,11 @@ TEST(Print, RemovingAnUnknownHandlerIsReported) {
 
 TEST(Print, PrintLineJoinsWithSpaces) {
 	PrintCapture capture;
-	testing::internal::CaptureStdout();
+	begin_stdout_capture();
 	print_line("a", String(U"\u00e9"), "c");
 	print_line(String("alone"));
 	print_line();
-	testing::internal::GetCapturedStdout();
+	end_stdout_capture();
 	ASSERT_EQ(capture.lines().size(), 3u);
 	EXPECT_EQ(capture.lines()[0].text, "a \xc3\xa9 c");
 	EXPECT_FALSE(capture.lines()[0].error);
@@ -300,9 +300,9 @@ TEST(PrintRich, HandlerThatPrintsRichGetsTheReentryLine) {
 	OutputReady ready(true);
 	Recorder recorder(&rich_printing_handler);
 	add_print_handler(&recorder.node);
-	testing::internal::CaptureStdout();
+	begin_stdout_capture();
 	_print_line("outer");
-	const std::string out = testing::internal::GetCapturedStdout();
+	const std::string out = end_stdout_capture();
 	remove_print_handler(&recorder.node);
 
 	EXPECT_EQ(out, "outer\nWhile attempting to print an error, another error was printed:\n\x1b[1minner\x1b[22m\x1b[0m\n");
@@ -313,9 +313,9 @@ TEST(PrintRich, BeforeOutputIsReadyTheConvertedTextGoesToStandardOutput) {
 	OutputReady ready(false);
 	Recorder recorder;
 	add_print_handler(&recorder.node);
-	testing::internal::CaptureStdout();
+	begin_stdout_capture();
 	_print_rich("[u]x[/u]");
-	const std::string out = testing::internal::GetCapturedStdout();
+	const std::string out = end_stdout_capture();
 	remove_print_handler(&recorder.node);
 	EXPECT_EQ(out, "\x1b[4mx\x1b[24m\x1b[0m\n");
 	EXPECT_TRUE(recorder.calls.empty());
@@ -331,9 +331,9 @@ public:
 
 TEST_F(PrintThroughOS, PrintFromTheLoggerChainDoesNotRecurse) {
 	os->add_logger(memnew(PrintingLogger));
-	testing::internal::CaptureStdout();
+	begin_stdout_capture();
 	_print_line("outer");
-	const std::string out = testing::internal::GetCapturedStdout();
+	const std::string out = end_stdout_capture();
 	EXPECT_EQ(out, "While attempting to print an error, another error was printed:\nfrom the logger\n");
 	EXPECT_EQ(os->output, std::vector<LoggedPiece>({ { "outer\n", false } }));
 	EXPECT_EQ(recorder.calls, std::vector<std::string>({ "L:outer" }));

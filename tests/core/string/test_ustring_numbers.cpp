@@ -31,14 +31,12 @@ double double_from_bits(uint64_t p_bits) {
 }
 
 // Checks the one report a call made: function, source, error text, message.
-void expect_single_report(const ErrorCapture &p_capture, const char *p_function, const std::string &p_error, const std::string &p_message, ErrorReportKind p_kind = REPORT_ERROR) {
-	ASSERT_EQ(p_capture.count(), 1u);
-	const ErrorCapture::Report &r = p_capture.reports()[0];
-	EXPECT_EQ(r.function, p_function);
-	EXPECT_NE(r.file.find("core/string/ustring"), std::string::npos) << r.file;
-	EXPECT_EQ(r.error, p_error);
-	EXPECT_EQ(r.message, p_message);
-	EXPECT_EQ(r.kind, p_kind);
+void expect_single_report(const ErrorCapture &p_capture, const char *p_function, const std::string &p_error, const std::string &p_message, ErrorReportKind p_kind = REPORT_ERROR, const char *p_file = __builtin_FILE(), int p_line = __builtin_LINE()) {
+	EXPECT_EQ(p_capture.count(), 1u) << "called at line " << p_line;
+	if (expect_report(p_capture, 0, p_function, p_error, p_message, p_kind, p_file, p_line)) {
+		const std::string &file = p_capture.reports()[0].file;
+		EXPECT_NE(file.find("core/string/ustring"), std::string::npos) << file << ", called at line " << p_line;
+	}
 }
 
 /* num */

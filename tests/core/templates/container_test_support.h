@@ -36,7 +36,5 @@ struct HeapTracked {
 // Collects the reports of each test and keeps them off the test output.
 class ReportsFixture : public testing::Test {
 protected:
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 	ErrorCapture capture;
 };

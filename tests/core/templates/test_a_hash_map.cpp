@@ -93,9 +93,7 @@ void run_differential(uint32_t p_seed, int p_key_range) {
 				const int new_key = int(rng() % uint32_t(p_key_range));
 				const bool expected = key == new_key || (model.count(key) == 1 && model.count(new_key) == 0);
 				ErrorCapture capture;
-				testing::internal::CaptureStderr();
 				const bool replaced = map.replace_key(key, new_key);
-				testing::internal::GetCapturedStderr();
 				ASSERT_EQ(replaced, expected);
 				if (replaced && key != new_key) {
 					const int value = model[key];
@@ -350,7 +348,6 @@ TEST(AHashMap, ReplaceKey) {
 	EXPECT_EQ(map.get_by_index(1).key, 20);
 
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
 	EXPECT_FALSE(map.replace_key(1, 3));
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last_error(), "Condition \"_lookup_idx(p_new_key, element_idx, meta_idx)\" is true. Returning: false");
@@ -358,13 +355,10 @@ TEST(AHashMap, ReplaceKey) {
 	EXPECT_EQ(capture.reports().back().file, "core/templates/a_hash_map.h");
 	EXPECT_FALSE(map.replace_key(7, 8));
 	EXPECT_EQ(capture.last_error(), "Condition \"!_lookup_idx(p_old_key, element_idx, meta_idx)\" is true. Returning: false");
-	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(test_a_hash_map::keys_in_order(map), (std::vector<int> { 1, 20, 3 }));
 
 	AHashMap<int, std::string> empty;
-	testing::internal::CaptureStderr();
 	EXPECT_FALSE(empty.replace_key(1, 2));
-	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(capture.last_error(), "Condition \"!_lookup_idx(p_old_key, element_idx, meta_idx)\" is true. Returning: false");
 }
 

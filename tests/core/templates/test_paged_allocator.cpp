@@ -151,7 +151,6 @@ TEST(PagedAllocator, ConfigureRoundsToAPowerOfTwo) {
 
 TEST(PagedAllocator, MisconfigurationIsReportedAndIgnored) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
 
 	PagedAllocator<int> pool(64);
 	pool.configure(0);
@@ -178,13 +177,10 @@ TEST(PagedAllocator, MisconfigurationIsReportedAndIgnored) {
 	safe.free(q);
 	safe.free(r);
 	EXPECT_EQ(safe.get_page_size(), 8u);
-
-	testing::internal::GetCapturedStderr();
 }
 
 TEST(PagedAllocator, ResetFreesPagesOnlyWhenNothingIsInUse) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
 
 	PagedAllocator<int> pool(4);
 	std::vector<int *> taken;
@@ -213,13 +209,10 @@ TEST(PagedAllocator, ResetFreesPagesOnlyWhenNothingIsInUse) {
 	int *p = pool.alloc();
 	EXPECT_EQ(pool.get_allocs_available(), 7u);
 	pool.free(p);
-
-	testing::internal::GetCapturedStderr();
 }
 
 TEST(PagedAllocator, DestructionReportsElementsStillInUse) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
 	{
 		[[maybe_unused]] test_paged_allocator::LeakCheckOff leak_check_off;
 		PagedAllocator<test_paged_allocator::Box<int>> pool(8);
@@ -262,6 +255,4 @@ TEST(PagedAllocator, DestructionReportsElementsStillInUse) {
 	}
 	set_leak_reporting_enabled(true);
 	EXPECT_TRUE(capture.empty());
-
-	testing::internal::GetCapturedStderr();
 }

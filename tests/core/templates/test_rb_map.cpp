@@ -322,9 +322,7 @@ TEST(RBMap, ColouringTheNilRecordRedIsRefused) {
 	RBMap<int, int> map;
 	map.insert(1, 1);
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
 	RBTreeInspector::set_color_of_nil_red(map);
-	testing::internal::GetCapturedStderr();
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last_error(), "Condition \"p_node == _data._nil && p_color == RED\" is true.");
 	EXPECT_EQ(capture.reports().back().function, "_set_color");

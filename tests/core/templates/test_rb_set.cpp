@@ -168,9 +168,7 @@ TEST(RBSet, ColouringTheNilRecordRedIsRefused) {
 	RBSet<int> set;
 	set.insert(1);
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
 	RBTreeInspector::set_color_of_nil_red(set);
-	testing::internal::GetCapturedStderr();
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last_error(), "Condition \"p_node == _data._nil && p_color == RED\" is true.");
 	EXPECT_EQ(capture.reports().back().file, "core/templates/rb_set.h");

@@ -35,11 +35,11 @@ uint32_t validator_of(const RID &p_rid) {
 	return uint32_t(p_rid.get_id() >> 32);
 }
 
-void expect_report(const ErrorCapture::Report &p_report, const char *p_function, const char *p_error, const char *p_message) {
-	EXPECT_EQ(p_report.function, p_function);
-	EXPECT_EQ(p_report.file, "core/templates/rid_owner.h");
-	EXPECT_EQ(p_report.error, p_error);
-	EXPECT_EQ(p_report.message, p_message);
+// A report of the RID owner's header.
+void expect_rid_report(const ErrorCapture &p_capture, size_t p_index, const char *p_function, const char *p_error, const char *p_message, const char *p_file = __builtin_FILE(), int p_line = __builtin_LINE()) {
+	if (expect_report(p_capture, p_index, p_function, p_error, p_message, REPORT_ERROR, p_file, p_line)) {
+		EXPECT_EQ(p_capture.reports()[p_index].file, "core/templates/rid_owner.h") << "called at line " << p_line;
+	}
 }
 
 } // namespace test_rid_owner
@@ -190,7 +190,7 @@ TEST(RIDAlloc, StaleHandleAfterFree) {
 	// Freeing it is reported and leaves the new element alone.
 	alloc.free(a);
 	ASSERT_EQ(capture.count(), 1u);
-	expect_report(capture.reports()[0], "free", "Method/function failed.", "");
+	expect_rid_report(capture, 0, "free", "Method/function failed.", "");
 	ASSERT_NE(alloc.get_or_null(b), nullptr);
 	EXPECT_EQ(alloc.get_or_null(b)->name, "b");
 
@@ -198,7 +198,7 @@ TEST(RIDAlloc, StaleHandleAfterFree) {
 	alloc.free(b);
 	alloc.free(b);
 	ASSERT_EQ(capture.count(), 2u);
-	expect_report(capture.reports()[1], "free", "Method/function failed.", "Attempted to free an uninitialized or invalid RID");
+	expect_rid_report(capture, 1, "free", "Method/function failed.", "Attempted to free an uninitialized or invalid RID");
 	EXPECT_EQ(Counted::alive, 0);
 	EXPECT_EQ(alloc.get_rid_count(), 0u);
 }
@@ -219,11 +219,11 @@ TEST(RIDAlloc, NullAndOutOfRangeHandles) {
 
 	alloc.free(beyond);
 	ASSERT_EQ(capture.count(), 1u);
-	expect_report(capture.reports()[0], "free", "Method/function failed.", "");
+	expect_rid_report(capture, 0, "free", "Method/function failed.", "");
 
 	alloc.initialize_rid(RID());
 	ASSERT_EQ(capture.count(), 2u);
-	expect_report(capture.reports()[1], "initialize_rid", "Parameter \"mem\" is null.", "");
+	expect_rid_report(capture, 1, "initialize_rid", "Parameter \"mem\" is null.", "");
 	alloc.free(live);
 	EXPECT_EQ(capture.count(), 2u);
 }
@@ -241,7 +241,7 @@ TEST(RIDAlloc, HandleReservedButNeverInitialised) {
 
 		EXPECT_EQ(alloc.get_or_null(reserved), nullptr);
 		ASSERT_EQ(capture.count(), 1u);
-		expect_report(capture.reports()[0], "get_or_null", "Method/function failed. Returning: nullptr", "Attempting to use an uninitialized RID");
+		expect_rid_report(capture, 0, "get_or_null", "Method/function failed. Returning: nullptr", "Attempting to use an uninitialized RID");
 
 		EXPECT_TRUE(alloc.owns(reserved));
 
@@ -254,7 +254,7 @@ TEST(RIDAlloc, HandleReservedButNeverInitialised) {
 
 		alloc.free(reserved);
 		ASSERT_EQ(capture.count(), 2u);
-		expect_report(capture.reports()[1], "free", "Method/function failed.", "Attempted to free an uninitialized or invalid RID");
+		expect_rid_report(capture, 1, "free", "Method/function failed.", "Attempted to free an uninitialized or invalid RID");
 		EXPECT_EQ(alloc.get_rid_count(), 2u);
 	}
 	// Both count as leaked; only the constructed one is destroyed.
@@ -273,8 +273,8 @@ TEST(RIDAlloc, InitialisingTwiceOrWithTheWrongHandle) {
 
 	alloc.initialize_rid(rid, Counted("second"));
 	ASSERT_EQ(capture.count(), 2u);
-	expect_report(capture.reports()[0], "get_or_null", "Method/function failed. Returning: nullptr", "Initializing already initialized RID");
-	expect_report(capture.reports()[1], "initialize_rid", "Parameter \"mem\" is null.", "");
+	expect_rid_report(capture, 0, "get_or_null", "Method/function failed. Returning: nullptr", "Initializing already initialized RID");
+	expect_rid_report(capture, 1, "initialize_rid", "Parameter \"mem\" is null.", "");
 	EXPECT_EQ(alloc.get_or_null(rid)->name, "first");
 	EXPECT_EQ(Counted::alive, 1);
 	capture.clear();
@@ -285,8 +285,8 @@ TEST(RIDAlloc, InitialisingTwiceOrWithTheWrongHandle) {
 	const RID wrong = RID::from_uint64(uint64_t(other) << 32 | reserved.get_local_index());
 	alloc.initialize_rid(wrong);
 	ASSERT_EQ(capture.count(), 2u);
-	expect_report(capture.reports()[0], "get_or_null", "Method/function failed. Returning: nullptr", "Attempting to initialize the wrong RID");
-	expect_report(capture.reports()[1], "initialize_rid", "Parameter \"mem\" is null.", "");
+	expect_rid_report(capture, 0, "get_or_null", "Method/function failed. Returning: nullptr", "Attempting to initialize the wrong RID");
+	expect_rid_report(capture, 1, "initialize_rid", "Parameter \"mem\" is null.", "");
 	EXPECT_EQ(Counted::alive, 1);
 	capture.clear();
 
@@ -314,13 +314,13 @@ TEST(RIDAlloc, ForgedHandleWithTheHighestValidatorOnAFreeSlot) {
 
 	alloc.initialize_rid(forged, Counted("forged"));
 	ASSERT_EQ(capture.count(), 2u);
-	expect_report(capture.reports()[0], "get_or_null", "Method/function failed. Returning: nullptr", "Attempting to initialize the wrong RID");
+	expect_rid_report(capture, 0, "get_or_null", "Method/function failed. Returning: nullptr", "Attempting to initialize the wrong RID");
 	EXPECT_EQ(Counted::alive, 1);
 	EXPECT_FALSE(alloc.owns(forged));
 
 	alloc.free(forged);
 	ASSERT_EQ(capture.count(), 3u);
-	expect_report(capture.reports()[2], "free", "Method/function failed.", "Attempted to free an uninitialized or invalid RID");
+	expect_rid_report(capture, 2, "free", "Method/function failed.", "Attempted to free an uninitialized or invalid RID");
 	EXPECT_EQ(alloc.get_rid_count(), 1u);
 
 	LocalVector<RID> owned;
@@ -347,7 +347,7 @@ TEST(RIDAlloc, ElementLimitOfTheThreadSafeForm) {
 
 	EXPECT_EQ(alloc._allocate_rid(), RID());
 	ASSERT_EQ(capture.count(), 1u);
-	expect_report(capture.reports()[0], "_allocate_rid", "Method/function failed. Returning: RID()", "Element limit for RID of type 'Big' reached.");
+	expect_rid_report(capture, 0, "_allocate_rid", "Method/function failed. Returning: RID()", "Element limit for RID of type 'Big' reached.");
 	EXPECT_EQ(alloc.get_rid_count(), 262395u);
 
 	// One free makes room again.
@@ -377,8 +377,8 @@ TEST(RIDAlloc, ElementLimitWithoutDescriptionAndThePlainFormHasNone) {
 	capture.clear();
 	EXPECT_EQ(locked.create_rid(8), RID());
 	ASSERT_EQ(capture.count(), 2u);
-	test_rid_owner::expect_report(capture.reports()[0], "_allocate_rid", "Method/function failed. Returning: RID()", "Element limit reached.");
-	test_rid_owner::expect_report(capture.reports()[1], "initialize_rid", "Parameter \"mem\" is null.", "");
+	test_rid_owner::expect_rid_report(capture, 0, "_allocate_rid", "Method/function failed. Returning: RID()", "Element limit reached.");
+	test_rid_owner::expect_rid_report(capture, 1, "initialize_rid", "Parameter \"mem\" is null.", "");
 	EXPECT_EQ(locked.get_capacity(), 8u);
 	for (const RID &rid : rids) {
 		locked.free(rid);

@@ -69,6 +69,7 @@ TEST(VerboseReserve, WarnsOnlyInVerboseModeBelowTheSize) {
 		EXPECT_TRUE(capture.empty()) << "without an operating-system object";
 
 		TestOS os;
+		os.record_output();
 		c.reserve_below(3);
 		EXPECT_TRUE(capture.empty()) << "verbose output off";
 

@@ -148,11 +148,11 @@ TEST_F(OSLinuxTest, Environment) {
 
 TEST_F(OSLinuxTest, EnvironmentNamesMustBeValid) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	os->set_environment("A=B", "x");
 	os->set_environment("", "x");
 	os->unset_environment("PATH=");
-	testing::internal::GetCapturedStderr();
+	end_stderr_capture();
 	ASSERT_EQ(capture.count(), 3u);
 	EXPECT_EQ(capture.reports()[0].message, "Invalid environment variable name 'A=B', cannot be empty or include '='.");
 	EXPECT_EQ(capture.reports()[1].message, "Invalid environment variable name '', cannot be empty or include '='.");
@@ -246,7 +246,11 @@ TEST_F(OSLinuxTest, ClosedStandardInputIsInvalid) {
 TEST_F(OSLinuxTest, ExecuteCollectsOutputAndExitCode) {
 	String output;
 	int exit_code = -5;
-	ASSERT_EQ(os->execute("/bin/sh", args({ "-c", "printf 'a b\\n'; printf 'tail'; echo hidden >&2; exit 3" }), &output, &exit_code), OK);
+	// The child's standard error stays ours unless asked for.
+	begin_stderr_capture();
+	const Error err = os->execute("/bin/sh", args({ "-c", "printf 'a b\\n'; printf 'tail'; echo hidden >&2; exit 3" }), &output, &exit_code);
+	EXPECT_EQ(end_stderr_capture(), "hidden\n");
+	ASSERT_EQ(err, OK);
 	EXPECT_EQ(output, "a b\ntail");
 	EXPECT_EQ(exit_code, 3);
 
@@ -275,12 +279,12 @@ TEST_F(OSLinuxTest, ExecuteOutputLongerThanOneRead) {
 
 TEST_F(OSLinuxTest, ExecuteReportsAProgramThatCannotStart) {
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	begin_stderr_capture();
 	String output;
 	EXPECT_EQ(os->execute("/nonexistent/program", args({ "x" }), &output), ERR_CANT_FORK);
 	OS::ProcessID pid = -7;
 	EXPECT_EQ(os->create_process("/nonexistent/program", List<String>(), &pid), ERR_CANT_FORK);
-	testing::internal::GetCapturedStderr();
+	end_stderr_capture();
 	ASSERT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.reports()[0].error, "Condition \"ret != 0\" is true. Returning: ERR_CANT_FORK");
 	EXPECT_EQ(capture.reports()[0].message, "Could not create child process: /nonexistent/program x");
