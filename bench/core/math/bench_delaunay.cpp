@@ -1,20 +1,23 @@
 // Delaunay triangulation (2-D) and tetrahedralization (3-D) of random point
-// sets, against the qdelaunay program (Debian package qhull-bin) run on the
-// same points. The qhull side is timed end to end through popen: process
-// start, parsing the text input and printing the result are included, so it
-// is an upper bound on qhull's own work. It is skipped when qdelaunay is
-// missing.
+// sets, against qhull's library (libqhull_r) called in-process on the same
+// points with the options of its qdelaunay program ("d Qbb Qc Qz Qt"). The
+// qhull side counts the lower Delaunay facets it made; the set-up checks that
+// both sides find the same number of triangles or tetrahedra.
 
+#include "bench/bench_pairs.h"
 #include "core/math/delaunay_2d.h"
 #include "core/math/delaunay_3d.h"
 
 #include <benchmark/benchmark.h>
 
+extern "C" {
+#include <libqhull_r/qhull_ra.h>
+}
+
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace bench_delaunay {
 
@@ -22,8 +25,11 @@ Vector<Vector2> random_points_2d(int64_t p_count) {
 	std::mt19937 rng(7);
 	std::uniform_real_distribution<float> dist(-100.0f, 100.0f);
 	Vector<Vector2> points;
+	points.resize(p_count);
+	Vector2 *w = points.ptrw();
 	for (int64_t i = 0; i < p_count; i++) {
-		points.push_back(Vector2(dist(rng), dist(rng)));
+		const float x = dist(rng);
+		w[i] = Vector2(x, dist(rng));
 	}
 	return points;
 }
@@ -32,112 +38,123 @@ Vector<Vector3> random_points_3d(int64_t p_count) {
 	std::mt19937 rng(7);
 	std::uniform_real_distribution<float> dist(-100.0f, 100.0f);
 	Vector<Vector3> points;
+	points.resize(p_count);
+	Vector3 *w = points.ptrw();
 	for (int64_t i = 0; i < p_count; i++) {
-		points.push_back(Vector3(dist(rng), dist(rng), dist(rng)));
+		const float x = dist(rng);
+		const float y = dist(rng);
+		w[i] = Vector3(x, y, dist(rng));
 	}
 	return points;
 }
 
-// Writes the points in qhull's input format to a temporary file; returns its
-// path, or "" on failure.
-std::string write_qhull_input(int p_dimension, const float *p_coords, int64_t p_count) {
-	char path[] = "/tmp/quarn_bench_delaunay_XXXXXX";
-	int fd = mkstemp(path);
-	if (fd < 0) {
-		return std::string();
-	}
-	std::string text = std::to_string(p_dimension) + "\n" + std::to_string(p_count) + "\n";
-	char buffer[64];
-	for (int64_t i = 0; i < p_count; i++) {
-		for (int k = 0; k < p_dimension; k++) {
-			snprintf(buffer, sizeof(buffer), k + 1 < p_dimension ? "%.9g " : "%.9g\n", double(p_coords[i * p_dimension + k]));
-			text += buffer;
+// The Delaunay triangulation of p_count points of p_dimension coordinates by
+// qhull; the number of lower Delaunay facets, or -1 when qhull failed.
+int64_t qhull_delaunay(int p_dimension, std::vector<coordT> &p_coords) {
+	qhT qh_storage;
+	qhT *qh = &qh_storage;
+	qh_zero(qh, stderr);
+	char options[] = "qhull d Qbb Qc Qz Qt";
+	const int exit_code = qh_new_qhull(qh, p_dimension, int(p_coords.size() / p_dimension), p_coords.data(), False, options, nullptr, stderr);
+	int64_t count = -1;
+	if (exit_code == 0) {
+		count = 0;
+		facetT *facet;
+		FORALLfacets {
+			if (!facet->upperdelaunay) {
+				count++;
+			}
 		}
 	}
-	bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-	close(fd);
-	if (!ok) {
-		unlink(path);
-		return std::string();
-	}
-	return path;
+	qh_freeqhull(qh, !qh_ALL);
+	int still_long = 0;
+	int total_long = 0;
+	qh_memfreeshort(qh, &still_long, &total_long);
+	return count;
 }
 
-// Runs qdelaunay on the file and reads its whole output; the number of bytes
-// read, or -1 when it failed.
-int64_t run_qdelaunay(const std::string &p_path) {
-	std::string command = "qdelaunay i Qt < " + p_path;
-	FILE *pipe = popen(command.c_str(), "r");
-	if (!pipe) {
-		return -1;
+std::vector<coordT> coords_of(const Vector<Vector2> &p_points) {
+	std::vector<coordT> coords;
+	for (const Vector2 &p : p_points) {
+		coords.push_back(p.x);
+		coords.push_back(p.y);
 	}
-	char buffer[65536];
-	int64_t total = 0;
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-		total += int64_t(got);
-	}
-	return pclose(pipe) == 0 ? total : -1;
+	return coords;
 }
 
-bool qdelaunay_available() {
-	return std::system("command -v qdelaunay >/dev/null 2>&1") == 0;
+std::vector<coordT> coords_of(const Vector<Vector3> &p_points) {
+	std::vector<coordT> coords;
+	for (const Vector3 &p : p_points) {
+		coords.push_back(p.x);
+		coords.push_back(p.y);
+		coords.push_back(p.z);
+	}
+	return coords;
 }
 
-void BM_Delaunay2D(benchmark::State &state) {
+void delaunay_2d(benchmark::State &state) {
 	const Vector<Vector2> points = random_points_2d(state.range(0));
+	int64_t count = 0;
 	for (auto _ : state) {
 		Vector<Delaunay2D::Triangle> triangles = Delaunay2D::triangulate(points);
+		count = triangles.size();
 		benchmark::DoNotOptimize(triangles.ptr());
 	}
+	state.counters["simplices"] = double(count);
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_Delaunay3D(benchmark::State &state) {
+void delaunay_3d(benchmark::State &state) {
 	const Vector<Vector3> points = random_points_3d(state.range(0));
+	int64_t count = 0;
 	for (auto _ : state) {
 		Vector<Delaunay3D::OutputSimplex> simplices = Delaunay3D::tetrahedralize(points);
+		count = simplices.size();
 		benchmark::DoNotOptimize(simplices.ptr());
 	}
+	state.counters["simplices"] = double(count);
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-template <int Dimension>
-void qhull_delaunay(benchmark::State &state) {
-	if (!qdelaunay_available()) {
-		state.SkipWithError("qdelaunay not found (Debian package qhull-bin)");
+template <typename P>
+void qhull_side(benchmark::State &state, int p_dimension, const Vector<P> &p_points, int64_t p_ours) {
+	std::vector<coordT> coords = coords_of(p_points);
+	const int64_t expected = qhull_delaunay(p_dimension, coords);
+	if (expected < 0) {
+		state.SkipWithError("qhull failed");
 		return;
 	}
-	std::string path;
-	if constexpr (Dimension == 2) {
-		const Vector<Vector2> points = random_points_2d(state.range(0));
-		path = write_qhull_input(2, &points.ptr()->x, state.range(0));
-	} else {
-		const Vector<Vector3> points = random_points_3d(state.range(0));
-		path = write_qhull_input(3, &points.ptr()->x, state.range(0));
-	}
-	if (path.empty()) {
-		state.SkipWithError("cannot write the qhull input");
+	if (expected != p_ours) {
+		state.SkipWithError(("qhull made " + std::to_string(expected) + " simplices, ours " + std::to_string(p_ours)).c_str());
 		return;
 	}
+	int64_t count = 0;
 	for (auto _ : state) {
-		int64_t bytes = run_qdelaunay(path);
-		if (bytes < 0) {
-			state.SkipWithError("qdelaunay failed");
-			break;
-		}
-		benchmark::DoNotOptimize(bytes);
+		count = qhull_delaunay(p_dimension, coords);
+		benchmark::DoNotOptimize(count);
 	}
-	unlink(path.c_str());
+	state.counters["simplices"] = double(count);
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_Qdelaunay2D(benchmark::State &state) { qhull_delaunay<2>(state); }
-void BM_Qdelaunay3D(benchmark::State &state) { qhull_delaunay<3>(state); }
+void qhull_delaunay_2d(benchmark::State &state) {
+	const Vector<Vector2> points = random_points_2d(state.range(0));
+	qhull_side(state, 2, points, Delaunay2D::triangulate(points).size());
+}
 
-BENCHMARK(BM_Delaunay2D)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Qdelaunay2D)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Delaunay3D)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Qdelaunay3D)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void qhull_delaunay_3d(benchmark::State &state) {
+	const Vector<Vector3> points = random_points_3d(state.range(0));
+	qhull_side(state, 3, points, Delaunay3D::tetrahedralize(points).size());
+}
 
 } // namespace bench_delaunay
+
+BENCHMARK(bench_delaunay::delaunay_2d)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_delaunay::qhull_delaunay_2d)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_delaunay::delaunay_3d)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_delaunay::qhull_delaunay_3d)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+QUARN_BENCH_PAIR(bench_delaunay::delaunay_2d, bench_delaunay::qhull_delaunay_2d, 2.0);
+QUARN_BENCH_PAIR(bench_delaunay::delaunay_3d, bench_delaunay::qhull_delaunay_3d, 3.0);
+
+QUARN_BENCH_PAIRS_MAIN();

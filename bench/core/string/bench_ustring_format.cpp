@@ -1,7 +1,9 @@
 // String::sprintf against the C library's snprintf on the same templates.
 // The snprintf runs format into a stack buffer; the "ToString" runs also
-// turn that buffer into a String, which is what a caller of sprintf gets.
+// turn that buffer into a String, which is what a caller of sprintf gets, and
+// are the peers of the pairs.
 
+#include "bench/bench_pairs.h"
 #include "core/string/ustring.h"
 #include "core/string/vformat.h"
 
@@ -58,6 +60,16 @@ void BM_SnprintfPaddedHex(benchmark::State &state) {
 	}
 }
 
+void BM_SnprintfPaddedHexToString(benchmark::State &state) {
+	char buffer[128];
+	long long v = 48879;
+	for (auto _ : state) {
+		snprintf(buffer, sizeof(buffer), "[%08llx] [%-6lld] [%+5lld]", v, v % 1000, -v % 100);
+		benchmark::DoNotOptimize(String(buffer));
+		v++;
+	}
+}
+
 void BM_SprintfFloat(benchmark::State &state) {
 	const String format = "%08.3f";
 	double v = -3.5;
@@ -74,6 +86,16 @@ void BM_SnprintfFloat(benchmark::State &state) {
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(snprintf(buffer, sizeof(buffer), "%08.3f", v));
 		benchmark::ClobberMemory();
+		v += 0.001;
+	}
+}
+
+void BM_SnprintfFloatToString(benchmark::State &state) {
+	char buffer[128];
+	double v = -3.5;
+	for (auto _ : state) {
+		snprintf(buffer, sizeof(buffer), "%08.3f", v);
+		benchmark::DoNotOptimize(String(buffer));
 		v += 0.001;
 	}
 }
@@ -127,11 +149,20 @@ BENCHMARK(BM_SnprintfInteger);
 BENCHMARK(BM_SnprintfIntegerToString);
 BENCHMARK(BM_SprintfPaddedHex);
 BENCHMARK(BM_SnprintfPaddedHex);
+BENCHMARK(BM_SnprintfPaddedHexToString);
 BENCHMARK(BM_SprintfFloat);
 BENCHMARK(BM_SnprintfFloat);
+BENCHMARK(BM_SnprintfFloatToString);
 BENCHMARK(BM_SprintfMixed);
 BENCHMARK(BM_SnprintfMixed);
 BENCHMARK(BM_SnprintfMixedToString);
 BENCHMARK(BM_VformatMixed);
 
+QUARN_BENCH_PAIR(BM_SprintfInteger, BM_SnprintfIntegerToString, 0);
+QUARN_BENCH_PAIR(BM_SprintfPaddedHex, BM_SnprintfPaddedHexToString, 0);
+QUARN_BENCH_PAIR(BM_SprintfFloat, BM_SnprintfFloatToString, 0);
+QUARN_BENCH_PAIR(BM_SprintfMixed, BM_SnprintfMixedToString, 0);
+
 } // namespace bench_ustring_format
+
+QUARN_BENCH_PAIRS_MAIN();

@@ -1,6 +1,9 @@
-// Vector against std::vector: appending one element at a time, and copying
-// (a shared copy for Vector, a full copy for std::vector) followed by a write.
+// Vector against std::vector: appending one element at a time, and a deep
+// copy against a deep copy (a Vector copy shares the buffer until the first
+// write, so its deep copy is a copy followed by a write). The shared copy alone
+// is measured too; it has no peer.
 
+#include "bench/bench_pairs.h"
 #include "core/templates/vector.h"
 
 #include <benchmark/benchmark.h>
@@ -43,11 +46,20 @@ Vector<int> make_vector(int64_t p_size) {
 }
 
 // Copy only: the copy shares the buffer.
-void vector_copy(benchmark::State &state) {
+void vector_shared_copy(benchmark::State &state) {
 	const Vector<int> source = make_vector(state.range(0));
 	for (auto _ : state) {
 		Vector<int> copy = source;
 		benchmark::DoNotOptimize(copy.ptr());
+	}
+}
+
+// A deep copy: the first write makes the private copy.
+void vector_deep_copy(benchmark::State &state) {
+	const Vector<int> source = make_vector(state.range(0));
+	for (auto _ : state) {
+		Vector<int> copy = source;
+		benchmark::DoNotOptimize(copy.ptrw());
 	}
 }
 
@@ -88,7 +100,14 @@ void std_vector_copy_then_write(benchmark::State &state) {
 
 BENCHMARK(bench_vector_local::vector_append)->Arg(16)->Arg(1024)->Arg(65536);
 BENCHMARK(bench_vector_local::std_vector_append)->Arg(16)->Arg(1024)->Arg(65536);
-BENCHMARK(bench_vector_local::vector_copy)->Arg(16)->Arg(1024)->Arg(65536);
+BENCHMARK(bench_vector_local::vector_shared_copy)->Arg(16)->Arg(1024)->Arg(65536);
+BENCHMARK(bench_vector_local::vector_deep_copy)->Arg(16)->Arg(1024)->Arg(65536);
 BENCHMARK(bench_vector_local::std_vector_copy)->Arg(16)->Arg(1024)->Arg(65536);
 BENCHMARK(bench_vector_local::vector_copy_then_write)->Arg(16)->Arg(1024)->Arg(65536);
 BENCHMARK(bench_vector_local::std_vector_copy_then_write)->Arg(16)->Arg(1024)->Arg(65536);
+
+QUARN_BENCH_PAIR(bench_vector_local::vector_append, bench_vector_local::std_vector_append, 1.2);
+QUARN_BENCH_PAIR(bench_vector_local::vector_deep_copy, bench_vector_local::std_vector_copy, 1.2);
+QUARN_BENCH_PAIR(bench_vector_local::vector_copy_then_write, bench_vector_local::std_vector_copy_then_write, 1.2);
+
+QUARN_BENCH_PAIRS_MAIN();
