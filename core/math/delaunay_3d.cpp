@@ -11,14 +11,11 @@
 namespace delaunay_3d_local {
 
 const int GRID_SIZE = 16;
-const int GRID_CELLS = GRID_SIZE * GRID_SIZE * GRID_SIZE;
 const real_t QUANTIZATION = 65536;
 const real_t ROOT_DISTANCE = 141.42136f; // 100 * sqrt(2)
 const double INSPHERE_TOLERANCE = 0.0000000001;
 const double GRID_MARGIN = 0.0001;
 const double FLAT_TOLERANCE = 0.001;
-
-typedef List<Delaunay3D::Simplex *> SimplexList;
 
 // Truncation to a 32-bit integer; NaN, infinities and values outside the range
 // give the most negative integer.
@@ -41,15 +38,110 @@ inline Vector3i grid_cell(const Vector3 &p_pos, const Vector3 &p_proportions) {
 			clamp_cell(truncate(scaled.z)));
 }
 
-inline SimplexList &grid_list(SimplexList *p_grid, const Vector3i &p_cell) {
-	return p_grid[(p_cell.x * GRID_SIZE + p_cell.y) * GRID_SIZE + p_cell.z];
+// The lists of the grid are kept in five levels: level k has cells of 2^k x
+// 2^k x 2^k grid cells. A simplex is listed at the finest level where its
+// cell box spans at most two cells along each axis (at most 8 lists), and a
+// point is looked up in the one list of each level that holds its cell; the
+// box of each entry then tells whether the grid would list the simplex in the
+// point's cell. So the search meets exactly the simplices the grid lists
+// there, without listing a simplex in every cell of a large box.
+const int LEVELS = 5;
+const int LEVEL_OFFSET[LEVELS] = { 0, 4096, 4096 + 512, 4096 + 512 + 64, 4096 + 512 + 64 + 8 };
+const int LEVEL_CELLS = 4096 + 512 + 64 + 8 + 1;
+
+inline int level_cell(int p_level, int p_x, int p_y, int p_z) {
+	const int size = GRID_SIZE >> p_level;
+	return LEVEL_OFFSET[p_level] + ((p_x >> p_level) * size + (p_y >> p_level)) * size + (p_z >> p_level);
 }
 
-inline void add_to_cell(SimplexList *p_grid, const Vector3i &p_cell, Delaunay3D::Simplex *p_simplex) {
-	Delaunay3D::GridPos pos;
-	pos.cell = p_cell;
-	pos.element = grid_list(p_grid, p_cell).push_back(p_simplex);
-	p_simplex->grid_positions.push_back(pos);
+// The level for a box; -1 for an empty box, which no cell lists.
+inline int level_of(const int8_t *p_from, const int8_t *p_to) {
+	for (int a = 0; a < 3; a++) {
+		if (p_from[a] > p_to[a]) {
+			return -1;
+		}
+	}
+	int level = 0;
+	while (level < LEVELS - 1 && ((p_to[0] >> level) - (p_from[0] >> level) > 1 || (p_to[1] >> level) - (p_from[1] >> level) > 1 || (p_to[2] >> level) - (p_from[2] >> level) > 1)) {
+		level++;
+	}
+	return level;
+}
+
+// What the search keeps of a simplex. Simplices are numbered in creation
+// order, which is also the order of every cell's list and of the result.
+struct SimplexRecord {
+	uint32_t points[4];
+	// The grid cells the simplex is listed in: from..to on each axis (empty
+	// on an axis where from > to).
+	int8_t from[3];
+	int8_t to[3];
+	bool alive;
+};
+
+// A cell's entry for one simplex: the circumsphere rounded to floats, with
+// the bounds between which rounding may decide the in-sphere test. A squared
+// distance below `inside_below` passes the exact test, one above
+// `outside_above` fails it; in between (and for spheres too large for the
+// bounds) the exact test decides.
+struct CellEntry {
+	float x;
+	float y;
+	float z;
+	float inside_below;
+	float outside_above;
+	uint32_t simplex;
+	int8_t from[3];
+	int8_t to[3];
+};
+
+// A cell's list. Entries of removed simplices stay until they make up half of
+// it; then the list is compacted, keeping its order.
+struct Cell {
+	LocalVector<CellEntry> entries;
+	uint32_t dead = 0;
+};
+
+inline float float_below(double p_value) {
+	float f = float(p_value);
+	return double(f) > p_value ? std::nextafter(f, -INFINITY) : f;
+}
+
+inline float float_above(double p_value) {
+	float f = float(p_value);
+	return double(f) < p_value ? std::nextafter(f, INFINITY) : f;
+}
+
+// The entry of a simplex whose circumsphere has been computed. The squared
+// distance from a float centre, computed in floats, lies within
+// 2^-20.9 * (|centre|^2 + distance^2) of the exact one for centres below 2^20;
+// the bounds leave 2^-16 of both, and 1e-18 for the fixed-point rounding.
+inline CellEntry make_entry(const Delaunay3D::Simplex &p_simplex, const SimplexRecord &p_record, uint32_t p_id) {
+	CellEntry e;
+	e.simplex = p_id;
+	for (int a = 0; a < 3; a++) {
+		e.from[a] = p_record.from[a];
+		e.to[a] = p_record.to[a];
+	}
+	const double cx = Fixed128::to_double(p_simplex.circumcenter_x);
+	const double cy = Fixed128::to_double(p_simplex.circumcenter_y);
+	const double cz = Fixed128::to_double(p_simplex.circumcenter_z);
+	const Fixed128 limit = p_simplex.circumradius_squared - Fixed128(INSPHERE_TOLERANCE);
+	const double r = Fixed128::to_double(limit);
+	const double far = 0x1p20;
+	if (!(std::fabs(cx) < far && std::fabs(cy) < far && std::fabs(cz) < far && std::fabs(r) < far * far)) {
+		e.x = e.y = e.z = 0;
+		e.inside_below = -INFINITY;
+		e.outside_above = INFINITY;
+		return e;
+	}
+	e.x = float(cx);
+	e.y = float(cy);
+	e.z = float(cz);
+	const double slack = (std::fabs(r) + cx * cx + cy * cy + cz * cz) * 0x1p-16 + 1e-18;
+	e.inside_below = float_below(r - slack);
+	e.outside_above = float_above(r + slack);
+	return e;
 }
 
 } // namespace delaunay_3d_local
@@ -187,21 +279,69 @@ Vector<Delaunay3D::OutputSimplex> Delaunay3D::tetrahedralize(const Vector<Vector
 		}
 	}
 
-	SimplexList *grid = memnew_arr(SimplexList, GRID_CELLS);
-	SimplexList simplices;
+	// Every simplex ever made, in creation order; the grid lists them by
+	// number.
+	LocalVector<SimplexRecord> simplices;
+	// About 25 simplices are made per point; reserving them spares copying
+	// the array as it grows.
+	simplices.reserve(n * 26 + 64);
+	Cell *grid = memnew_arr(Cell, LEVEL_CELLS);
 
-	Simplex *root = memnew(Simplex(n, n + 1, n + 2, n + 3));
-	root->list_element = simplices.push_back(root);
-	root->grid_positions.reserve(GRID_CELLS);
-	for (int x = 0; x < GRID_SIZE; x++) {
-		for (int y = 0; y < GRID_SIZE; y++) {
-			for (int z = 0; z < GRID_SIZE; z++) {
-				add_to_cell(grid, Vector3i(x, y, z), root);
+	// Lists a simplex in the cells of its level.
+	const auto add_to_grid = [&](const SimplexRecord &p_record, const CellEntry &p_entry) {
+		const int level = level_of(p_record.from, p_record.to);
+		if (level < 0) {
+			return;
+		}
+		for (int x = p_record.from[0] >> level; x <= p_record.to[0] >> level; x++) {
+			for (int y = p_record.from[1] >> level; y <= p_record.to[1] >> level; y++) {
+				for (int z = p_record.from[2] >> level; z <= p_record.to[2] >> level; z++) {
+					grid[level_cell(level, x << level, y << level, z << level)].entries.push_back(p_entry);
+				}
 			}
 		}
-	}
-	compute_circumsphere(points, *root);
+	};
 
+	// Forgets a removed simplex in the cells that list it, compacting a list
+	// once half of it is gone.
+	const auto remove_from_grid = [&](const SimplexRecord &p_record) {
+		const int level = level_of(p_record.from, p_record.to);
+		if (level < 0) {
+			return;
+		}
+		for (int x = p_record.from[0] >> level; x <= p_record.to[0] >> level; x++) {
+			for (int y = p_record.from[1] >> level; y <= p_record.to[1] >> level; y++) {
+				for (int z = p_record.from[2] >> level; z <= p_record.to[2] >> level; z++) {
+					Cell &cell = grid[level_cell(level, x << level, y << level, z << level)];
+					cell.dead++;
+					if (cell.dead * 2 > cell.entries.size() && cell.dead > 8) {
+						const SimplexRecord *records = simplices.ptr();
+						CellEntry *e = cell.entries.ptr();
+						const uint32_t count = cell.entries.size();
+						uint32_t kept = 0;
+						for (uint32_t k = 0; k < count; k++) {
+							if (records[e[k].simplex].alive) {
+								e[kept++] = e[k];
+							}
+						}
+						cell.entries.resize_uninitialized(kept);
+						cell.dead = 0;
+					}
+				}
+			}
+		}
+	};
+
+	// The root simplex is listed in every cell.
+	Simplex sphere(n, n + 1, n + 2, n + 3);
+	compute_circumsphere(points, sphere);
+	{
+		const SimplexRecord root = { { n, n + 1, n + 2, n + 3 }, { 0, 0, 0 }, { GRID_SIZE - 1, GRID_SIZE - 1, GRID_SIZE - 1 }, true };
+		simplices.push_back(root);
+		add_to_grid(root, make_entry(sphere, root, 0));
+	}
+
+	LocalVector<uint32_t> holding;
 	LocalVector<Triangle> faces;
 	AHashMap<Triangle, uint32_t, TriangleHasher> face_map;
 
@@ -210,87 +350,115 @@ Vector<Delaunay3D::OutputSimplex> Delaunay3D::tetrahedralize(const Vector<Vector
 			continue;
 		}
 
-		// Remove every simplex whose circumsphere holds the point, collecting
-		// its faces; a face met twice lies inside the hole.
-		SimplexList &cell = grid_list(grid, grid_cell(points[i], proportions));
-		SimplexList::Element *element = cell.front();
-		while (element) {
-			SimplexList::Element *next = element->next();
-			Simplex *simplex = element->get();
-			if (simplex_contains(points, *simplex, i)) {
-				static const int face_corners[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
-				for (const int(&corners)[3] : face_corners) {
-					Triangle face(simplex->points[corners[0]], simplex->points[corners[1]], simplex->points[corners[2]]);
-					uint32_t *index = face_map.getptr(face);
-					if (index) {
-						faces[*index].bad = true;
-					} else {
-						face_map.insert(face, faces.size());
-						faces.push_back(face);
+		// Every simplex listed in the point's cell whose circumsphere holds
+		// the point, in list (creation) order.
+		const Vector3 p = points[i];
+		const Vector3i pc = grid_cell(p, proportions);
+		holding.clear();
+		for (int level = 0; level < LEVELS; level++) {
+			const Cell &cell = grid[level_cell(level, pc.x, pc.y, pc.z)];
+			const SimplexRecord *records = simplices.ptr();
+			const CellEntry *e = cell.entries.ptr();
+			const uint32_t count = cell.entries.size();
+			for (uint32_t k = 0; k < count; k++) {
+				const float dx = p.x - e[k].x;
+				const float dy = p.y - e[k].y;
+				const float dz = p.z - e[k].z;
+				const float d2 = dx * dx + dy * dy + dz * dz;
+				if (d2 > e[k].outside_above) {
+					continue;
+				}
+				if (pc.x < e[k].from[0] || pc.x > e[k].to[0] || pc.y < e[k].from[1] || pc.y > e[k].to[1] || pc.z < e[k].from[2] || pc.z > e[k].to[2]) {
+					continue;
+				}
+				const SimplexRecord &record = records[e[k].simplex];
+				if (!record.alive) {
+					continue;
+				}
+				if (!(d2 < e[k].inside_below)) {
+					Simplex exact(record.points[0], record.points[1], record.points[2], record.points[3]);
+					compute_circumsphere(points, exact);
+					if (!simplex_contains(points, exact, i)) {
+						continue;
 					}
 				}
-
-				simplices.erase(simplex->list_element);
-				for (const GridPos &pos : simplex->grid_positions) {
-					grid_list(grid, pos.cell).erase(pos.element);
-				}
-				memdelete(simplex);
+				holding.push_back(e[k].simplex);
 			}
-			element = next;
+		}
+		if (holding.size() > 1) {
+			holding.sort();
 		}
 
-		// Fill the hole with simplices joining its boundary to the point.
+		// Remove them, collecting their faces; a face met twice lies inside
+		// the hole.
+		for (uint32_t id : holding) {
+			SimplexRecord &record = simplices[id];
+			static const int face_corners[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
+			for (const int(&corners)[3] : face_corners) {
+				Triangle face(record.points[corners[0]], record.points[corners[1]], record.points[corners[2]]);
+				uint32_t *index = face_map.getptr(face);
+				if (index) {
+					faces[*index].bad = true;
+				} else {
+					face_map.insert(face, faces.size());
+					faces.push_back(face);
+				}
+			}
+			record.alive = false;
+			remove_from_grid(record);
+		}
+
+		// Fill the hole with simplices joining its boundary to the point, each
+		// listed in the cells its circumsphere box covers.
 		for (const Triangle &face : faces) {
 			if (face.bad) {
 				continue;
 			}
-			Simplex *simplex = memnew(Simplex(face.indices[0], face.indices[1], face.indices[2], i));
-			compute_circumsphere(points, *simplex);
-			simplex->list_element = simplices.push_back(simplex);
+			sphere = Simplex(face.indices[0], face.indices[1], face.indices[2], i);
+			compute_circumsphere(points, sphere);
 
-			const real_t radius = real_t(std::sqrt(Fixed128::to_double(simplex->circumradius_squared)) + GRID_MARGIN);
+			const real_t radius = real_t(std::sqrt(Fixed128::to_double(sphere.circumradius_squared)) + GRID_MARGIN);
 			const Vector3 sphere_center(
-					real_t(Fixed128::to_double(simplex->circumcenter_x)),
-					real_t(Fixed128::to_double(simplex->circumcenter_y)),
-					real_t(Fixed128::to_double(simplex->circumcenter_z)));
+					real_t(Fixed128::to_double(sphere.circumcenter_x)),
+					real_t(Fixed128::to_double(sphere.circumcenter_y)),
+					real_t(Fixed128::to_double(sphere.circumcenter_z)));
 			const Vector3i from = grid_cell(sphere_center - Vector3(radius, radius, radius), proportions);
 			const Vector3i to = grid_cell(sphere_center + Vector3(radius, radius, radius), proportions);
-			for (int x = from.x; x <= to.x; x++) {
-				for (int y = from.y; y <= to.y; y++) {
-					for (int z = from.z; z <= to.z; z++) {
-						add_to_cell(grid, Vector3i(x, y, z), simplex);
-					}
-				}
-			}
+
+			const uint32_t id = simplices.size();
+			const SimplexRecord record = { { face.indices[0], face.indices[1], face.indices[2], i },
+				{ int8_t(from.x), int8_t(from.y), int8_t(from.z) }, { int8_t(to.x), int8_t(to.y), int8_t(to.z) }, true };
+			simplices.push_back(record);
+			add_to_grid(record, make_entry(sphere, record, id));
 		}
 
 		faces.clear();
 		face_map.clear();
 	}
 
-	// Keep the simplices that neither touch the root nor are flat.
-	result.resize(simplices.size());
+	// Keep the simplices that neither touch the root nor are flat, in
+	// creation order.
+	int64_t alive = 0;
+	for (const SimplexRecord &record : simplices) {
+		alive += record.alive;
+	}
+	result.resize(alive);
 	OutputSimplex *out = result.ptrw();
-	int written = 0;
-	for (SimplexList::Element *element = simplices.front(); element; element = element->next()) {
-		Simplex *simplex = element->get();
-		bool keep = true;
+	int64_t written = 0;
+	for (const SimplexRecord &record : simplices) {
+		if (!record.alive || record.points[0] >= n || record.points[1] >= n || record.points[2] >= n || record.points[3] >= n) {
+			continue;
+		}
+		if (simplex_is_flat(input, Simplex(record.points[0], record.points[1], record.points[2], record.points[3]))) {
+			continue;
+		}
 		for (int k = 0; k < 4; k++) {
-			if (simplex->points[k] >= n) {
-				keep = false;
-			}
+			out[written].points[k] = record.points[k];
 		}
-		if (keep && !simplex_is_flat(input, *simplex)) {
-			for (int k = 0; k < 4; k++) {
-				out[written].points[k] = simplex->points[k];
-			}
-			written++;
-		}
-		memdelete(simplex);
+		written++;
 	}
 	result.resize(written);
 
-	simplices.clear();
 	memdelete_arr(grid);
 	return result;
 }

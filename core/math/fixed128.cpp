@@ -98,37 +98,6 @@ inline uint64_t divide_step(uint64_t p_u2, uint64_t p_u1, uint64_t p_u0, uint64_
 
 } // namespace fixed128_local
 
-Fixed128 Fixed128::from_double(double p_value) {
-	using namespace fixed128_local;
-	if (std::isnan(p_value)) {
-		return Fixed128();
-	}
-	if (p_value < -0x1p63) {
-		return smallest();
-	}
-	if (p_value >= 0x1p63) {
-		return largest();
-	}
-	double m = std::fabs(p_value);
-	// m is at most 2^63 here (exactly 2^63 for -2^63), which an unsigned
-	// integer part holds; negating it below gives the smallest value.
-	uint64_t int_part = uint64_t(m);
-	uint64_t frac = uint64_t((m - double(int_part)) * 0x1p64);
-	Fixed128 r;
-	r.hi = int64_t(int_part);
-	r.lo = frac;
-	return p_value < 0 ? negate(r) : r;
-}
-
-double Fixed128::to_double(Fixed128 p_value) {
-	bool negative = p_value.hi < 0;
-	if (negative) {
-		p_value = negate(p_value);
-	}
-	double r = double(p_value.lo) * 0x1p-64 + double(uint64_t(p_value.hi));
-	return negative ? -r : r;
-}
-
 Fixed128 Fixed128::from_string(const char *p_text, const char **r_end) {
 	using namespace fixed128_local;
 	const char *c = p_text;
@@ -195,52 +164,6 @@ Fixed128 Fixed128::from_string(const char *p_text, const char **r_end) {
 	return r;
 }
 
-Fixed128 Fixed128::negate(Fixed128 p_value) {
-	Fixed128 r;
-	r.lo = uint64_t(0) - p_value.lo;
-	uint64_t h = ~uint64_t(p_value.hi);
-	if (p_value.lo == 0) {
-		h += 1;
-	}
-	r.hi = int64_t(h);
-	return r;
-}
-
-Fixed128 Fixed128::add(Fixed128 p_a, Fixed128 p_b) {
-	using namespace fixed128_local;
-	return from_bits(to_bits(p_a) + to_bits(p_b));
-}
-
-Fixed128 Fixed128::sub(Fixed128 p_a, Fixed128 p_b) {
-	using namespace fixed128_local;
-	return from_bits(to_bits(p_a) - to_bits(p_b));
-}
-
-Fixed128 Fixed128::mul(Fixed128 p_a, Fixed128 p_b) {
-	using namespace fixed128_local;
-	bool negative = (p_a.hi < 0) != (p_b.hi < 0);
-	u128 a = magnitude(p_a);
-	u128 b = magnitude(p_b);
-	uint64_t a0 = low64(a), a1 = high64(a);
-	uint64_t b0 = low64(b), b1 = high64(b);
-
-	// Full 256-bit product as words w0..w3; the result is w2:w1, rounded by
-	// the top bit of w0.
-	u128 p00 = u128(a0) * b0;
-	u128 p01 = u128(a0) * b1;
-	u128 p10 = u128(a1) * b0;
-	u128 p11 = u128(a1) * b1;
-	uint64_t w0 = low64(p00);
-	u128 mid = u128(high64(p00)) + low64(p01) + low64(p10);
-	uint64_t w1 = low64(mid);
-	u128 upper = p11 + high64(p01) + high64(p10) + high64(mid);
-	uint64_t w2 = low64(upper);
-
-	u128 result = ((u128(w2) << 64) | w1) + (w0 >> 63); // Bits above w2 are dropped.
-	Fixed128 r = from_bits(result);
-	return negative ? negate(r) : r;
-}
-
 Fixed128 Fixed128::div(Fixed128 p_a, Fixed128 p_b) {
 	using namespace fixed128_local;
 	bool negative_dividend = p_a.hi < 0;
@@ -287,16 +210,6 @@ Fixed128 Fixed128::div(Fixed128 p_a, Fixed128 p_b) {
 	}
 	Fixed128 r = overflow ? largest() : from_bits(q);
 	return negative ? negate(r) : r;
-}
-
-int Fixed128::cmp(Fixed128 p_a, Fixed128 p_b) {
-	if (p_a.hi != p_b.hi) {
-		return p_a.hi < p_b.hi ? -1 : 1;
-	}
-	if (p_a.lo != p_b.lo) {
-		return p_a.lo < p_b.lo ? -1 : 1;
-	}
-	return 0;
 }
 
 Fixed128 Fixed128::floor(Fixed128 p_value) {

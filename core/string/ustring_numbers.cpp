@@ -129,6 +129,33 @@ const char32_t *skip_sign_and_prefix(const String &p_text, char32_t p_letter, bo
 	return s;
 }
 
+// A String of p_len ASCII characters (no NUL among them).
+inline String ascii_string(const char *p_text, size_t p_len) {
+	String s;
+	s.resize_uninitialized(int64_t(p_len) + 1);
+	char32_t *w = s.ptrw();
+	for (size_t i = 0; i < p_len; i++) {
+		w[i] = char32_t(uint8_t(p_text[i]));
+	}
+	w[p_len] = 0;
+	return s;
+}
+
+// Integer text in any base from 2 to 36, letters in the asked case.
+template <typename T>
+String integer_text(T p_num, int p_base, bool p_capitalize) {
+	char buffer[72];
+	const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof(buffer), p_num, p_base);
+	if (p_capitalize && p_base > 10) {
+		for (char *c = buffer; c < r.ptr; c++) {
+			if (*c >= 'a' && *c <= 'z') {
+				*c = char(*c - ('a' - 'A'));
+			}
+		}
+	}
+	return ascii_string(buffer, size_t(r.ptr - buffer));
+}
+
 } // namespace ustring_numbers_local
 
 /* Numbers to text */
@@ -153,26 +180,25 @@ String String::num(double p_num, int p_decimals) {
 		p_decimals = 32;
 	}
 
-	char buffer[325];
-	if (p_decimals < 0) {
-		snprintf(buffer, sizeof(buffer), "%lf", p_num);
-	} else {
-		snprintf(buffer, sizeof(buffer), "%.*lf", p_decimals, p_num);
+	// The C library's "%.*lf" text (six decimals for "%lf"), as the standard
+	// conversion gives it, cut to the 324 characters of the C buffer.
+	char buffer[400];
+	const std::to_chars_result printed = std::to_chars(buffer, buffer + sizeof(buffer), p_num, std::chars_format::fixed, p_decimals < 0 ? 6 : p_decimals);
+	size_t len = size_t(printed.ptr - buffer);
+	if (len > 324) {
+		len = 324;
 	}
-	buffer[324] = 0;
 
 	// Drop trailing zeros after the point, keeping one digit after it.
-	if (strchr(buffer, '.')) {
-		size_t len = strlen(buffer);
+	if (memchr(buffer, '.', len)) {
 		while (len > 0 && buffer[len - 1] == '0') {
 			len--;
 		}
 		if (len > 0 && buffer[len - 1] == '.') {
 			buffer[len++] = '0';
 		}
-		buffer[len] = 0;
 	}
-	return String(buffer);
+	return ustring_numbers_local::ascii_string(buffer, len);
 }
 
 String String::float_to_str(double p_num) {
@@ -181,61 +207,12 @@ String String::float_to_str(double p_num) {
 
 String String::num_int64(int64_t p_num, int base, bool p_capitalize_hex) {
 	ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "", "Cannot convert to base " + itos(base) + ", since the value is " + (base < 2 ? "less than 2." : "greater than 36."));
-
-	const bool negative = p_num < 0;
-	int chars = 0;
-	int64_t n = p_num;
-	do {
-		n /= base;
-		chars++;
-	} while (n);
-	if (negative) {
-		chars++;
-	}
-
-	String s;
-	s.resize_uninitialized(chars + 1);
-	char32_t *c = s.ptrw();
-	c[chars] = 0;
-	const char32_t letter = p_capitalize_hex ? 'A' : 'a';
-	n = p_num;
-	do {
-		// The remainder's magnitude: this also handles the most negative value.
-		int64_t mod = n % base;
-		if (mod < 0) {
-			mod = -mod;
-		}
-		c[--chars] = char32_t(mod >= 10 ? letter + (mod - 10) : '0' + mod);
-		n /= base;
-	} while (n);
-	if (negative) {
-		c[0] = '-';
-	}
-	return s;
+	return ustring_numbers_local::integer_text(p_num, base, p_capitalize_hex);
 }
 
 String String::num_uint64(uint64_t p_num, int base, bool p_capitalize_hex) {
 	ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "", "Cannot convert to base " + itos(base) + ", since the value is " + (base < 2 ? "less than 2." : "greater than 36."));
-
-	int chars = 0;
-	uint64_t n = p_num;
-	do {
-		n /= uint64_t(base);
-		chars++;
-	} while (n);
-
-	String s;
-	s.resize_uninitialized(chars + 1);
-	char32_t *c = s.ptrw();
-	c[chars] = 0;
-	const char32_t letter = p_capitalize_hex ? 'A' : 'a';
-	n = p_num;
-	do {
-		const uint64_t mod = n % uint64_t(base);
-		c[--chars] = char32_t(mod >= 10 ? letter + (mod - 10) : '0' + mod);
-		n /= uint64_t(base);
-	} while (n);
-	return s;
+	return ustring_numbers_local::integer_text(p_num, base, p_capitalize_hex);
 }
 
 String String::int_to_str(int64_t p_num) {
@@ -287,18 +264,18 @@ String String::num_scientific(double p_num) {
 	if (std::isnan(p_num) || std::isinf(p_num)) {
 		return num(p_num, 0);
 	}
-	char buffer[256];
-	*shortest_decimal_text(buffer, p_num) = 0;
-	return String(buffer);
+	char buffer[SHORTEST_DECIMAL_TEXT_MIN_BUFFER];
+	const char *end = shortest_decimal_text(buffer, p_num);
+	return ustring_numbers_local::ascii_string(buffer, size_t(end - buffer));
 }
 
 String String::num_scientific(float p_num) {
 	if (std::isnan(p_num) || std::isinf(p_num)) {
 		return num(p_num, 0);
 	}
-	char buffer[256];
-	*shortest_decimal_text(buffer, p_num) = 0;
-	return String(buffer);
+	char buffer[SHORTEST_DECIMAL_TEXT_MIN_BUFFER];
+	const char *end = shortest_decimal_text(buffer, p_num);
+	return ustring_numbers_local::ascii_string(buffer, size_t(end - buffer));
 }
 
 int String::decimal_length(int64_t p_num) {
@@ -508,6 +485,32 @@ double String::built_in_strtod(const C *p_string, const C **r_end) {
 		p++;
 	}
 
+	// Most texts are short: the standard conversion reads them as they stand
+	// (this syntax is its syntax once the sign is off) and rounds the same
+	// way. A zero, a value out of range or a long text takes the long way,
+	// which also reports exponents past the limit.
+	{
+		char text[128];
+		int length = 0;
+		while (length < 120) {
+			const C c = p[length];
+			if (!(is_digit(c) || c == C('.') || c == C('e') || c == C('E') || c == C('+') || c == C('-'))) {
+				break;
+			}
+			text[length++] = char(c);
+		}
+		if (length < 120 && length > 0 && (is_digit(text[0]) || (length > 1 && text[0] == '.' && is_digit(text[1])))) {
+			double value = 0.0;
+			const std::from_chars_result result = std::from_chars(text, text + length, value);
+			if (result.ec == std::errc() && value != 0.0) {
+				if (r_end) {
+					*r_end = p + (result.ptr - text);
+				}
+				return negative ? -value : value;
+			}
+		}
+	}
+
 	// Mantissa: digits with at most one point.
 	const C *mantissa = p;
 	int64_t size = 0;
@@ -607,8 +610,24 @@ double String::built_in_strtod(const C *p_string, const C **r_end) {
 	} else if (magnitude_exponent < -324) {
 		value = 0.0;
 	} else {
-		const int written = snprintf(buffer + kept, 32, "e%lld", (long long)decimal_exponent);
-		const std::from_chars_result result = std::from_chars(buffer, buffer + kept + written, value);
+		// The exponent goes after the digits: 'e', an optional '-', decimal
+		// digits.
+		char *e = buffer + kept;
+		*e++ = 'e';
+		uint64_t magnitude = uint64_t(decimal_exponent < 0 ? -decimal_exponent : decimal_exponent);
+		if (decimal_exponent < 0) {
+			*e++ = '-';
+		}
+		char digits[24];
+		int count = 0;
+		do {
+			digits[count++] = char('0' + magnitude % 10);
+			magnitude /= 10;
+		} while (magnitude);
+		while (count) {
+			*e++ = digits[--count];
+		}
+		const std::from_chars_result result = std::from_chars(buffer, e, value);
 		if (result.ec == std::errc::result_out_of_range) {
 			value = magnitude_exponent > 0 ? INFINITY : 0.0;
 		} else if (result.ec != std::errc()) {

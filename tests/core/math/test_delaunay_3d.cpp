@@ -1,5 +1,7 @@
 #include "core/math/delaunay_3d.h"
 
+#include "core/math/aabb.h"
+
 #include "core/math/math_test_support.h"
 #include "core/math/qhull_support.h"
 
@@ -221,6 +223,159 @@ TEST(Delaunay3D, AgreesWithQhull) {
 		}
 	}
 	EXPECT_GT(dropped, 0) << "some sets should have hull simplices that reach the root";
+}
+
+// The method written out plainly: each point is tested against every live
+// simplex whose cell box holds the point's grid cell, in creation order, which
+// is the order of every cell's list. The tetrahedralization must give exactly
+// these simplices in exactly this order.
+namespace plain {
+
+int32_t truncate(float p_value) {
+	if (!(p_value >= -2147483648.0f && p_value < 2147483648.0f)) {
+		return INT32_MIN;
+	}
+	return int32_t(p_value);
+}
+
+Vector3i cell(const Vector3 &p_pos, const Vector3 &p_proportions) {
+	const Vector3 scaled = Vector3(p_pos.x * p_proportions.x, p_pos.y * p_proportions.y, p_pos.z * p_proportions.z) * 16.0f;
+	const auto clamp = [](int32_t v) { return v < 0 ? 0 : (v > 15 ? 15 : v); };
+	return Vector3i(clamp(truncate(scaled.x)), clamp(truncate(scaled.y)), clamp(truncate(scaled.z)));
+}
+
+struct Live {
+	Delaunay3D::Simplex simplex;
+	Vector3i from;
+	Vector3i to;
+	bool alive = true;
+};
+
+std::vector<Tet> tetrahedralize(const Vector<Vector3> &p_points) {
+	const uint32_t n = uint32_t(p_points.size());
+	std::vector<Tet> out;
+	if (n == 0) {
+		return out;
+	}
+	AABB bounds(p_points[0], Vector3());
+	for (uint32_t i = 1; i < n; i++) {
+		bounds = bounds.expand(p_points[i]);
+	}
+	const float longest = bounds.size[bounds.get_longest_axis_index()];
+	const Vector3 proportions(longest / bounds.size.x, longest / bounds.size.y, longest / bounds.size.z);
+	std::vector<Vector3> points(n + 4);
+	for (uint32_t i = 0; i < n; i++) {
+		const Vector3 q = (p_points[i] - bounds.position) / longest;
+		points[i] = Vector3(float(truncate(q.x * 65536)), float(truncate(q.y * 65536)), float(truncate(q.z * 65536))) * (1.0f / 65536);
+	}
+	const Vector3 c(0.5f, 0.5f, 0.5f);
+	const float d = 141.42136f;
+	points[n] = c + Vector3(0, 1, 0) * d;
+	points[n + 1] = c + Vector3(0, -1, 1) * d;
+	points[n + 2] = c + Vector3(1, -1, -1) * d;
+	points[n + 3] = c + Vector3(-1, -1, -1) * d;
+
+	std::vector<Live> simplices;
+	simplices.push_back({ Delaunay3D::Simplex(n, n + 1, n + 2, n + 3), Vector3i(0, 0, 0), Vector3i(15, 15, 15) });
+	Delaunay3D::compute_circumsphere(points.data(), simplices[0].simplex);
+
+	for (uint32_t i = 0; i < n; i++) {
+		bool repeated = false;
+		for (uint32_t j = i + 1; j < n && !repeated; j++) {
+			repeated = points[j] == points[i];
+		}
+		if (repeated) {
+			continue;
+		}
+		const Vector3i pc = cell(points[i], proportions);
+		std::vector<Delaunay3D::Triangle> faces;
+		const size_t live = simplices.size();
+		for (size_t s = 0; s < live; s++) {
+			Live &l = simplices[s];
+			if (!l.alive || pc.x < l.from.x || pc.x > l.to.x || pc.y < l.from.y || pc.y > l.to.y || pc.z < l.from.z || pc.z > l.to.z) {
+				continue;
+			}
+			if (!Delaunay3D::simplex_contains(points.data(), l.simplex, i)) {
+				continue;
+			}
+			const uint32_t *q = l.simplex.points;
+			const Delaunay3D::Triangle own[4] = { { q[0], q[1], q[2] }, { q[0], q[1], q[3] }, { q[0], q[2], q[3] }, { q[1], q[2], q[3] } };
+			for (const Delaunay3D::Triangle &f : own) {
+				auto found = std::find(faces.begin(), faces.end(), f);
+				if (found != faces.end()) {
+					found->bad = true;
+				} else {
+					faces.push_back(f);
+				}
+			}
+			l.alive = false;
+		}
+		for (const Delaunay3D::Triangle &f : faces) {
+			if (f.bad) {
+				continue;
+			}
+			Live l = { Delaunay3D::Simplex(f.indices[0], f.indices[1], f.indices[2], i), Vector3i(), Vector3i() };
+			Delaunay3D::compute_circumsphere(points.data(), l.simplex);
+			const float r = float(std::sqrt(Fixed128::to_double(l.simplex.circumradius_squared)) + 0.0001);
+			const Vector3 centre(float(Fixed128::to_double(l.simplex.circumcenter_x)), float(Fixed128::to_double(l.simplex.circumcenter_y)),
+					float(Fixed128::to_double(l.simplex.circumcenter_z)));
+			l.from = cell(centre - Vector3(r, r, r), proportions);
+			l.to = cell(centre + Vector3(r, r, r), proportions);
+			simplices.push_back(l);
+		}
+	}
+	for (const Live &l : simplices) {
+		const uint32_t *q = l.simplex.points;
+		if (l.alive && q[0] < n && q[1] < n && q[2] < n && q[3] < n && !Delaunay3D::simplex_is_flat(p_points.ptr(), l.simplex)) {
+			out.push_back({ q[0], q[1], q[2], q[3] });
+		}
+	}
+	return out;
+}
+
+} // namespace plain
+
+// Clouds of every kind the grid meets: random, on a lattice (full of
+// cospherical groups), with repeats, thin along an axis (large proportions)
+// and clustered.
+TEST(Delaunay3D, SameSimplicesInTheSameOrderAsThePlainMethod) {
+	std::mt19937 rng(20240611);
+	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+	const auto cloud = [&](int p_kind, int p_count) {
+		Vector<Vector3> points;
+		for (int i = 0; i < p_count; i++) {
+			Vector3 p(unit(rng), unit(rng), unit(rng));
+			switch (p_kind) {
+				case 1: // Lattice.
+					p = Vector3(float(int(p.x * 6)), float(int(p.y * 6)), float(int(p.z * 6)));
+					break;
+				case 2: // Thin slab.
+					p.z *= 0.002f;
+					break;
+				case 3: // Two clusters far apart.
+					p = p * 0.01f + (i % 2 ? Vector3(0, 0, 0) : Vector3(50, 20, 10));
+					break;
+				case 4: // Repeats.
+					if (i > 3 && i % 3 == 0) {
+						p = points[int(unit(rng) * float(i - 1))];
+					}
+					break;
+			}
+			points.push_back(p * 40.0f - Vector3(7, 3, 11));
+		}
+		return points;
+	};
+	for (int kind = 0; kind < 5; kind++) {
+		for (int count : { 5, 40, 160 }) {
+			const Vector<Vector3> points = cloud(kind, count);
+			const Vector<Delaunay3D::OutputSimplex> got = Delaunay3D::tetrahedralize(points);
+			std::vector<Tet> got_list;
+			for (const Delaunay3D::OutputSimplex &o : got) {
+				got_list.push_back({ o.points[0], o.points[1], o.points[2], o.points[3] });
+			}
+			EXPECT_EQ(got_list, plain::tetrahedralize(points)) << "kind " << kind << ", " << count << " points";
+		}
+	}
 }
 
 } // namespace test_delaunay_3d

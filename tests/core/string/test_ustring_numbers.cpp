@@ -83,6 +83,49 @@ TEST(StringNum, DecimalsRoundingAndTrimming) {
 	EXPECT_EQ(String::float_to_str(0.25), "0.25");
 }
 
+// The text is the C library's "%.*lf" (or "%lf") text, trimmed: checked
+// against snprintf on values of every magnitude and every decimal count.
+TEST(StringNum, MatchesTheCLibraryOnRandomValues) {
+	std::mt19937_64 rng(17);
+	for (int i = 0; i < 20000; i++) {
+		double value;
+		if (i % 2) {
+			const uint64_t bits = rng();
+			memcpy(&value, &bits, sizeof(value));
+			if (!std::isfinite(value)) {
+				continue;
+			}
+		} else {
+			value = double(int64_t(rng() % 2000000001) - 1000000000) / double(1 + rng() % 100000);
+		}
+		const int decimals = int(rng() % 35) - 1;
+		int used = decimals;
+		if (used < 0) {
+			used = 14;
+			if (std::fabs(value) > 10) {
+				used -= int(std::floor(std::log10(std::fabs(value))));
+			}
+		}
+		used = used > 32 ? 32 : used;
+		char buffer[325];
+		if (used < 0) {
+			snprintf(buffer, sizeof(buffer), "%lf", value);
+		} else {
+			snprintf(buffer, sizeof(buffer), "%.*lf", used, value);
+		}
+		std::string expected = buffer;
+		if (expected.find('.') != std::string::npos) {
+			while (!expected.empty() && expected.back() == '0') {
+				expected.pop_back();
+			}
+			if (!expected.empty() && expected.back() == '.') {
+				expected += '0';
+			}
+		}
+		ASSERT_EQ(String::num(value, decimals), String(expected.c_str())) << value << " with " << decimals;
+	}
+}
+
 TEST(StringNum, SpecialValues) {
 	EXPECT_EQ(String::num(NaN), "nan");
 	EXPECT_EQ(String::num(INFINITY), "inf");
@@ -789,6 +832,53 @@ TEST(StringToFloat, RandomDigitStringsMatchTheStandardConversion) {
 			continue;
 		}
 		ASSERT_EQ(bits_of(String::to_float(text.c_str())), bits_of(expected)) << text;
+	}
+}
+
+// Whole texts: white space, a sign, the number and what follows it. The value
+// and the end are those of the number alone.
+TEST(StringToFloat, RandomTextsGiveTheNumbersValueAndEnd) {
+	std::mt19937_64 rng(23);
+	const char *spaces[] = { "", " ", "\t\n " };
+	const char *signs[] = { "", "-", "+" };
+	const char *tails[] = { "", "x", "e", "e+", ".", "-3", "E5x" };
+	for (int i = 0; i < 20000; i++) {
+		std::string number;
+		const int digits = 1 + int(rng() % 25);
+		const int point = int(rng() % (digits + 2)) - 1;
+		for (int d = 0; d < digits; d++) {
+			if (d == point) {
+				number += '.';
+			}
+			number += char('0' + (rng() % 4 == 0 ? 0 : rng() % 10));
+		}
+		if (rng() % 2) {
+			number += rng() % 2 ? 'e' : 'E';
+			number += rng() % 3 == 0 ? "-" : (rng() % 2 ? "+" : "");
+			number += std::to_string(rng() % 330);
+		}
+		const std::string sign = signs[rng() % 3];
+		const std::string tail = tails[rng() % 7];
+		// A tail that would extend the number is left out.
+		const bool has_exponent = number.find_first_of("eE") != std::string::npos;
+		if ((tail == "." && number.find('.') == std::string::npos && !has_exponent) || (tail == "E5x" && !has_exponent)) {
+			continue;
+		}
+		const std::string prefix = std::string(spaces[rng() % 3]) + sign;
+		const std::string text = prefix + number + tail;
+
+		double expected = 0;
+		const std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), expected);
+		if (r.ec == std::errc::result_out_of_range || r.ptr != number.data() + number.size()) {
+			continue;
+		}
+		if (sign == "-") {
+			expected = -expected;
+		}
+		const char *end = nullptr;
+		ASSERT_EQ(bits_of(String::to_float(text.c_str(), &end)), bits_of(expected)) << text;
+		ASSERT_EQ(end - text.c_str(), ptrdiff_t(prefix.size() + number.size())) << text;
+		ASSERT_EQ(bits_of(String(text.c_str()).to_float()), bits_of(expected)) << text;
 	}
 }
 
