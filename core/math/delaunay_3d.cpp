@@ -287,8 +287,8 @@ Vector<Delaunay3D::OutputSimplex> Delaunay3D::tetrahedralize(const Vector<Vector
 	simplices.reserve(n * 26 + 64);
 	Cell *grid = memnew_arr(Cell, LEVEL_CELLS);
 
-	// Lists a simplex in the cells of its level.
-	const auto add_to_grid = [&](const SimplexRecord &p_record, const CellEntry &p_entry) {
+	// Calls p_visit on each cell that lists the simplex.
+	const auto for_each_cell = [&](const SimplexRecord &p_record, const auto &p_visit) {
 		const int level = level_of(p_record.from, p_record.to);
 		if (level < 0) {
 			return;
@@ -296,40 +296,35 @@ Vector<Delaunay3D::OutputSimplex> Delaunay3D::tetrahedralize(const Vector<Vector
 		for (int x = p_record.from[0] >> level; x <= p_record.to[0] >> level; x++) {
 			for (int y = p_record.from[1] >> level; y <= p_record.to[1] >> level; y++) {
 				for (int z = p_record.from[2] >> level; z <= p_record.to[2] >> level; z++) {
-					grid[level_cell(level, x << level, y << level, z << level)].entries.push_back(p_entry);
+					p_visit(grid[level_cell(level, x << level, y << level, z << level)]);
 				}
 			}
 		}
 	};
 
+	const auto add_to_grid = [&](const SimplexRecord &p_record, const CellEntry &p_entry) {
+		for_each_cell(p_record, [&](Cell &p_cell) { p_cell.entries.push_back(p_entry); });
+	};
+
 	// Forgets a removed simplex in the cells that list it, compacting a list
 	// once half of it is gone.
 	const auto remove_from_grid = [&](const SimplexRecord &p_record) {
-		const int level = level_of(p_record.from, p_record.to);
-		if (level < 0) {
-			return;
-		}
-		for (int x = p_record.from[0] >> level; x <= p_record.to[0] >> level; x++) {
-			for (int y = p_record.from[1] >> level; y <= p_record.to[1] >> level; y++) {
-				for (int z = p_record.from[2] >> level; z <= p_record.to[2] >> level; z++) {
-					Cell &cell = grid[level_cell(level, x << level, y << level, z << level)];
-					cell.dead++;
-					if (cell.dead * 2 > cell.entries.size() && cell.dead > 8) {
-						const SimplexRecord *records = simplices.ptr();
-						CellEntry *e = cell.entries.ptr();
-						const uint32_t count = cell.entries.size();
-						uint32_t kept = 0;
-						for (uint32_t k = 0; k < count; k++) {
-							if (records[e[k].simplex].alive) {
-								e[kept++] = e[k];
-							}
-						}
-						cell.entries.resize_uninitialized(kept);
-						cell.dead = 0;
+		for_each_cell(p_record, [&](Cell &p_cell) {
+			p_cell.dead++;
+			if (p_cell.dead * 2 > p_cell.entries.size() && p_cell.dead > 8) {
+				const SimplexRecord *records = simplices.ptr();
+				CellEntry *e = p_cell.entries.ptr();
+				const uint32_t count = p_cell.entries.size();
+				uint32_t kept = 0;
+				for (uint32_t k = 0; k < count; k++) {
+					if (records[e[k].simplex].alive) {
+						e[kept++] = e[k];
 					}
 				}
+				p_cell.entries.resize_uninitialized(kept);
+				p_cell.dead = 0;
 			}
-		}
+		});
 	};
 
 	// The root simplex is listed in every cell.

@@ -172,6 +172,29 @@ uint32_t djb2_terminated(const T *p_str) {
 	return h;
 }
 
+// djb2 over p_len units that may hold a terminator, stopping at the first
+// one like djb2_terminated. Four units a step: h * 33^4 + c0 * 33^3 +
+// c1 * 33^2 + c2 * 33 + c3 is the same sum as four single steps, with one
+// multiplication on the critical path instead of four.
+inline uint32_t djb2_bounded(const char32_t *p_str, int p_len) {
+	uint32_t h = HASH_DJB2_START;
+	int i = 0;
+	for (; i + 4 <= p_len; i += 4) {
+		const uint32_t c0 = p_str[i];
+		const uint32_t c1 = p_str[i + 1];
+		const uint32_t c2 = p_str[i + 2];
+		const uint32_t c3 = p_str[i + 3];
+		if (QUARN_UNLIKELY(c0 == 0 || c1 == 0 || c2 == 0 || c3 == 0)) {
+			break;
+		}
+		h = h * (33u * 33u * 33u * 33u) + c0 * (33u * 33u * 33u) + c1 * (33u * 33u) + c2 * 33u + c3;
+	}
+	for (; i < p_len && p_str[i]; i++) {
+		h = hash_djb2_one_32(uint32_t(p_str[i]), h);
+	}
+	return h;
+}
+
 template <typename T>
 uint32_t djb2_counted(const T *p_str, int p_len) {
 	uint32_t h = HASH_DJB2_START;
@@ -542,7 +565,7 @@ signed char String::filenocasecmp_to(const String &p_str) const {
 /*************************************************************************/
 
 uint32_t String::hash() const {
-	return ustring_local::djb2_terminated(get_data());
+	return ustring_local::djb2_bounded(get_data(), length());
 }
 
 uint64_t String::hash64() const {

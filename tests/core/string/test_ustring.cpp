@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,32 @@ TEST(String, Hashes) {
 	}
 	EXPECT_EQ(String("a longer text that overflows 32 bits").hash64(), h);
 	EXPECT_EQ(uint32_t(h), String("a longer text that overflows 32 bits").hash());
+}
+
+// The hash of every length, with code points of every size, is the one-step
+// djb2 sum up to the first NUL, also when a NUL sits inside the text.
+TEST(String, HashIsTheStepwiseSumUpToTheFirstNul) {
+	std::mt19937 rng(3);
+	const char32_t samples[] = { U'a', U'Z', U'/', 0xe9, 0x3b1, 0x1F600, 0x10FFFF, 0 };
+	for (int length = 0; length < 40; length++) {
+		for (int nul_at = -1; nul_at < length; nul_at++) {
+			std::u32string text;
+			for (int i = 0; i < length; i++) {
+				char32_t c = samples[rng() % 7];
+				text += i == nul_at ? char32_t(0) : c;
+			}
+			String s;
+			s.append_code_points(text.data(), int(text.size()));
+			uint32_t expected = 5381;
+			for (char32_t c : text) {
+				if (c == 0) {
+					break;
+				}
+				expected = expected * 33 + uint32_t(c);
+			}
+			ASSERT_EQ(s.hash(), expected) << length << " " << nul_at;
+		}
+	}
 }
 
 } // namespace test_ustring
