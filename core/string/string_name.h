@@ -105,6 +105,12 @@ public:
 
 	QUARN_FORCE_INLINE uint32_t hash() const { return _data ? _data->hash : empty_name_hash; }
 
+	// Names order by the address of their shared entries (the empty name
+	// first): a fixed but arbitrary order for one run.
+	QUARN_FORCE_INLINE bool operator<(const StringName &p_name) const { return uintptr_t(_data) < uintptr_t(p_name._data); }
+	// The address of the shared entry; null for the empty name.
+	QUARN_FORCE_INLINE const void *data_unique_pointer() const { return _data; }
+
 	QUARN_FORCE_INLINE int length() const { return _data ? _data->name.length() : 0; }
 
 	// Valid indices are 0 to length() + 1; the last two read 0. Other

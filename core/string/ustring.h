@@ -118,9 +118,6 @@ typedef CharStringT<char16_t> Char16String;
 
 class String;
 class FormatArg;
-typedef Vector<String> PackedStringArray;
-typedef Vector<double> PackedFloat64Array;
-typedef Vector<int32_t> PackedInt32Array;
 
 class String {
 	CowData<char32_t> _cowdata;

@@ -50,8 +50,6 @@ private:
 
 	static_assert(sizeof(RefCount) == sizeof(uint64_t), "The reference count must be one 64-bit word.");
 	static_assert(RefCount::is_always_lock_free, "The reference count must be lock-free.");
-	static_assert(alignof(T) <= 16, "Elements are placed on a 16-byte boundary at most.");
-
 	T *_ptr = nullptr;
 
 	// Header access, for a non-null element pointer.
@@ -320,7 +318,13 @@ public:
 		_ptr = p_from._ptr;
 		p_from._ptr = nullptr;
 	}
-	~CowData() { _release(); }
+	~CowData() {
+		// Checked here rather than in the class body, so that a Vector of a
+		// type that is only declared can be named (in a signature) before
+		// the type is complete.
+		static_assert(alignof(T) <= 16, "Elements are placed on a 16-byte boundary at most.");
+		_release();
+	}
 
 	CowData<T> &operator=(const CowData<T> &p_from) {
 		_share_from(p_from);

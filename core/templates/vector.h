@@ -267,3 +267,22 @@ Vector<uint8_t> Vector<T>::to_byte_array() const {
 	memcpy(bytes.ptrw(), ptr(), bytes.size());
 	return bytes;
 }
+
+// The packed arrays: the Vector of each element type that a Variant holds as
+// one of its array types. The element types need only be declared here.
+class String;
+struct Vector2;
+struct Vector3;
+struct Vector4;
+struct Color;
+
+typedef Vector<uint8_t> PackedByteArray;
+typedef Vector<int32_t> PackedInt32Array;
+typedef Vector<int64_t> PackedInt64Array;
+typedef Vector<float> PackedFloat32Array;
+typedef Vector<double> PackedFloat64Array;
+typedef Vector<String> PackedStringArray;
+typedef Vector<Vector2> PackedVector2Array;
+typedef Vector<Vector3> PackedVector3Array;
+typedef Vector<Color> PackedColorArray;
+typedef Vector<Vector4> PackedVector4Array;

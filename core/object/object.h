@@ -1,0 +1,465 @@
+#pragma once
+
+// Object: the root of every engine class, and ObjectDB, the process-wide
+// table under whose 64-bit ObjectIDs live objects are found again safely.
+//
+// Objects are created only through memnew (allocate, construct, then
+// post-initialise: the class registers itself on first use and receives
+// NOTIFICATION_POSTINITIALIZE) and destroyed only through memdelete, which
+// first delivers NOTIFICATION_PREDELETE; a handler may cancel the deletion
+// with cancel_free.
+//
+// Every class derived from Object declares itself with QNCLASS(Class, Parent)
+// in its body. The macro gives it its type record, its class name, its
+// one-time registration (parents first) and the chains through which Object
+// reaches the class's own property and notification hooks:
+//
+//     class Gadget : public Object {
+//         QNCLASS(Gadget, Object);
+//
+//     protected:
+//         void _notification(int p_what);  // optional hooks, not virtual
+//         static void _bind_methods();
+//     };
+//
+// Object::cast_to<T> downcasts safely: a bit test for the classes that have
+// an ancestry bit, one virtual call for the others.
+
+#include "core/base/mutex.h"
+#include "core/object/object_id.h"
+#include "core/string/string_name.h"
+#include "core/templates/list.h"
+#include "core/variant/callable.h"
+
+#include <atomic>
+#include <type_traits>
+
+class Variant;
+class QNType;
+class ScriptInstance;
+class SpinLock;
+struct PropertyInfo;
+struct ObjectQNExtension;
+
+// The out-of-line steps of the per-class glue (object.cpp, qntype.cpp).
+// Makes the class's type record under p_super on first use.
+QNType *_qntype_create_static(std::atomic<QNType *> &r_slot, BinaryMutex &p_lock, const QNType *p_super, const char *p_name);
+// Registers a class on first use: parent first, then the class with its type
+// record, then its members. p_bind and p_bind_compat may be null.
+void _initialize_class_static(std::atomic<bool> &r_initialized, Mutex &p_lock, void (*p_parent_initialize)(), const QNType &p_type, const QNType *p_super, void (*p_bind)(), void (*p_bind_compat)());
+
+// The per-class glue with an ancestry bit (see Object::AncestralClass), or -1
+// for a class that has none. Use QNCLASS unless the class owns a bit.
+#define QNCLASS_ANCESTRAL(m_class, m_inherits, m_ancestry_bit)                                                                                        \
+private:                                                                                                                                              \
+	friend class ::ClassDB;                                                                                                                           \
+                                                                                                                                                      \
+	static std::atomic<QNType *> &_qntype_static_slot() {                                                                                             \
+		static std::atomic<QNType *> slot { nullptr };                                                                                                \
+		return slot;                                                                                                                                  \
+	}                                                                                                                                                 \
+	static BinaryMutex &_qntype_static_lock() {                                                                                                       \
+		static BinaryMutex lock;                                                                                                                      \
+		return lock;                                                                                                                                  \
+	}                                                                                                                                                 \
+	static std::atomic<bool> &_class_initialized() {                                                                                                  \
+		static std::atomic<bool> initialized { false };                                                                                               \
+		return initialized;                                                                                                                           \
+	}                                                                                                                                                 \
+	static Mutex &_class_initialize_lock() {                                                                                                          \
+		static Mutex lock;                                                                                                                            \
+		return lock;                                                                                                                                  \
+	}                                                                                                                                                 \
+                                                                                                                                                      \
+public:                                                                                                                                               \
+	typedef m_class self_type;                                                                                                                        \
+	typedef m_inherits super_type;                                                                                                                    \
+	static constexpr int _class_ancestry_bit = m_ancestry_bit;                                                                                        \
+	/* Identifies the class in _has_class_pointer. */                                                                                                 \
+	static void *get_class_ptr_static() {                                                                                                             \
+		static int ptr;                                                                                                                               \
+		return &ptr;                                                                                                                                  \
+	}                                                                                                                                                 \
+	static const QNType &get_qntype_static() {                                                                                                        \
+		QNType *type = _qntype_static_slot().load(std::memory_order_acquire);                                                                         \
+		if (QUARN_LIKELY(type)) {                                                                                                                     \
+			return *type;                                                                                                                             \
+		}                                                                                                                                             \
+		return *_qntype_create_static(_qntype_static_slot(), _qntype_static_lock(), &m_inherits::get_qntype_static(), #m_class);                      \
+	}                                                                                                                                                 \
+	static String get_class_static() { return String(#m_class); }                                                                                     \
+	static void initialize_class() {                                                                                                                  \
+		if (QUARN_LIKELY(_class_initialized().load(std::memory_order_acquire))) {                                                                     \
+			return;                                                                                                                                   \
+		}                                                                                                                                             \
+		_initialize_class_static(_class_initialized(), _class_initialize_lock(), &m_inherits::initialize_class, get_qntype_static(),                  \
+				&m_inherits::get_qntype_static(),                                                                                                     \
+				&m_class::_bind_methods != &m_inherits::_bind_methods ? &m_class::_bind_methods : nullptr,                                            \
+				&m_class::_bind_compatibility_methods != &m_inherits::_bind_compatibility_methods ? &m_class::_bind_compatibility_methods : nullptr); \
+	}                                                                                                                                                 \
+	virtual bool _has_class_pointer(void *p_ptr) const override {                                                                                     \
+		return p_ptr == get_class_ptr_static() || m_inherits::_has_class_pointer(p_ptr);                                                              \
+	}                                                                                                                                                 \
+                                                                                                                                                      \
+protected:                                                                                                                                            \
+	/* The class's own hooks, as member pointers, so the chains can tell a */                                                                         \
+	/* hook the class declares from one it inherits. */                                                                                               \
+	static bool (m_class::*_get_set_hook())(const StringName &, const Variant &) { return &m_class::_set; }                                           \
+	static bool (m_class::*_get_get_hook())(const StringName &, Variant &) const { return &m_class::_get; }                                           \
+	static void (m_class::*_get_property_list_hook())(List<PropertyInfo> *) const { return &m_class::_get_property_list; }                            \
+	static void (m_class::*_get_validate_property_hook())(PropertyInfo &) const { return &m_class::_validate_property; }                              \
+	static bool (m_class::*_get_property_can_revert_hook())(const StringName &) const { return &m_class::_property_can_revert; }                      \
+	static bool (m_class::*_get_property_get_revert_hook())(const StringName &, Variant &) const {                                                    \
+		return &m_class::_property_get_revert;                                                                                                        \
+	}                                                                                                                                                 \
+	static void (m_class::*_get_notification_hook())(int) { return &m_class::_notification; }                                                         \
+                                                                                                                                                      \
+	virtual void _initialize_class_chain() override { initialize_class(); }                                                                           \
+	virtual const QNType &_class_qntype() const override { return get_qntype_static(); }                                                              \
+	virtual bool _set_chain(const StringName &p_name, const Variant &p_value) override {                                                              \
+		if (m_inherits::_set_chain(p_name, p_value)) {                                                                                                \
+			return true;                                                                                                                              \
+		}                                                                                                                                             \
+		if (m_class::_get_set_hook() != m_inherits::_get_set_hook()) {                                                                                \
+			return m_class::_set(p_name, p_value);                                                                                                    \
+		}                                                                                                                                             \
+		return false;                                                                                                                                 \
+	}                                                                                                                                                 \
+	virtual bool _get_chain(const StringName &p_name, Variant &r_ret) const override {                                                                \
+		if (m_class::_get_get_hook() != m_inherits::_get_get_hook()) {                                                                                \
+			if (m_class::_get(p_name, r_ret)) {                                                                                                       \
+				return true;                                                                                                                          \
+			}                                                                                                                                         \
+		}                                                                                                                                             \
+		return m_inherits::_get_chain(p_name, r_ret);                                                                                                 \
+	}                                                                                                                                                 \
+	virtual void _get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {                                               \
+		if (!p_reversed) {                                                                                                                            \
+			m_inherits::_get_property_list_chain(p_list, p_reversed);                                                                                 \
+		}                                                                                                                                             \
+		_append_class_property_list(get_qntype_static(), p_list);                                                                                     \
+		if (m_class::_get_property_list_hook() != m_inherits::_get_property_list_hook()) {                                                            \
+			m_class::_get_property_list(p_list);                                                                                                      \
+		}                                                                                                                                             \
+		if (p_reversed) {                                                                                                                             \
+			m_inherits::_get_property_list_chain(p_list, p_reversed);                                                                                 \
+		}                                                                                                                                             \
+	}                                                                                                                                                 \
+	virtual void _validate_property_chain(PropertyInfo &p_property) const override {                                                                  \
+		m_inherits::_validate_property_chain(p_property);                                                                                             \
+		if (m_class::_get_validate_property_hook() != m_inherits::_get_validate_property_hook()) {                                                    \
+			m_class::_validate_property(p_property);                                                                                                  \
+		}                                                                                                                                             \
+	}                                                                                                                                                 \
+	virtual bool _property_can_revert_chain(const StringName &p_name) const override {                                                                \
+		if (m_class::_get_property_can_revert_hook() != m_inherits::_get_property_can_revert_hook()) {                                                \
+			if (m_class::_property_can_revert(p_name)) {                                                                                              \
+				return true;                                                                                                                          \
+			}                                                                                                                                         \
+		}                                                                                                                                             \
+		return m_inherits::_property_can_revert_chain(p_name);                                                                                        \
+	}                                                                                                                                                 \
+	virtual bool _property_get_revert_chain(const StringName &p_name, Variant &r_ret) const override {                                                \
+		if (m_class::_get_property_get_revert_hook() != m_inherits::_get_property_get_revert_hook()) {                                                \
+			if (m_class::_property_get_revert(p_name, r_ret)) {                                                                                       \
+				return true;                                                                                                                          \
+			}                                                                                                                                         \
+		}                                                                                                                                             \
+		return m_inherits::_property_get_revert_chain(p_name, r_ret);                                                                                 \
+	}                                                                                                                                                 \
+	virtual void _notification_forward_chain(int p_notification) override {                                                                           \
+		m_inherits::_notification_forward_chain(p_notification);                                                                                      \
+		if (m_class::_get_notification_hook() != m_inherits::_get_notification_hook()) {                                                              \
+			m_class::_notification(p_notification);                                                                                                   \
+		}                                                                                                                                             \
+	}                                                                                                                                                 \
+	virtual void _notification_reverse_chain(int p_notification) override {                                                                           \
+		if (m_class::_get_notification_hook() != m_inherits::_get_notification_hook()) {                                                              \
+			m_class::_notification(p_notification);                                                                                                   \
+		}                                                                                                                                             \
+		m_inherits::_notification_reverse_chain(p_notification);                                                                                      \
+	}                                                                                                                                                 \
+                                                                                                                                                      \
+private:
+
+#define QNCLASS(m_class, m_inherits) QNCLASS_ANCESTRAL(m_class, m_inherits, -1)
+
+class ObjectDB;
+class ClassDB;
+
+class Object {
+public:
+	// The classes whose cast_to is one bit test on _ancestry. Bit 0 doubles as
+	// the reference-counted flag.
+	enum AncestralClass {
+		ANCESTRY_REF_COUNTED = 0,
+		ANCESTRY_NODE = 1,
+		ANCESTRY_RESOURCE = 2,
+		ANCESTRY_SCRIPT = 3,
+		ANCESTRY_CANVAS_ITEM = 4,
+		ANCESTRY_CONTROL = 5,
+		ANCESTRY_NODE_2D = 6,
+		ANCESTRY_NODE_3D = 9,
+		ANCESTRY_VISUAL_INSTANCE_3D = 10,
+		ANCESTRY_GEOMETRY_INSTANCE_3D = 11,
+		ANCESTRY_MESH_INSTANCE_3D = 14,
+	};
+
+	enum {
+		NOTIFICATION_POSTINITIALIZE = 0,
+		NOTIFICATION_PREDELETE = 1,
+		NOTIFICATION_EXTENSION_RELOADED = 2,
+		// Delivered after NOTIFICATION_PREDELETE, once deletion is certain;
+		// not visible to scripts.
+		NOTIFICATION_PREDELETE_FINAL = 3,
+	};
+
+	// Given by the owner of an instance binding (an extension or a script
+	// language). Any of them may be null.
+	struct BindingCallbacks {
+		void *(*create_binding)(void *p_token, void *p_instance) = nullptr;
+		void (*free_binding)(void *p_token, void *p_instance, void *p_binding) = nullptr;
+		bool (*reference_binding)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+	};
+
+	static constexpr int _class_ancestry_bit = -1;
+
+private:
+	friend class ObjectDB;
+	friend class RefCounted;
+	friend class ClassDB;
+	friend bool predelete_object(Object *p_object);
+	friend void post_initialize_object(Object *p_object);
+	friend struct ObjectTestAccess;
+
+	struct InstanceBinding {
+		void *binding = nullptr;
+		void *token = nullptr;
+		void (*free_binding)(void *p_token, void *p_instance, void *p_binding) = nullptr;
+		bool (*reference_binding)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+	};
+
+	ObjectQNExtension *_extension = nullptr;
+	void *_extension_instance = nullptr;
+	// The recursive lock of this object's connections; made at
+	// post-initialisation when the class asks for one.
+	Mutex *signal_lock = nullptr;
+	ObjectID _instance_id;
+	uint32_t _ancestry : 15;
+	bool _block_signals : 1;
+	bool _can_translate : 1;
+	bool _emitting : 1;
+	bool _predelete_ok : 1;
+	bool _queued_for_deletion : 1;
+	ScriptInstance *script_instance = nullptr;
+	// The class's type record, cached after post-initialisation; null means
+	// the class virtual is asked.
+	mutable const QNType *_type_cache = nullptr;
+	BinaryMutex _instance_binding_mutex;
+	InstanceBinding *_instance_bindings = nullptr;
+	uint32_t _instance_binding_count = 0;
+	StringName _translation_domain;
+
+	void _construct_object(bool p_reference);
+	void _init_type();
+	void _after_construct();
+	// The pre-deletion step; false when a handler cancelled the deletion.
+	bool _before_delete();
+
+	static std::atomic<QNType *> &_qntype_static_slot();
+	static BinaryMutex &_qntype_static_lock();
+
+	Object(const Object &) = delete;
+	Object &operator=(const Object &) = delete;
+
+protected:
+	// The optional hooks of a class; Object's bodies are neutral, and the
+	// chains run a class's hook only when the class declares its own.
+	static void _bind_methods() {}
+	static void _bind_compatibility_methods() {}
+	bool _set(const StringName &p_name, const Variant &p_property) { return false; }
+	bool _get(const StringName &p_name, Variant &r_property) const { return false; }
+	void _get_property_list(List<PropertyInfo> *p_list) const {}
+	void _validate_property(PropertyInfo &p_property) const {}
+	bool _property_can_revert(const StringName &p_name) const { return false; }
+	bool _property_get_revert(const StringName &p_name, Variant &r_property) const { return false; }
+	void _notification(int p_notification) {}
+
+	static bool (Object::*_get_set_hook())(const StringName &, const Variant &) { return &Object::_set; }
+	static bool (Object::*_get_get_hook())(const StringName &, Variant &) const { return &Object::_get; }
+	static void (Object::*_get_property_list_hook())(List<PropertyInfo> *) const { return &Object::_get_property_list; }
+	static void (Object::*_get_validate_property_hook())(PropertyInfo &) const { return &Object::_validate_property; }
+	static bool (Object::*_get_property_can_revert_hook())(const StringName &) const { return &Object::_property_can_revert; }
+	static bool (Object::*_get_property_get_revert_hook())(const StringName &, Variant &) const { return &Object::_property_get_revert; }
+	static void (Object::*_get_notification_hook())(int) { return &Object::_notification; }
+
+	// Appends the category entry of a class and the registry's properties
+	// of that class alone, each validated by this object.
+	void _append_class_property_list(const QNType &p_type, List<PropertyInfo> *p_list) const;
+
+	// The virtual interface, in this order.
+	virtual void _initialize_class_chain() { initialize_class(); }
+	virtual bool _set_chain(const StringName &p_name, const Variant &p_value) { return false; }
+	virtual bool _get_chain(const StringName &p_name, Variant &r_ret) const { return false; }
+	virtual void _get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const {}
+	virtual void _validate_property_chain(PropertyInfo &p_property) const {}
+	virtual bool _property_can_revert_chain(const StringName &p_name) const { return false; }
+	virtual bool _property_get_revert_chain(const StringName &p_name, Variant &r_ret) const { return false; }
+	virtual void _notification_forward_chain(int p_notification) {}
+	virtual void _notification_reverse_chain(int p_notification) {}
+	// "<", the class name, "#", the id as a signed number, ">".
+	virtual String _to_string();
+	virtual const QNType &_class_qntype() const { return get_qntype_static(); }
+	// Whether the object gets a signal lock; nodes answer false.
+	virtual bool _uses_signal_mutex() const { return true; }
+
+	// The reference-counted constructor, used by RefCounted.
+	explicit Object(bool p_reference);
+
+public:
+	// The type that resource savers write for an external reference to this
+	// object.
+	virtual String get_class_name_for_saving() const;
+	virtual bool _has_class_pointer(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }
+	// Calls a method by name. Method binding is not part of Object itself:
+	// until a class binds methods the call answers "invalid method".
+	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	virtual StringName get_translation_domain() const;
+	virtual void set_translation_domain(const StringName &p_domain);
+
+	typedef Object self_type;
+
+	static void *get_class_ptr_static() {
+		static int ptr;
+		return &ptr;
+	}
+	static const QNType &get_qntype_static();
+	static String get_class_static() { return String("Object"); }
+	static void initialize_class();
+
+	// The object's type record: the cached one, else the class's.
+	const QNType &get_qntype() const;
+	// The class name of the object's type record.
+	const StringName &get_qntype_name() const;
+	String get_class() const;
+	// Whether the class or one of its ancestors has this name.
+	bool is_class(const StringName &p_class) const;
+	// The older script-bound form, comparing texts.
+	bool _is_class_bind_compat(const String &p_class) const;
+	// Sets the cached type record from the extension, or from the class.
+	void refresh_type_cache();
+
+	// Downcasts: the object typed as T when it is a T, else null.
+	template <typename T>
+	static T *cast_to(Object *p_object) {
+		if constexpr (std::is_same_v<T, Object>) {
+			return p_object;
+		} else if constexpr (T::_class_ancestry_bit >= 0) {
+			return (p_object && (p_object->_ancestry & (1u << T::_class_ancestry_bit))) ? static_cast<T *>(p_object) : nullptr;
+		} else {
+			return (p_object && p_object->_has_class_pointer(T::get_class_ptr_static())) ? static_cast<T *>(p_object) : nullptr;
+		}
+	}
+	template <typename T>
+	static const T *cast_to(const Object *p_object) {
+		return cast_to<T>(const_cast<Object *>(p_object));
+	}
+
+	QUARN_FORCE_INLINE ObjectID get_instance_id() const { return _instance_id; }
+	QUARN_FORCE_INLINE bool has_ancestry(AncestralClass p_class) const { return (_ancestry & (1u << p_class)) != 0; }
+	// Removes the object from the database and clears its id, so it is never
+	// found by id nor reported as leaked.
+	void detach_from_database();
+
+	// Inside a NOTIFICATION_PREDELETE handler: keeps the object alive.
+	void cancel_free();
+	QUARN_FORCE_INLINE bool is_queued_for_deletion() const { return _queued_for_deletion; }
+	// Set by the scene tree when it queues the object for deletion.
+	QUARN_FORCE_INLINE void _set_queued_for_deletion(bool p_queued) { _queued_for_deletion = p_queued; }
+
+	// Delivers a notification: forward (base class first, script instance
+	// last) or reversed (script instance first, most derived class first).
+	void notification(int p_notification, bool p_reversed = false);
+	// Runs the class chain's property validation on p_property.
+	void validate_property(PropertyInfo &p_property) const;
+	// The class chain's property list, forward or reversed.
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+
+	bool has_method(const StringName &p_method) const;
+	// The script instance's text, else the extension's, else _to_string.
+	String to_string();
+
+	QUARN_FORCE_INLINE ScriptInstance *get_script_instance() const { return script_instance; }
+	QUARN_FORCE_INLINE ObjectQNExtension *_get_extension() const { return _extension; }
+	QUARN_FORCE_INLINE void *_get_extension_instance() const { return _extension_instance; }
+	// The extension record's class name when it belongs to p_library; else
+	// this class's name, or its nearest ancestor's, that the registry
+	// exposes; "Object" when none is.
+	StringName get_class_name_for_extension(const StringName *p_library) const;
+	// Finds the extension's implementation of an overridable virtual method.
+	// r_function receives the all-ones pointer when there is none.
+	void _qnvirtual_resolve(uint32_t p_hash, void *&r_function, const StringName &p_name, bool p_skip_compat_check) const;
+
+	// Instance bindings: one per extension or script language (token).
+	void *get_instance_binding(void *p_token, const BindingCallbacks *p_callbacks);
+	bool has_instance_binding(void *p_token);
+	void free_instance_binding(void *p_token);
+	void set_instance_binding(void *p_token, void *p_binding, const BindingCallbacks *p_callbacks);
+
+	Object();
+	virtual ~Object();
+};
+
+// Object creation and deletion (memnew / memdelete) reach these overloads.
+void post_initialize_object(Object *p_object);
+bool predelete_object(Object *p_object);
+
+// The process-wide table of live objects. Any thread may look an id up.
+class ObjectDB {
+	struct ObjectSlot {
+		uint64_t validator : 39;
+		uint64_t next_free : 24;
+		uint64_t is_ref_counted : 1;
+		Object *object;
+	};
+
+	static constexpr uint32_t SLOT_BITS = 24;
+	static constexpr uint64_t SLOT_MASK = (uint64_t(1) << SLOT_BITS) - 1;
+	static constexpr uint32_t VALIDATOR_BITS = 39;
+	static constexpr uint64_t VALIDATOR_MASK = (uint64_t(1) << VALIDATOR_BITS) - 1;
+	static constexpr uint64_t REF_COUNTED_BIT = uint64_t(1) << 63;
+
+	static SpinLock spin_lock;
+	static ObjectSlot *object_slots;
+	static uint32_t slot_count;
+	// Grows only; read without the lock to test an id's slot.
+	static std::atomic<uint32_t> slot_max;
+	static uint64_t validator_counter;
+
+	friend class Object;
+	friend struct ObjectDBTestAccess;
+
+	static ObjectID add_instance(Object *p_object);
+	static void remove_instance(ObjectID p_id);
+
+public:
+	typedef void (*DebugFunc)(Object *p_obj, void *p_user_data);
+
+	// The live object of an id, or null when the slot no longer holds the
+	// object that received it. The null id gives null.
+	static Object *get_instance(ObjectID p_instance_id);
+	template <typename T>
+	static T *get_instance(ObjectID p_instance_id) {
+		return Object::cast_to<T>(get_instance(p_instance_id));
+	}
+
+	// Calls p_func for every live object under the lock: the callback must
+	// neither create nor destroy objects.
+	static void visit_live_objects(DebugFunc p_func, void *p_user_data);
+	static int get_object_count();
+
+	static void setup();
+	// Reports the objects still alive, then releases the table.
+	static void cleanup();
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+// ObjectQNExtension: the record of a class that a native extension defines.
+// An object that is (or wraps) an instance of such a class points at its
+// record and passes its extension instance back to every callback. Any
+// callback may be null. The pointer types are the opaque ones the extension
+// interface hands across the library boundary.
+
+#include "core/string/string_name.h"
+#include "core/templates/list.h"
+
+class QNType;
+
+typedef void *QNExtensionClassInstancePtr;
+typedef const void *QNExtensionConstStringNamePtr;
+typedef const void *QNExtensionConstVariantPtr;
+typedef void *QNExtensionVariantPtr;
+typedef void *QNExtensionStringPtr;
+typedef const void *QNExtensionConstTypePtr;
+typedef void *QNExtensionTypePtr;
+typedef void *QNExtensionObjectPtr;
+typedef uint8_t QNExtensionBool;
+
+// One property as an extension passes it (48 bytes): type, name, class name,
+// hint, hint string, usage.
+struct QNExtensionPropertyInfo {
+	uint32_t type;
+	QNExtensionConstStringNamePtr name;
+	QNExtensionConstStringNamePtr class_name;
+	uint32_t hint;
+	QNExtensionStringPtr hint_string;
+	uint32_t usage;
+};
+
+static_assert(sizeof(QNExtensionPropertyInfo) == 48, "The extension property record is 48 bytes.");
+
+typedef void (*QNExtensionClassMethodCall)(QNExtensionClassInstancePtr p_instance, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret);
+
+struct ObjectQNExtension {
+	StringName library;
+	StringName parent_class_name;
+	StringName class_name;
+	bool editor_class = false;
+	bool reloadable = false;
+	bool is_virtual = false;
+	bool is_abstract = false;
+	bool is_exposed = true;
+	// Allows creation by name although the class is not exposed.
+	bool is_exempt_from_exposure = false;
+
+	QNExtensionBool (*set_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value) = nullptr;
+	QNExtensionBool (*get_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret) = nullptr;
+	const QNExtensionPropertyInfo *(*property_list_callback)(QNExtensionClassInstancePtr p_instance, uint32_t *r_count) = nullptr;
+	void (*free_property_list_callback)(QNExtensionClassInstancePtr p_instance, const QNExtensionPropertyInfo *p_list, uint32_t p_count) = nullptr;
+	QNExtensionBool (*can_revert_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name) = nullptr;
+	QNExtensionBool (*get_revert_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret) = nullptr;
+	QNExtensionBool (*validate_property_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionPropertyInfo *p_property) = nullptr;
+	void (*notification_legacy_callback)(QNExtensionClassInstancePtr p_instance, int32_t p_what) = nullptr;
+	void (*free_property_list_legacy_callback)(QNExtensionClassInstancePtr p_instance, const QNExtensionPropertyInfo *p_list) = nullptr;
+	void (*notification_callback)(QNExtensionClassInstancePtr p_instance, int32_t p_what, QNExtensionBool p_reversed) = nullptr;
+	void (*to_string_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionBool *r_is_valid, QNExtensionStringPtr r_out) = nullptr;
+	void (*ref_callback)(QNExtensionClassInstancePtr p_instance) = nullptr;
+	void (*unref_callback)(QNExtensionClassInstancePtr p_instance) = nullptr;
+
+	void *class_userdata = nullptr;
+
+	void (*free_instance_callback)(void *p_class_userdata, QNExtensionClassInstancePtr p_instance) = nullptr;
+	QNExtensionClassMethodCall (*get_virtual_legacy)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name) = nullptr;
+	void *(*get_virtual_data_legacy)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name) = nullptr;
+	QNExtensionClassMethodCall (*get_virtual_callback)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) = nullptr;
+	void *(*get_virtual_data_callback)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) = nullptr;
+	void (*call_virtual_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, void *p_virtual_call_userdata, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret) = nullptr;
+
+	// The creators of the three generations: (class data), (class data,
+	// notify), and (class data, notify) giving an object whose reference is
+	// already initialised.
+	QNExtensionObjectPtr (*create_instance)(void *p_class_userdata) = nullptr;
+	QNExtensionObjectPtr (*create_instance2)(void *p_class_userdata, QNExtensionBool p_notify_postinitialize) = nullptr;
+	QNExtensionObjectPtr (*create_instance3)(void *p_class_userdata, QNExtensionBool p_notify_postinitialize) = nullptr;
+
+	// The class's type record, made by create_qntype.
+	QNType *qntype = nullptr;
+
+	ObjectQNExtension *parent = nullptr;
+	List<ObjectQNExtension *> children;
+
+	// Makes the class's type record under the registered parent's record and
+	// initialises it; reported when it exists already.
+	void create_qntype();
+	// Deletes the type record; reported when there is none.
+	void destroy_qntype();
+
+	ObjectQNExtension() {}
+	~ObjectQNExtension();
+	ObjectQNExtension(const ObjectQNExtension &) = delete;
+	ObjectQNExtension &operator=(const ObjectQNExtension &) = delete;
+};

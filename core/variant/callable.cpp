@@ -1,0 +1,332 @@
+#include "core/variant/callable.h"
+
+#include "core/object/object.h"
+#include "core/templates/hashfuncs.h"
+#include "core/variant/variant.h"
+
+#include <cstdint>
+
+/* Callable */
+
+bool Callable::_take_custom_reference(CallableCustom *p_custom) {
+	uint32_t count = p_custom->ref_count.load(std::memory_order_relaxed);
+	while (count != 0) {
+		if (p_custom->ref_count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void Callable::_release_custom(CallableCustom *p_custom) {
+	if (p_custom->ref_count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+		memdelete(p_custom);
+	}
+}
+
+void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const {
+	if (is_null()) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		r_return_value = Variant();
+	} else if (is_custom()) {
+		if (!is_valid()) {
+			r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+			r_call_error.argument = 0;
+			r_call_error.expected = 0;
+			r_return_value = Variant();
+			return;
+		}
+		custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
+	} else {
+		Object *obj = ObjectDB::get_instance(ObjectID(object));
+		if (!obj) {
+			r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+			r_call_error.argument = 0;
+			r_call_error.expected = 0;
+			r_return_value = Variant();
+			return;
+		}
+		r_return_value = obj->callp(method, p_arguments, p_argcount, r_call_error);
+	}
+}
+
+bool Callable::is_valid() const {
+	if (is_custom()) {
+		return get_custom()->is_valid();
+	}
+	Object *obj = get_object();
+	return obj && obj->has_method(get_method());
+}
+
+Object *Callable::get_object() const {
+	if (is_null()) {
+		return nullptr;
+	}
+	if (is_custom()) {
+		return ObjectDB::get_instance(custom->get_object());
+	}
+	return ObjectDB::get_instance(ObjectID(object));
+}
+
+ObjectID Callable::get_object_id() const {
+	if (is_null()) {
+		return ObjectID();
+	}
+	if (is_custom()) {
+		return custom->get_object();
+	}
+	return ObjectID(object);
+}
+
+StringName Callable::get_method() const {
+	if (is_custom()) {
+		return get_custom()->get_method();
+	}
+	return method;
+}
+
+CallableCustom *Callable::get_custom() const {
+	ERR_FAIL_COND_V_MSG(!is_custom(), nullptr, "Can't get custom on non-CallableCustom \"" + operator String() + "\".");
+	return custom;
+}
+
+int Callable::get_bound_arguments_count() const {
+	return is_custom() ? custom->get_bound_arguments_count() : 0;
+}
+
+int Callable::get_unbound_arguments_count() const {
+	return is_custom() ? custom->get_unbound_arguments_count() : 0;
+}
+
+void Callable::collect_bound_arguments(Vector<Variant> &r_arguments) const {
+	if (is_custom()) {
+		custom->get_bound_arguments(r_arguments);
+	} else {
+		r_arguments.resize(0);
+	}
+}
+
+uint32_t Callable::hash() const {
+	if (is_custom()) {
+		return custom->hash();
+	}
+	uint32_t hash = method.hash();
+	hash = hash_murmur3_one_64(object, hash);
+	return hash_fmix32(hash);
+}
+
+bool Callable::operator==(const Callable &p_callable) const {
+	const bool custom_a = is_custom();
+	const bool custom_b = p_callable.is_custom();
+	if (custom_a != custom_b) {
+		return false;
+	}
+	if (custom_a) {
+		if (custom == p_callable.custom) {
+			return true;
+		}
+		CallableCustom::CompareEqualFunc eq_a = custom->get_compare_equal_func();
+		CallableCustom::CompareEqualFunc eq_b = p_callable.custom->get_compare_equal_func();
+		return eq_a == eq_b && eq_a(custom, p_callable.custom);
+	}
+	return object == p_callable.object && method == p_callable.method;
+}
+
+bool Callable::operator!=(const Callable &p_callable) const {
+	return !(*this == p_callable);
+}
+
+bool Callable::operator<(const Callable &p_callable) const {
+	const bool custom_a = is_custom();
+	const bool custom_b = p_callable.is_custom();
+	if (custom_a != custom_b) {
+		return custom_b; // The one that is not custom is less.
+	}
+	if (custom_a) {
+		if (custom == p_callable.custom) {
+			return false;
+		}
+		CallableCustom::CompareLessFunc less_a = custom->get_compare_less_func();
+		CallableCustom::CompareLessFunc less_b = p_callable.custom->get_compare_less_func();
+		if (less_a == less_b) {
+			return less_a(custom, p_callable.custom);
+		}
+		// Kinds order by their functions: fixed for the run, arbitrary.
+		return reinterpret_cast<uintptr_t>(less_a) < reinterpret_cast<uintptr_t>(less_b);
+	}
+	if (object == p_callable.object) {
+		return method < p_callable.method;
+	}
+	return object < p_callable.object;
+}
+
+void Callable::operator=(const Callable &p_callable) {
+	CallableCustom *cleanup_ref = nullptr;
+	if (is_custom()) {
+		if (p_callable.is_custom() && custom == p_callable.custom) {
+			return;
+		}
+		cleanup_ref = custom;
+		custom = nullptr;
+	}
+
+	if (p_callable.is_custom()) {
+		method = StringName();
+		object = 0;
+		if (_take_custom_reference(p_callable.custom)) {
+			custom = p_callable.custom;
+		}
+	} else {
+		method = p_callable.method;
+		object = p_callable.object;
+	}
+
+	if (cleanup_ref) {
+		_release_custom(cleanup_ref);
+	}
+}
+
+Callable::operator String() const {
+	if (is_custom()) {
+		return custom->get_as_text();
+	}
+	if (is_null()) {
+		return "null::null";
+	}
+	Object *base = get_object();
+	if (base) {
+		return base->get_class() + "::" + String(get_method());
+	}
+	return "null::" + String(get_method());
+}
+
+Callable::Callable(const Object *p_object, const StringName &p_method) {
+	if (p_method == StringName()) {
+		object = 0;
+		ERR_FAIL_MSG("Method argument to Callable constructor must be a non-empty string.");
+	}
+	if (p_object == nullptr) {
+		object = 0;
+		ERR_FAIL_MSG("Object argument to Callable constructor must be non-null.");
+	}
+	object = p_object->get_instance_id();
+	method = p_method;
+}
+
+Callable::Callable(ObjectID p_object, const StringName &p_method) {
+	if (p_method == StringName()) {
+		object = 0;
+		ERR_FAIL_MSG("Method argument to Callable constructor must be a non-empty string.");
+	}
+	object = p_object;
+	method = p_method;
+}
+
+Callable::Callable(CallableCustom *p_custom) {
+	if (p_custom->referenced) {
+		object = 0;
+		ERR_FAIL_MSG("Callable custom is already referenced.");
+	}
+	p_custom->referenced = true;
+	object = 0; // Clears the whole word before the pointer is stored.
+	custom = p_custom;
+}
+
+Callable::Callable(const Callable &p_callable) {
+	if (p_callable.is_custom()) {
+		if (!_take_custom_reference(p_callable.custom)) {
+			object = 0;
+		} else {
+			custom = p_callable.custom;
+		}
+	} else {
+		method = p_callable.method;
+		object = p_callable.object;
+	}
+}
+
+Callable::~Callable() {
+	if (is_custom()) {
+		_release_custom(custom);
+	}
+}
+
+/* CallableCustom */
+
+bool CallableCustom::is_valid() const {
+	return ObjectDB::get_instance(get_object()) != nullptr;
+}
+
+StringName CallableCustom::get_method() const {
+	ERR_FAIL_V_MSG(StringName(), "Can't get method on CallableCustom \"" + get_as_text() + "\".");
+}
+
+Error CallableCustom::rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const {
+	r_call_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	r_call_error.argument = 0;
+	r_call_error.expected = 0;
+	return ERR_UNCONFIGURED;
+}
+
+const Callable *CallableCustom::get_base_comparator() const {
+	return nullptr;
+}
+
+int CallableCustom::get_argument_count(bool &r_is_valid) const {
+	r_is_valid = false;
+	return 0;
+}
+
+int CallableCustom::get_bound_arguments_count() const {
+	return 0;
+}
+
+void CallableCustom::get_bound_arguments(Vector<Variant> &r_arguments) const {
+	r_arguments.resize(0);
+}
+
+int CallableCustom::get_unbound_arguments_count() const {
+	return 0;
+}
+
+/* Signal */
+
+Object *Signal::get_object() const {
+	return ObjectDB::get_instance(object);
+}
+
+bool Signal::operator==(const Signal &p_signal) const {
+	return object == p_signal.object && name == p_signal.name;
+}
+
+bool Signal::operator!=(const Signal &p_signal) const {
+	return !(*this == p_signal);
+}
+
+bool Signal::operator<(const Signal &p_signal) const {
+	if (object == p_signal.object) {
+		return name < p_signal.name;
+	}
+	return uint64_t(object) < uint64_t(p_signal.object);
+}
+
+Signal::operator String() const {
+	Object *base = get_object();
+	if (base) {
+		return base->get_class() + "::[signal]" + String(name);
+	}
+	return "null::[signal]" + String(name);
+}
+
+Signal::Signal(const Object *p_object, const StringName &p_name) {
+	ERR_FAIL_NULL_MSG(p_object, "Object argument to Signal constructor must be non-null.");
+	object = p_object->get_instance_id();
+	name = p_name;
+}
+
+Signal::Signal(ObjectID p_object, const StringName &p_name) {
+	object = p_object;
+	name = p_name;
+}

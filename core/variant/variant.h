@@ -1,0 +1,579 @@
+#pragma once
+
+// Variant: the one value type that can hold any engine value. It is 24 bytes:
+// a 32-bit type tag and a 16-byte payload. Small values (numbers, vectors,
+// rectangles, planes, quaternions, colours, RIDs, objects, callables and
+// signals) sit in the payload; Transform2D and AABB, Basis and Transform3D,
+// and Projection take a block from the pools of core/variant/variant_pools.h;
+// strings, names, paths, arrays and dictionaries are handles stored in the
+// payload; packed arrays are shared, reference-counted holders of one Vector.
+//
+// Copies of arrays, dictionaries and packed arrays share them; pooled blocks
+// are copied; an OBJECT value of a reference-counted object holds one
+// reference on it, while an OBJECT value of a plain object holds nothing and
+// may outlive it (get_validated_object tells whether it still lives).
+//
+// Reading a value as a native type never fails loudly: an unsupported source
+// gives the target's neutral value (0, zero vector, identity transform, empty
+// string or container). can_convert and can_convert_strict say beforehand
+// which sources a target admits.
+//
+// The payload itself is reached by the operator and constructor tables
+// through `VariantPayloadAccess` (core/variant/variant_payload_access.h).
+
+#include "core/object/object_id.h"
+#include "core/templates/vector.h"
+#include "core/variant/callable.h"
+
+#include <atomic>
+#include <initializer_list>
+
+class Object;
+class RefCounted;
+class Array;
+class Dictionary;
+class NodePath;
+class RID;
+struct Vector2;
+struct Vector2i;
+struct Rect2;
+struct Rect2i;
+struct Vector3;
+struct Vector3i;
+struct Transform2D;
+struct Vector4;
+struct Vector4i;
+struct Plane;
+struct Quaternion;
+struct AABB;
+struct Basis;
+struct Transform3D;
+struct Projection;
+struct Color;
+struct Face3;
+
+class Variant {
+public:
+	// The value types. The numbers are stored in files, sent over the wire and
+	// shown to scripts; never reorder them. The packed types are 29 to 38.
+	enum Type : int32_t {
+		NIL,
+
+		// Atomic types.
+		BOOL,
+		INT,
+		FLOAT,
+		STRING,
+
+		// Math types.
+		VECTOR2,
+		VECTOR2I,
+		RECT2,
+		RECT2I,
+		VECTOR3,
+		VECTOR3I,
+		TRANSFORM2D,
+		VECTOR4,
+		VECTOR4I,
+		PLANE,
+		QUATERNION,
+		AABB,
+		BASIS,
+		TRANSFORM3D,
+		PROJECTION,
+
+		// Miscellaneous types.
+		COLOR,
+		STRING_NAME,
+		NODE_PATH,
+		RID,
+		OBJECT,
+		CALLABLE,
+		SIGNAL,
+		DICTIONARY,
+		ARRAY,
+
+		// Typed arrays.
+		PACKED_BYTE_ARRAY,
+		PACKED_INT32_ARRAY,
+		PACKED_INT64_ARRAY,
+		PACKED_FLOAT32_ARRAY,
+		PACKED_FLOAT64_ARRAY,
+		PACKED_STRING_ARRAY,
+		PACKED_VECTOR2_ARRAY,
+		PACKED_VECTOR3_ARRAY,
+		PACKED_COLOR_ARRAY,
+		PACKED_VECTOR4_ARRAY,
+
+		VARIANT_MAX
+	};
+
+	// The operators that the operator tables evaluate. The unary ones
+	// (NEGATE, POSITIVE, BIT_NEGATE, NOT) take a NIL right operand.
+	enum Operator : int32_t {
+		// Comparison.
+		OP_EQUAL,
+		OP_NOT_EQUAL,
+		OP_LESS,
+		OP_LESS_EQUAL,
+		OP_GREATER,
+		OP_GREATER_EQUAL,
+		// Mathematic.
+		OP_ADD,
+		OP_SUBTRACT,
+		OP_MULTIPLY,
+		OP_DIVIDE,
+		OP_NEGATE,
+		OP_POSITIVE,
+		OP_MODULE,
+		OP_POWER,
+		// Bitwise.
+		OP_SHIFT_LEFT,
+		OP_SHIFT_RIGHT,
+		OP_BIT_AND,
+		OP_BIT_OR,
+		OP_BIT_XOR,
+		OP_BIT_NEGATE,
+		// Logic.
+		OP_AND,
+		OP_OR,
+		OP_XOR,
+		OP_NOT,
+		// Containment.
+		OP_IN,
+		OP_MAX
+	};
+
+	// Whether a value of each type owns its payload and must release it before
+	// its type changes or the value dies.
+	static constexpr bool needs_deinit[VARIANT_MAX] = {
+		false, // NIL
+		false, // BOOL
+		false, // INT
+		false, // FLOAT
+		true, // STRING
+		false, // VECTOR2
+		false, // VECTOR2I
+		false, // RECT2
+		false, // RECT2I
+		false, // VECTOR3
+		false, // VECTOR3I
+		true, // TRANSFORM2D
+		false, // VECTOR4
+		false, // VECTOR4I
+		false, // PLANE
+		false, // QUATERNION
+		true, // AABB
+		true, // BASIS
+		true, // TRANSFORM3D
+		true, // PROJECTION
+		false, // COLOR
+		true, // STRING_NAME
+		true, // NODE_PATH
+		false, // RID
+		true, // OBJECT
+		true, // CALLABLE
+		true, // SIGNAL
+		true, // DICTIONARY
+		true, // ARRAY
+		true, // PACKED_BYTE_ARRAY
+		true, // PACKED_INT32_ARRAY
+		true, // PACKED_INT64_ARRAY
+		true, // PACKED_FLOAT32_ARRAY
+		true, // PACKED_FLOAT64_ARRAY
+		true, // PACKED_STRING_ARRAY
+		true, // PACKED_VECTOR2_ARRAY
+		true, // PACKED_VECTOR3_ARRAY
+		true, // PACKED_COLOR_ARRAY
+		true, // PACKED_VECTOR4_ARRAY
+	};
+
+	// The payload of an OBJECT value: the object's id (bit 63 set for a
+	// reference-counted object) and the raw pointer. The pointer alone is
+	// never trusted for liveness; the id is looked up instead.
+	struct ObjectPayload {
+		ObjectID id;
+		Object *obj = nullptr;
+
+		// Points the payload at p_object (null allowed). A reference-counted
+		// object receives its first counted reference (init_ref); one that
+		// refuses it (it is being destroyed) leaves the null object. The
+		// payload held before is released last.
+		void assign_pointer(const Object *p_object);
+		// Copies another payload, taking a reference for a reference-counted
+		// object. Equal ids change nothing.
+		void assign(const ObjectPayload &p_other);
+		// Drops the reference of a reference-counted object (deleting it when
+		// it was the last) and becomes the null object.
+		void release();
+	};
+
+	// The shared holder of a packed array: a reference count and, in the
+	// derived holder, the Vector itself (16 bytes into the holder).
+	struct PackedArrayRefBase {
+		std::atomic<uint32_t> refcount { 0 };
+
+		// Takes a reference unless the count has already fallen to 0 (the
+		// holder is being destroyed on another thread).
+		bool try_reference() {
+			uint32_t count = refcount.load(std::memory_order_relaxed);
+			while (count != 0) {
+				if (refcount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+					return true;
+				}
+			}
+			return false;
+		}
+		// Drops a reference; destroys the holder with the last one.
+		static void release(PackedArrayRefBase *p_holder);
+
+		virtual ~PackedArrayRefBase() {}
+	};
+
+	template <typename T>
+	struct PackedArrayRef : public PackedArrayRefBase {
+		Vector<T> array;
+
+		// A new holder with a count of 1, sharing p_array's data.
+		static PackedArrayRefBase *create(const Vector<T> &p_array = Vector<T>()) {
+			PackedArrayRef<T> *holder = memnew(PackedArrayRef<T>);
+			holder->array = p_array;
+			holder->refcount.store(1, std::memory_order_relaxed);
+			return holder;
+		}
+		QUARN_FORCE_INLINE static Vector<T> &get_array(PackedArrayRefBase *p_holder) {
+			return static_cast<PackedArrayRef<T> *>(p_holder)->array;
+		}
+		QUARN_FORCE_INLINE static const Vector<T> &get_array(const PackedArrayRefBase *p_holder) {
+			return static_cast<const PackedArrayRef<T> *>(p_holder)->array;
+		}
+	};
+
+private:
+	friend class VariantPayloadAccess;
+
+	Type type = NIL;
+
+	union Payload {
+		bool _bool;
+		int64_t _int;
+		double _float;
+		Transform2D *_transform2d;
+		::AABB *_aabb;
+		Basis *_basis;
+		Transform3D *_transform3d;
+		Projection *_projection;
+		PackedArrayRefBase *packed_array;
+		void *_ptr;
+		alignas(8) uint8_t _mem[16];
+	} _data;
+
+	QUARN_FORCE_INLINE void _zero_payload() {
+		uint64_t *words = reinterpret_cast<uint64_t *>(_data._mem);
+		words[0] = 0;
+		words[1] = 0;
+	}
+	QUARN_FORCE_INLINE ObjectPayload &_get_obj() { return *reinterpret_cast<ObjectPayload *>(_data._mem); }
+	QUARN_FORCE_INLINE const ObjectPayload &_get_obj() const { return *reinterpret_cast<const ObjectPayload *>(_data._mem); }
+
+	// Releases the payload of a type whose needs_deinit flag is set; the tag
+	// is left as it is.
+	void _clear_internal();
+	// Copy assignment when a fast path does not apply.
+	void _assign(const Variant &p_variant);
+
+	// The text of a value at a recursion depth (containers cut off past 100).
+	String _stringify_internal(int p_recursion_count) const;
+
+public:
+	QUARN_FORCE_INLINE Type get_type() const { return type; }
+
+	static String get_type_name(Variant::Type p_type);
+	static Variant::Type get_type_by_name(const String &p_type_name);
+	// The loose rule: any sensible conversion.
+	static bool can_convert(Type p_type_from, Type p_type_to);
+	// The strict rule: where a value must fit a declared type.
+	static bool can_convert_strict(Type p_type_from, Type p_type_to);
+
+	// True for every value except an OBJECT value whose pointer is set.
+	bool is_null() const;
+	QUARN_FORCE_INLINE bool is_ref_counted() const { return type == OBJECT && _get_obj().id.is_ref_counted(); }
+	// OBJECT, DICTIONARY, ARRAY and the packed types: copies share state.
+	static bool is_shared_type(Type p_type);
+	QUARN_FORCE_INLINE bool is_shared() const { return is_shared_type(type); }
+	// The read-only flag of an ARRAY or DICTIONARY value; false otherwise.
+	bool is_read_only() const;
+
+	/* Reading the value as a native type (variant_convert.cpp) */
+
+	operator bool() const;
+	operator int64_t() const;
+	operator int32_t() const;
+	operator int16_t() const;
+	operator int8_t() const;
+	operator uint64_t() const;
+	operator uint32_t() const;
+	operator uint16_t() const;
+	operator uint8_t() const;
+	operator long long() const;
+	operator unsigned long long() const;
+	operator char32_t() const;
+	operator ObjectID() const;
+	operator float() const;
+	operator double() const;
+
+	operator String() const;
+	operator StringName() const;
+	operator NodePath() const;
+	operator Vector2() const;
+	operator Vector2i() const;
+	operator Rect2() const;
+	operator Rect2i() const;
+	operator Vector3() const;
+	operator Vector3i() const;
+	operator Vector4() const;
+	operator Vector4i() const;
+	operator Plane() const;
+	operator ::AABB() const;
+	operator Quaternion() const;
+	operator Basis() const;
+	operator Transform2D() const;
+	operator Transform3D() const;
+	operator Projection() const;
+	operator Color() const;
+	operator ::RID() const;
+
+	// The raw pointer of an OBJECT value, not validated; null otherwise.
+	operator Object *() const;
+
+	operator Callable() const;
+	operator Signal() const;
+	operator Dictionary() const;
+	operator Array() const;
+
+	operator PackedByteArray() const;
+	operator PackedInt32Array() const;
+	operator PackedInt64Array() const;
+	operator PackedFloat32Array() const;
+	operator PackedFloat64Array() const;
+	operator PackedStringArray() const;
+	operator PackedVector2Array() const;
+	operator PackedVector3Array() const;
+	operator PackedColorArray() const;
+	operator PackedVector4Array() const;
+
+	operator Vector<::RID>() const;
+	operator Vector<Plane>() const;
+	operator Vector<Variant>() const;
+	operator Vector<StringName>() const;
+	operator Vector<Face3>() const;
+
+	// The object of an OBJECT value when its id still names a live object;
+	// null otherwise.
+	Object *get_validated_object() const;
+	// As get_validated_object; r_was_freed tells an OBJECT value whose
+	// object is gone (its id was set) from a null object.
+	Object *get_validated_object_with_check(bool &r_was_freed) const;
+
+	/* Hashing and comparison (variant_compare.cpp) */
+
+	uint32_t hash() const;
+	uint32_t recursive_hash(int p_recursion_count) const;
+	// Deep equality. With semantic comparison a FLOAT NaN equals a FLOAT NaN;
+	// inside containers it never does.
+	bool hash_compare(const Variant &p_variant, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
+	bool operator==(const Variant &p_variant) const;
+	bool operator!=(const Variant &p_variant) const;
+	// Same object, same shared container or same packed holder; equality for
+	// the other types.
+	bool identity_compare(const Variant &p_variant) const;
+	// By type number first, then by value.
+	bool operator<(const Variant &p_variant) const;
+	// A String and a StringName of the same text are one key.
+	static bool string_like_equal(const Variant &p_a, const Variant &p_b);
+	static bool string_like_less(const Variant &p_a, const Variant &p_b);
+
+	bool is_zero() const;
+	bool is_one() const;
+	// The value's truth: not is_zero().
+	QUARN_FORCE_INLINE bool booleanize() const { return !is_zero(); }
+	// Resets the value to its type's zero, in place.
+	void zero();
+
+	/* Text (variant_text.cpp) */
+
+	String stringify(int p_recursion_count = 0) const;
+	// The text of a failed call of p_method on p_base (which may be null).
+	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+
+	/* Construction, copy and release (variant.cpp) */
+
+	// Makes this value a copy of another, whatever the two types.
+	void reference(const Variant &p_variant);
+	// Releases the payload; the value becomes NIL.
+	QUARN_FORCE_INLINE void clear() {
+		if (needs_deinit[type]) {
+			_clear_internal();
+		}
+		type = NIL;
+	}
+
+	// The value-type tables (operators, built-in methods, members,
+	// constructors, destructors, utility functions), built once at start-up
+	// on the main thread and released at shutdown.
+	static void register_types();
+	static void unregister_types();
+
+	QUARN_FORCE_INLINE Variant() { _zero_payload(); }
+
+	Variant(bool p_bool) {
+		_zero_payload();
+		type = BOOL;
+		_data._bool = p_bool;
+	}
+	Variant(int8_t p_int) { _init_int(int64_t(p_int)); }
+	Variant(int16_t p_int) { _init_int(int64_t(p_int)); }
+	Variant(int32_t p_int) { _init_int(int64_t(p_int)); }
+	Variant(int64_t p_int) { _init_int(p_int); }
+	Variant(long long p_int) { _init_int(int64_t(p_int)); }
+	Variant(uint8_t p_int) { _init_int(int64_t(p_int)); }
+	Variant(uint16_t p_int) { _init_int(int64_t(p_int)); }
+	Variant(uint32_t p_int) { _init_int(int64_t(p_int)); }
+	Variant(uint64_t p_int) { _init_int(int64_t(p_int)); }
+	Variant(unsigned long long p_int) { _init_int(int64_t(p_int)); }
+	Variant(char32_t p_char) { _init_int(int64_t(uint32_t(p_char))); }
+	Variant(const ObjectID &p_id) { _init_int(int64_t(uint64_t(p_id))); }
+	Variant(float p_float) {
+		_zero_payload();
+		type = FLOAT;
+		_data._float = double(p_float);
+	}
+	Variant(double p_float) {
+		_zero_payload();
+		type = FLOAT;
+		_data._float = p_float;
+	}
+
+	Variant(const String &p_string);
+	Variant(const char *p_string);
+	Variant(const char32_t *p_string);
+	Variant(const StringName &p_string);
+	Variant(const NodePath &p_node_path);
+	Variant(const Vector2 &p_vector2);
+	Variant(const Vector2i &p_vector2i);
+	Variant(const Rect2 &p_rect2);
+	Variant(const Rect2i &p_rect2i);
+	Variant(const Vector3 &p_vector3);
+	Variant(const Vector3i &p_vector3i);
+	Variant(const Vector4 &p_vector4);
+	Variant(const Vector4i &p_vector4i);
+	Variant(const Plane &p_plane);
+	Variant(const Quaternion &p_quaternion);
+	Variant(const Color &p_color);
+	Variant(const Transform2D &p_transform);
+	Variant(const ::AABB &p_aabb);
+	Variant(const Basis &p_basis);
+	Variant(const Transform3D &p_transform);
+	Variant(const Projection &p_projection);
+	Variant(const ::RID &p_rid);
+	Variant(const Object *p_object);
+	Variant(const Callable &p_callable);
+	Variant(const Signal &p_signal);
+	Variant(const Dictionary &p_dictionary);
+	Variant(const Array &p_array);
+	Variant(std::initializer_list<Variant> p_init);
+	Variant(const Vector<Variant> &p_array);
+	Variant(const Vector<::RID> &p_array);
+	Variant(const Vector<Plane> &p_array);
+	Variant(const Vector<StringName> &p_array);
+	Variant(const Vector<Face3> &p_face_array);
+
+	Variant(const PackedByteArray &p_byte_array);
+	Variant(const PackedInt32Array &p_int32_array);
+	Variant(const PackedInt64Array &p_int64_array);
+	Variant(const PackedFloat32Array &p_float32_array);
+	Variant(const PackedFloat64Array &p_float64_array);
+	Variant(const PackedStringArray &p_string_array);
+	Variant(const PackedVector2Array &p_vector2_array);
+	Variant(const PackedVector3Array &p_vector3_array);
+	Variant(const PackedColorArray &p_color_array);
+	Variant(const PackedVector4Array &p_vector4_array);
+
+	Variant(const Variant &p_variant) {
+		if (!needs_deinit[p_variant.type]) {
+			type = p_variant.type;
+			_data = p_variant._data;
+		} else {
+			_zero_payload();
+			reference(p_variant);
+		}
+	}
+	Variant(Variant &&p_variant) {
+		type = p_variant.type;
+		_data = p_variant._data;
+		p_variant.type = NIL;
+	}
+
+	Variant &operator=(const Variant &p_variant) {
+		if (this == &p_variant) {
+			return *this;
+		}
+		if (!needs_deinit[type] && !needs_deinit[p_variant.type]) {
+			type = p_variant.type;
+			_data = p_variant._data;
+		} else {
+			_assign(p_variant);
+		}
+		return *this;
+	}
+	Variant &operator=(Variant &&p_variant) {
+		if (this == &p_variant) {
+			return *this;
+		}
+		if (needs_deinit[type]) {
+			_clear_internal();
+		}
+		type = p_variant.type;
+		_data = p_variant._data;
+		p_variant.type = NIL;
+		return *this;
+	}
+
+	QUARN_FORCE_INLINE ~Variant() {
+		if (needs_deinit[type]) {
+			_clear_internal();
+		}
+	}
+
+private:
+	QUARN_FORCE_INLINE void _init_int(int64_t p_int) {
+		_zero_payload();
+		type = INT;
+		_data._int = p_int;
+	}
+};
+
+static_assert(sizeof(Variant) == 24, "A Variant is a 32-bit tag and a 16-byte payload.");
+
+// Reports a failed call of a built-in method of a value (invalid argument,
+// invalid method or too many arguments; other errors report nothing).
+void _variant_call_error(const Variant &p_value, const String &p_method, Callable::CallError &p_error);
+
+// The hasher and comparators of hash containers keyed by Variant.
+struct VariantHasher {
+	static QUARN_FORCE_INLINE uint32_t hash(const Variant &p_variant) { return p_variant.hash(); }
+};
+
+struct VariantComparator {
+	static QUARN_FORCE_INLINE bool compare(const Variant &p_lhs, const Variant &p_rhs) { return p_lhs.hash_compare(p_rhs); }
+};
+
+struct StringLikeVariantComparator {
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs) { return Variant::string_like_equal(p_lhs, p_rhs); }
+};
+
+struct StringLikeVariantOrder {
+	bool operator()(const Variant &p_lhs, const Variant &p_rhs) const { return Variant::string_like_less(p_lhs, p_rhs); }
+};
