@@ -192,7 +192,13 @@ int decompress(const uint8_t *in, int64_t n, uint8_t *out, int64_t m) {
 			if (op + run > m || ip + run > n) {
 				return 0;
 			}
-			memcpy(out + op, in + ip, size_t(run));
+			if (op + 32 <= m && ip + 32 <= n) {
+				// A fixed-size copy is cheaper; the bytes past the run are
+				// inside both buffers and are overwritten later.
+				memcpy(out + op, in + ip, 32);
+			} else {
+				memcpy(out + op, in + ip, size_t(run));
+			}
 			op += run;
 			ip += run;
 		} else {
@@ -233,7 +239,18 @@ int decompress(const uint8_t *in, int64_t n, uint8_t *out, int64_t m) {
 			if (ref < 0 || op + len > m) {
 				return 0;
 			}
-			if (distance >= len) {
+			if (distance >= 8 && op + len + 8 <= m) {
+				// Eight bytes at a time: no step reads what it writes, and the
+				// bytes written past the match lie inside the output and are
+				// overwritten later.
+				for (int64_t i = 0; i < len; i += 8) {
+					uint64_t word;
+					memcpy(&word, out + ref + i, 8);
+					memcpy(out + op + i, &word, 8);
+				}
+			} else if (distance == 1) {
+				memset(out + op, out[ref], size_t(len));
+			} else if (distance >= len) {
 				memcpy(out + op, out + ref, size_t(len));
 			} else {
 				// Overlapping: the copy repeats the last distance bytes.
