@@ -232,6 +232,25 @@ TEST(Compression, SettingsReachTheCodecs) {
 	EXPECT_EQ(decompress(before, int64_t(in.size()), Compression::MODE_ZSTD), in);
 }
 
+TEST(Compression, LongDistanceMatchingReachesPastTheDefaultWindow) {
+	SettingsScope restore;
+	// 3 MiB of noise seen twice: beyond the default window of level 3.
+	std::mt19937 rng(12);
+	Bytes in(3 << 20);
+	for (uint8_t &b : in) {
+		b = uint8_t(rng());
+	}
+	in.insert(in.end(), in.begin(), in.end());
+
+	const Bytes plain = compress(in, Compression::MODE_ZSTD);
+	EXPECT_GT(plain.size(), in.size() * 9 / 10);
+	Compression::zstd_long_distance_matching = true;
+	Compression::zstd_window_log_size = 23;
+	const Bytes ldm = compress(in, Compression::MODE_ZSTD);
+	EXPECT_LT(ldm.size(), in.size() * 6 / 10);
+	EXPECT_EQ(decompress(ldm, int64_t(in.size()), Compression::MODE_ZSTD), in);
+}
+
 TEST(Compression, DynamicDecompression) {
 	const Bytes in = sample(40000, 4);
 	for (Compression::Mode mode : { Compression::MODE_DEFLATE, Compression::MODE_GZIP }) {
