@@ -23,6 +23,17 @@ namespace compression_local {
 
 constexpr int64_t MAX_INT_SIZE = 2147483647;
 
+const char *const FASTLZ_COMPRESS_LIMIT =
+		"Cannot compress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.";
+const char *const ZLIB_COMPRESS_LIMIT =
+		"Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.";
+const char *const FASTLZ_DECOMPRESS_LIMIT =
+		"Cannot decompress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.";
+const char *const ZLIB_DECOMPRESS_LIMIT =
+		"Cannot decompress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.";
+const char *const BROTLI_ENCODE_UNSUPPORTED =
+		"Only brotli decompression is supported.";
+
 // zlib's allocation hooks on the engine allocator.
 voidpf zlib_alloc(voidpf p_opaque, uInt p_items, uInt p_size) {
 	const uint64_t bytes = uint64_t(p_items) * uint64_t(p_size);
@@ -41,6 +52,13 @@ void use_engine_allocator(z_stream &r_strm) {
 
 int window_bits(Compression::Mode p_mode) {
 	return p_mode == Compression::MODE_DEFLATE ? 15 : 15 + 16;
+}
+
+// A deflate stream on the engine allocator: window bits 15 (zlib wrapper) or
+// 31 (gzip wrapper), memory level 8, the default strategy.
+bool begin_deflate(z_stream &r_strm, int p_level, Compression::Mode p_mode) {
+	use_engine_allocator(r_strm);
+	return deflateInit2(&r_strm, p_level, Z_DEFLATED, window_bits(p_mode), 8, Z_DEFAULT_STRATEGY) == Z_OK;
 }
 
 // The one Zstandard decoding context, and the settings it was made with.
@@ -63,10 +81,10 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 	ERR_FAIL_COND_V(p_src_size < 0, -1);
 	switch (uint32_t(p_mode)) {
 		case MODE_BROTLI: {
-			ERR_FAIL_V_MSG(-1, "Only brotli decompression is supported.");
+			ERR_FAIL_V_MSG(-1, compression_local::BROTLI_ENCODE_UNSUPPORTED);
 		} break;
 		case MODE_FASTLZ: {
-			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, "Cannot compress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
+			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, compression_local::FASTLZ_COMPRESS_LIMIT);
 			if (p_src_size < 16) {
 				// Short sources are padded with zeros to 16 bytes.
 				uint8_t src[16] = {};
@@ -79,11 +97,10 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 		} break;
 		case MODE_DEFLATE:
 		case MODE_GZIP: {
-			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
+			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, compression_local::ZLIB_COMPRESS_LIMIT);
 			const int level = p_mode == MODE_DEFLATE ? zlib_compression_level : gzip_compression_level;
 			z_stream strm = {};
-			compression_local::use_engine_allocator(strm);
-			if (deflateInit2(&strm, level, Z_DEFLATED, compression_local::window_bits(p_mode), 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+			if (!compression_local::begin_deflate(strm, level, p_mode)) {
 				return -1;
 			}
 			const uLong bound = deflateBound(&strm, uLong(p_src_size));
@@ -120,20 +137,19 @@ int64_t Compression::get_max_compressed_buffer_size(int64_t p_src_size, Mode p_m
 	ERR_FAIL_COND_V(p_src_size < 0, -1);
 	switch (uint32_t(p_mode)) {
 		case MODE_BROTLI: {
-			ERR_FAIL_V_MSG(-1, "Only brotli decompression is supported.");
+			ERR_FAIL_V_MSG(-1, compression_local::BROTLI_ENCODE_UNSUPPORTED);
 		} break;
 		case MODE_FASTLZ: {
-			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, "Cannot compress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
+			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, compression_local::FASTLZ_COMPRESS_LIMIT);
 			// Kept in 64 bits: near 2 GiB the bound no longer fits 32.
 			const int64_t bound = p_src_size + p_src_size * 6 / 100;
 			return bound < 66 ? 66 : bound;
 		} break;
 		case MODE_DEFLATE:
 		case MODE_GZIP: {
-			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
+			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, compression_local::ZLIB_COMPRESS_LIMIT);
 			z_stream strm = {};
-			compression_local::use_engine_allocator(strm);
-			if (deflateInit2(&strm, Z_DEFAULT_COMPRESSION, Z_DEFLATED, compression_local::window_bits(p_mode), 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+			if (!compression_local::begin_deflate(strm, Z_DEFAULT_COMPRESSION, p_mode)) {
 				return -1;
 			}
 			const uLong bound = deflateBound(&strm, uLong(p_src_size));
@@ -157,7 +173,7 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 			return int64_t(decoded);
 		} break;
 		case MODE_FASTLZ: {
-			ERR_FAIL_COND_V_MSG(p_dst_max_size > 2147483647, -1, "Cannot decompress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
+			ERR_FAIL_COND_V_MSG(p_dst_max_size > 2147483647, -1, compression_local::FASTLZ_DECOMPRESS_LIMIT);
 			// No valid stream is longer than its bound for 2 GiB of output.
 			const int src_size = int(p_src_size > compression_local::MAX_INT_SIZE ? compression_local::MAX_INT_SIZE : p_src_size);
 			if (p_dst_max_size >= 16) {
@@ -174,7 +190,7 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 		} break;
 		case MODE_DEFLATE:
 		case MODE_GZIP: {
-			ERR_FAIL_COND_V_MSG(p_dst_max_size > 2147483647, -1, "Cannot decompress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
+			ERR_FAIL_COND_V_MSG(p_dst_max_size > 2147483647, -1, compression_local::ZLIB_DECOMPRESS_LIMIT);
 			z_stream strm = {};
 			compression_local::use_engine_allocator(strm);
 			int err = inflateInit2(&strm, compression_local::window_bits(p_mode));
