@@ -276,10 +276,11 @@ int Compression::decompress_dynamic(Vector<uint8_t> *r_dst, int64_t p_max_dst_si
 			}
 		} while (res != BROTLI_DECODER_RESULT_SUCCESS);
 
-		if (uint64_t(r_dst->size()) > total_out) {
-			r_dst->resize(int64_t(total_out));
-		}
 		BrotliDecoderDestroyInstance(state);
+		if (uint64_t(r_dst->size()) > total_out && r_dst->resize(int64_t(total_out)) != OK) {
+			r_dst->resize(0);
+			return Z_MEM_ERROR;
+		}
 		return Z_OK;
 	}
 
@@ -336,9 +337,11 @@ int Compression::decompress_dynamic(Vector<uint8_t> *r_dst, int64_t p_max_dst_si
 		}
 	} while (err != Z_STREAM_END);
 
-	if (r_dst->size() > int64_t(strm.total_out)) {
-		r_dst->resize(int64_t(strm.total_out));
-	}
+	const int64_t total = int64_t(strm.total_out);
 	inflateEnd(&strm);
+	if (r_dst->size() > total && r_dst->resize(total) != OK) {
+		r_dst->resize(0);
+		return Z_MEM_ERROR;
+	}
 	return Z_OK;
 }

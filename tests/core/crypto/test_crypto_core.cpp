@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -41,10 +40,10 @@ const uint8_t *bytes(const std::string &p_s) {
 }
 
 std::string random_string(size_t p_size, unsigned p_seed) {
-	std::mt19937 rng(p_seed);
+	TestRandom rng(p_seed);
 	std::string s(p_size, '\0');
 	for (char &c : s) {
-		c = char(rng());
+		c = char(rng.bits());
 	}
 	return s;
 }

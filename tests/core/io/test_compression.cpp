@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -60,14 +59,14 @@ int decompress_dynamic(const Bytes &p_in, int64_t p_cap, Compression::Mode p_mod
 }
 
 Bytes sample(size_t p_size, unsigned p_seed = 1) {
-	std::mt19937 rng(p_seed);
+	TestRandom rng(p_seed);
 	const char *words[] = { "alpha ", "beta ", "gamma ", "delta ", "epsilon ", "\n", "zeta ", "eta " };
 	Bytes b;
 	while (b.size() < p_size) {
-		if (rng() % 16 == 0) {
-			b.push_back(uint8_t(rng()));
+		if (rng.below(16) == 0) {
+			b.push_back(uint8_t(rng.bits()));
 		} else {
-			const char *w = words[rng() % 8];
+			const char *w = words[rng.below(8)];
 			b.insert(b.end(), w, w + strlen(w));
 		}
 	}
@@ -235,10 +234,10 @@ TEST(Compression, SettingsReachTheCodecs) {
 TEST(Compression, LongDistanceMatchingReachesPastTheDefaultWindow) {
 	SettingsScope restore;
 	// 3 MiB of noise seen twice: beyond the default window of level 3.
-	std::mt19937 rng(12);
+	TestRandom rng(12);
 	Bytes in(3 << 20);
 	for (uint8_t &b : in) {
-		b = uint8_t(rng());
+		b = uint8_t(rng.bits());
 	}
 	in.insert(in.end(), in.begin(), in.end());
 
@@ -300,6 +299,27 @@ TEST(Compression, DynamicDecompression) {
 	EXPECT_EQ(decompress_dynamic(to_bytes("this is not a zlib stream"), -1, Compression::MODE_DEFLATE, &out), -3);
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports()[0].kind, REPORT_WARNING);
+}
+
+TEST(Compression, DynamicDecompressionSurvivesFailedAllocations) {
+	const Bytes in = sample(50000, 10);
+	const Bytes packed = compress(in, Compression::MODE_GZIP);
+	int failed = 0;
+	for (uint32_t nth = 1; nth < 100; nth++) {
+		ErrorCapture capture;
+		FailAllocation fail(nth);
+		Vector<uint8_t> out;
+		const int ret = Compression::decompress_dynamic(&out, -1, packed.data(), int64_t(packed.size()), Compression::MODE_GZIP);
+		if (!fail.happened()) {
+			EXPECT_EQ(ret, 0);
+			EXPECT_EQ(to_bytes(out), in);
+			break;
+		}
+		EXPECT_EQ(ret, -4) << nth;
+		EXPECT_TRUE(out.is_empty()) << nth;
+		failed++;
+	}
+	EXPECT_GE(failed, 4); // one growth step per 16384 bytes
 }
 
 // What the outside tools produce and accept.

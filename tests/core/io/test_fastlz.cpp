@@ -1,11 +1,12 @@
 #include "core/io/fastlz.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace test_fastlz {
@@ -38,10 +39,10 @@ int decode(const Bytes &p_in, int p_capacity, Bytes *r_out = nullptr) {
 	return size;
 }
 
-Bytes random_bytes(std::mt19937 &r_rng, size_t p_count, int p_alphabet) {
+Bytes random_bytes(TestRandom &r_rng, size_t p_count, int p_alphabet) {
 	Bytes b(p_count);
 	for (uint8_t &x : b) {
-		x = uint8_t(r_rng() % unsigned(p_alphabet));
+		x = uint8_t(r_rng.below(p_alphabet));
 	}
 	return b;
 }
@@ -49,7 +50,7 @@ Bytes random_bytes(std::mt19937 &r_rng, size_t p_count, int p_alphabet) {
 // Inputs that reach every kind of instruction: literals only, short and long
 // matches, runs, and (at level 2) matches farther back than 8191 bytes.
 std::vector<Bytes> corpus() {
-	std::mt19937 rng(7);
+	TestRandom rng(7);
 	std::vector<Bytes> list;
 	for (int n : { 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 31, 32, 33, 100 }) {
 		list.push_back(random_bytes(rng, size_t(n), 256));
@@ -61,7 +62,7 @@ std::vector<Bytes> corpus() {
 	Bytes text;
 	const char *words[] = { "the ", "quick ", "brown ", "fox ", "jumps ", "over ", "lazy ", "dog ", "\n" };
 	while (text.size() < 100000) {
-		const char *w = words[rng() % 9];
+		const char *w = words[rng.below(9)];
 		text.insert(text.end(), w, w + strlen(w));
 	}
 	list.push_back(text);
@@ -134,7 +135,7 @@ TEST(FastLZ, RoundTripsWithinTheBoundAtBothLevels) {
 }
 
 TEST(FastLZ, LevelTwoReachesFartherBack) {
-	std::mt19937 rng(3);
+	TestRandom rng(3);
 	Bytes in = random_bytes(rng, 40000, 256);
 	in.insert(in.end(), in.begin(), in.begin() + 2000);
 	const Bytes l1 = compress(in, 1);
@@ -164,7 +165,7 @@ TEST(FastLZ, MalformedStreamsAreRefused) {
 }
 
 TEST(FastLZ, TruncatedAndForgedStreamsStayInsideTheirBuffers) {
-	std::mt19937 rng(11);
+	TestRandom rng(11);
 	for (const Bytes &in : corpus()) {
 		if (in.size() > 5000) {
 			continue;
@@ -179,14 +180,14 @@ TEST(FastLZ, TruncatedAndForgedStreamsStayInsideTheirBuffers) {
 			// buffers (the sanitizer checks).
 			for (int i = 0; i < 50; i++) {
 				Bytes forged = out;
-				forged[rng() % forged.size()] ^= uint8_t(1 + rng() % 255);
+				forged[size_t(rng.below(int(forged.size())))] ^= uint8_t(rng.between(1, 255));
 				forged[0] &= 63;
 				decode(forged, int(in.size()));
 			}
 		}
 	}
 	for (int i = 0; i < 2000; i++) {
-		Bytes junk = random_bytes(rng, 1 + rng() % 64, 256);
+		Bytes junk = random_bytes(rng, size_t(rng.between(1, 64)), 256);
 		junk[0] &= 63;
 		EXPECT_LE(decode(junk, 128), 128);
 	}

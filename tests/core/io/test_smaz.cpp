@@ -1,11 +1,12 @@
 #include "core/io/smaz.h"
 #include "core/io/smaz_tables.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace test_smaz {
@@ -84,13 +85,13 @@ TEST(Smaz, EveryCodebookStringIsItsOwnCode) {
 }
 
 TEST(Smaz, RandomTextsRoundTrip) {
-	std::mt19937 rng(5);
+	TestRandom rng(5);
 	const std::string alphabet = "etaoinshrdlu ETAOIN.,;\r\n\"<>/=-0123456789";
 	for (int i = 0; i < 300; i++) {
 		std::string text;
-		const int length = int(rng() % 400);
+		const int length = rng.below(400);
 		for (int j = 0; j < length; j++) {
-			text += rng() % 20 == 0 ? char(rng() % 256) : alphabet[rng() % alphabet.size()];
+			text += rng.below(20) == 0 ? char(rng.below(256)) : alphabet[size_t(rng.below(int(alphabet.size())))];
 		}
 		const std::string packed = compress(text);
 		std::string back;
