@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace png_driver_common_local {
@@ -20,43 +21,57 @@ uint32_t read_be32(const uint8_t *p_ptr) {
 	return (uint32_t(p_ptr[0]) << 24) | (uint32_t(p_ptr[1]) << 16) | (uint32_t(p_ptr[2]) << 8) | uint32_t(p_ptr[3]);
 }
 
+// What the IHDR chunk says, read from the bytes directly.
+struct Header {
+	uint64_t width = 0;
+	uint64_t height = 0;
+	uint64_t bit_depth = 0;
+	uint64_t channels = 0;
+	bool interlaced = false;
+};
+
+// False when the bytes do not start with a readable IHDR chunk (libpng,
+// which has read them already, decides about such files).
+bool read_header(const uint8_t *p_source, size_t p_size, Header &r_header) {
+	static const uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+	if (p_size < 33 || memcmp(p_source, signature, 8) != 0 || memcmp(p_source + 12, "IHDR", 4) != 0) {
+		return false;
+	}
+	r_header.width = read_be32(p_source + 16);
+	r_header.height = read_be32(p_source + 20);
+	r_header.bit_depth = p_source[24];
+	switch (p_source[25]) {
+		case 0: // grey
+		case 3: // palette
+			r_header.channels = 1;
+			break;
+		case 2:
+			r_header.channels = 3;
+			break;
+		case 4:
+			r_header.channels = 2;
+			break;
+		case 6:
+			r_header.channels = 4;
+			break;
+		default:
+			return false;
+	}
+	r_header.interlaced = p_source[28] != 0;
+	return true;
+}
+
 // The most that deflate can expand: 258 bytes for each 2 bits of a match,
 // about 1032 to 1, plus room for the stream's framing.
 constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
 constexpr uint64_t DEFLATE_SLACK = 4096;
 
 // True when the compressed image data of the file can hold the rows its
-// header promises. Reads only inside p_source; a file whose chunks cannot be
-// walked is left to libpng, which has read it already.
-bool data_can_hold_rows(const uint8_t *p_source, size_t p_size) {
-	static const uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-	if (p_size < 33 || memcmp(p_source, signature, 8) != 0 || memcmp(p_source + 12, "IHDR", 4) != 0) {
-		return true;
-	}
-	const uint64_t width = read_be32(p_source + 16);
-	const uint64_t height = read_be32(p_source + 20);
-	const uint64_t bit_depth = p_source[24];
-	uint64_t channels;
-	switch (p_source[25]) {
-		case 0: // grey
-		case 3: // palette
-			channels = 1;
-			break;
-		case 2:
-			channels = 3;
-			break;
-		case 4:
-			channels = 2;
-			break;
-		case 6:
-			channels = 4;
-			break;
-		default:
-			return true;
-	}
+// header promises. Reads only inside p_source.
+bool data_can_hold_rows(const uint8_t *p_source, size_t p_size, const Header &p_header) {
 	// The fewest bytes the rows can take once inflated (interlaced files
 	// take a little more).
-	const uint64_t raw_bytes = height * ((width * channels * bit_depth + 7) / 8);
+	const uint64_t raw_bytes = p_header.height * ((p_header.width * p_header.channels * p_header.bit_depth + 7) / 8);
 
 	uint64_t compressed = 0;
 	size_t pos = 8;
@@ -74,6 +89,33 @@ bool data_can_hold_rows(const uint8_t *p_source, size_t p_size) {
 		pos += 12 + size_t(length);
 	}
 	return raw_bytes <= compressed * DEFLATE_MAX_RATIO + DEFLATE_SLACK;
+}
+
+// libpng's simplified reader garbles interlaced files of 16-bit samples
+// when it reduces them to 8 bits itself, while its 16-bit linear output of
+// them is right. Those files are read linear (alpha premultiplied) and
+// reduced here the way the reader reduces the others: alpha divided out and
+// the colour encoded with the reader's sRGB gamma (2.2), which gives the
+// bytes that the same pixels stored without interlacing decode to.
+uint8_t srgb_byte(double p_linear) {
+	const double v = std::pow(p_linear, 1.0 / 2.2);
+	const double b = std::round(v * 255.0);
+	return uint8_t(b > 0.0 ? (b < 255.0 ? b : 255.0) : 0.0);
+}
+
+void reduce_linear_16(const uint16_t *p_src, uint8_t *p_dst, uint64_t p_pixels, int p_channels, bool p_alpha) {
+	const int colours = p_alpha ? p_channels - 1 : p_channels;
+	for (uint64_t i = 0; i < p_pixels; i++) {
+		const uint16_t *px = p_src + i * p_channels;
+		uint8_t *out = p_dst + i * p_channels;
+		const double alpha = p_alpha ? px[colours] / 65535.0 : 1.0;
+		for (int c = 0; c < colours; c++) {
+			out[c] = alpha > 0.0 ? srgb_byte(std::min(1.0, px[c] / 65535.0 / alpha)) : 0;
+		}
+		if (p_alpha) {
+			out[colours] = uint8_t(std::round(alpha * 255.0));
+		}
+	}
 }
 
 } // namespace png_driver_common_local
@@ -122,22 +164,40 @@ Error PNGDriverCommon::png_to_image(const uint8_t *p_source, size_t p_size, bool
 		png_image_free(&png_img);
 		ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, "The PNG image is larger than an Image can be.");
 	}
-	if (!data_can_hold_rows(p_source, p_size)) {
+	Header header;
+	const bool has_header = read_header(p_source, p_size, header);
+	if (has_header && !data_can_hold_rows(p_source, p_size, header)) {
 		png_image_free(&png_img);
 		ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, "The PNG header promises more image data than the file holds.");
 	}
 
 	const uint64_t stride = PNG_IMAGE_ROW_STRIDE(png_img);
 	Vector<uint8_t> buffer;
-	const Error err = buffer.resize(int64_t(stride * height));
+	Error err = buffer.resize(int64_t(stride * height));
 	if (err != OK) {
 		png_image_free(&png_img);
 		return err;
 	}
 
-	success = png_image_finish_read(&png_img, nullptr, buffer.ptrw(), png_int_32(stride), nullptr);
-	ERR_FAIL_COND_V_MSG(check_error(png_img), ERR_FILE_CORRUPT, png_img.message);
-	ERR_FAIL_COND_V(!success, ERR_FILE_CORRUPT);
+	if (has_header && header.interlaced && header.bit_depth == 16) {
+		const int channels = int(PNG_IMAGE_PIXEL_CHANNELS(png_img.format));
+		const bool alpha = (png_img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+		png_img.format |= PNG_FORMAT_FLAG_LINEAR;
+		Vector<uint16_t> wide;
+		err = wide.resize(int64_t(stride * height));
+		if (err != OK) {
+			png_image_free(&png_img);
+			return err;
+		}
+		success = png_image_finish_read(&png_img, nullptr, wide.ptrw(), png_int_32(stride), nullptr);
+		ERR_FAIL_COND_V_MSG(check_error(png_img), ERR_FILE_CORRUPT, png_img.message);
+		ERR_FAIL_COND_V(!success, ERR_FILE_CORRUPT);
+		reduce_linear_16(wide.ptr(), buffer.ptrw(), width * height, channels, alpha);
+	} else {
+		success = png_image_finish_read(&png_img, nullptr, buffer.ptrw(), png_int_32(stride), nullptr);
+		ERR_FAIL_COND_V_MSG(check_error(png_img), ERR_FILE_CORRUPT, png_img.message);
+		ERR_FAIL_COND_V(!success, ERR_FILE_CORRUPT);
+	}
 
 	p_image->set_data(int(width), int(height), false, dest_format, buffer);
 	return OK;
