@@ -307,10 +307,8 @@ void Image::rotate_90(ClockDirection p_direction) {
 		// cycles through one temporary pixel, with a bit per position to
 		// know which have been placed.
 		const int64_t count = w * h;
-		Vector<uint64_t> done;
-		const Error err = done.resize((count + 63) / 64);
-		ERR_FAIL_COND(err != OK);
-		uint64_t *bits = done.ptrw();
+		uint64_t *bits = static_cast<uint64_t *>(memalloc_zeroed(size_t((count + 63) / 64) * sizeof(uint64_t)));
+		ERR_FAIL_NULL(bits);
 		auto source_of = [&](int64_t p_dst) -> int64_t {
 			const int64_t r = p_dst / h; // new row
 			const int64_t c = p_dst % h; // new column
@@ -334,6 +332,7 @@ void Image::rotate_90(ClockDirection p_direction) {
 				d = s;
 			}
 		}
+		memfree(bits);
 		std::swap(width, height);
 	}
 

@@ -383,10 +383,8 @@ Error Image::_generate_mipmap_roughness(int p_channel, const Image *p_normal_map
 	const int nw = nm.width;
 	const int nh = nm.height;
 	const int64_t table_size = int64_t(nw) * nh;
-	Vector<double> table;
-	const Error err = table.resize(table_size * 3);
-	ERR_FAIL_COND_V(err != OK, err);
-	double *sat = table.ptrw();
+	double *sat = static_cast<double *>(memalloc(size_t(table_size) * 3 * sizeof(double)));
+	ERR_FAIL_NULL_V(sat, ERR_OUT_OF_MEMORY);
 
 	const uint8_t *nm_ptr = nm.data.ptr();
 	for (int y = 0; y < nh; y++) {
@@ -495,6 +493,7 @@ Error Image::_generate_mipmap_roughness(int p_channel, const Image *p_normal_map
 			}
 		}
 	}
+	memfree(sat);
 	return OK;
 }
 

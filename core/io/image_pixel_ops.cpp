@@ -211,10 +211,9 @@ void Image::bump_map_to_normal_map(float p_scale) {
 	const uint8_t *rp = data.ptr();
 	ERR_FAIL_NULL(rp);
 
-	Vector<uint8_t> result_image;
-	const Error err = result_image.resize(int64_t(width) * height * 4);
-	ERR_FAIL_COND(err != OK);
-	uint8_t *write_ptr = result_image.ptrw();
+	Image result(width, height, false, FORMAT_RGBA8);
+	ERR_FAIL_COND(result.is_empty());
+	uint8_t *write_ptr = result.data.ptrw();
 	const float *read_ptr = reinterpret_cast<const float *>(rp);
 
 	for (int ty = 0; ty < height; ty++) {
@@ -240,8 +239,7 @@ void Image::bump_map_to_normal_map(float p_scale) {
 		}
 	}
 
-	format = FORMAT_RGBA8;
-	data = result_image;
+	_copy_internals(result);
 }
 
 void Image::normal_map_to_xy() {
