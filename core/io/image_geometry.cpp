@@ -249,8 +249,8 @@ void Image::crop_from_point(int p_x, int p_y, int p_width, int p_height) {
 		}
 	}
 
-	if (mipmaps) {
-		dst.generate_mipmaps();
+	if (mipmaps && dst.generate_mipmaps() != OK) {
+		return; // Out of memory, reported.
 	}
 	_copy_internals(dst);
 }
@@ -264,6 +264,17 @@ void Image::rotate_90(ClockDirection p_direction) {
 	ERR_FAIL_COND_MSG(width <= 0, vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", width));
 	ERR_FAIL_COND_MSG(height <= 0, vformat("The Image height specified (%d pixels) must be greater than 0 pixels.", height));
 
+	const int64_t w = width;
+	const int64_t h = height;
+	const bool clockwise = p_direction == CLOCKWISE;
+	// A bit per position, for the cycles of an oblong rotation; taken before
+	// anything changes.
+	uint64_t *bits = nullptr;
+	if (w != h) {
+		bits = static_cast<uint64_t *>(memalloc_zeroed(size_t((w * h + 63) / 64) * sizeof(uint64_t)));
+		ERR_FAIL_NULL(bits);
+	}
+
 	const bool used_mipmaps = mipmaps;
 	if (used_mipmaps) {
 		clear_mipmaps();
@@ -271,9 +282,6 @@ void Image::rotate_90(ClockDirection p_direction) {
 
 	const int ps = get_format_pixel_bytes(format);
 	uint8_t *px = data.ptrw();
-	const int64_t w = width;
-	const int64_t h = height;
-	const bool clockwise = p_direction == CLOCKWISE;
 
 	if (w == h) {
 		// Four positions at a time, through one temporary pixel.
@@ -307,8 +315,6 @@ void Image::rotate_90(ClockDirection p_direction) {
 		// cycles through one temporary pixel, with a bit per position to
 		// know which have been placed.
 		const int64_t count = w * h;
-		uint64_t *bits = static_cast<uint64_t *>(memalloc_zeroed(size_t((count + 63) / 64) * sizeof(uint64_t)));
-		ERR_FAIL_NULL(bits);
 		auto source_of = [&](int64_t p_dst) -> int64_t {
 			const int64_t r = p_dst / h; // new row
 			const int64_t c = p_dst % h; // new column

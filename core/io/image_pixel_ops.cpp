@@ -96,8 +96,8 @@ bool Image::_rgbe_to_srgb(Image &r_image) const {
 		}
 		new_image._set_color_at_ofs(dst, i, c);
 	}
-	if (mipmaps) {
-		new_image.generate_mipmaps();
+	if (mipmaps && new_image.generate_mipmaps() != OK) {
+		return false; // Out of memory, reported.
 	}
 	r_image._copy_internals(new_image);
 	return true;

@@ -68,7 +68,7 @@ QUARN_FORCE_INLINE typename Component<K>::Type from_sum(float p_sum) {
 }
 
 template <ComponentKind K, int CC>
-void resample_nearest(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, uint32_t p_src_height, uint32_t p_dst_width, uint32_t p_dst_height) {
+bool resample_nearest(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, uint32_t p_src_height, uint32_t p_dst_width, uint32_t p_dst_height) {
 	typedef typename Component<K>::Type T;
 	const T *src = reinterpret_cast<const T *>(p_src);
 	T *dst = reinterpret_cast<T *>(p_dst);
@@ -83,6 +83,7 @@ void resample_nearest(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width
 			}
 		}
 	}
+	return true;
 }
 
 // Source neighbours and fraction of a destination coordinate, in 8-bit fixed
@@ -104,7 +105,7 @@ QUARN_FORCE_INLINE BilinearTap bilinear_tap(uint32_t p_dst, uint32_t p_src_size,
 }
 
 template <ComponentKind K, int CC>
-void resample_bilinear(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, uint32_t p_src_height, uint32_t p_dst_width, uint32_t p_dst_height) {
+bool resample_bilinear(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, uint32_t p_src_height, uint32_t p_dst_width, uint32_t p_dst_height) {
 	typedef typename Component<K>::Type T;
 	const T *src = reinterpret_cast<const T *>(p_src);
 	T *dst = reinterpret_cast<T *>(p_dst);
@@ -149,6 +150,7 @@ void resample_bilinear(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_widt
 			}
 		}
 	}
+	return true;
 }
 
 // Cubic convolution with the parameter -0.5 (Catmull-Rom).
@@ -170,7 +172,7 @@ struct CubicTaps {
 };
 
 template <ComponentKind K, int CC>
-void resample_cubic(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, uint32_t p_src_height, uint32_t p_dst_width, uint32_t p_dst_height) {
+bool resample_cubic(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, uint32_t p_src_height, uint32_t p_dst_width, uint32_t p_dst_height) {
 	typedef typename Component<K>::Type T;
 	const T *src = reinterpret_cast<const T *>(p_src);
 	T *dst = reinterpret_cast<T *>(p_dst);
@@ -179,7 +181,7 @@ void resample_cubic(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, 
 
 	// The column taps are the same for every row.
 	CubicTaps *columns = static_cast<CubicTaps *>(memalloc(sizeof(CubicTaps) * p_dst_width));
-	ERR_FAIL_NULL(columns);
+	ERR_FAIL_NULL_V(columns, false);
 	for (uint32_t x = 0; x < p_dst_width; x++) {
 		const double ox = (x + 0.5) * xfac - 0.5;
 		// Truncated toward zero, not rounded down.
@@ -223,6 +225,7 @@ void resample_cubic(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, 
 		}
 	}
 	memfree(columns);
+	return true;
 }
 
 // The Lanczos window of radius 3, in single precision.
@@ -241,7 +244,7 @@ QUARN_FORCE_INLINE float lanczos_weight(float p_x) {
 }
 
 template <ComponentKind K, int CC>
-void resample_lanczos(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, uint32_t p_src_height, uint32_t p_dst_width, uint32_t p_dst_height) {
+bool resample_lanczos(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width, uint32_t p_src_height, uint32_t p_dst_width, uint32_t p_dst_height) {
 	typedef typename Component<K>::Type T;
 	const T *src = reinterpret_cast<const T *>(p_src);
 	T *dst = reinterpret_cast<T *>(p_dst);
@@ -254,11 +257,11 @@ void resample_lanczos(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width
 	const int32_t y_half = int32_t(3.0f * y_scale);
 
 	float *buffer = static_cast<float *>(memalloc(sizeof(float) * size_t(p_dst_width) * p_src_height * CC));
-	ERR_FAIL_NULL(buffer);
+	ERR_FAIL_NULL_V(buffer, false);
 	float *kernel = static_cast<float *>(memalloc(sizeof(float) * size_t(2 * std::max(x_half, y_half) + 1)));
 	if (kernel == nullptr) {
 		memfree(buffer);
-		ERR_FAIL_NULL(kernel);
+		ERR_FAIL_NULL_V(kernel, false);
 	}
 
 	// Horizontal pass into the buffer.
@@ -321,9 +324,11 @@ void resample_lanczos(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width
 
 	memfree(kernel);
 	memfree(buffer);
+	return true;
 }
 
-typedef void (*ResampleFunc)(const uint8_t *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t);
+// False when the kernel could not allocate its scratch space (reported).
+typedef bool (*ResampleFunc)(const uint8_t *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t);
 
 template <ComponentKind K>
 ResampleFunc pick_kernel(Image::Interpolation p_interpolation, int p_channels) {
@@ -426,17 +431,24 @@ void Image::resize(int p_width, int p_height, Interpolation p_interpolation) {
 		return;
 	}
 
+	// Every step works on new images; a step that runs out of memory (and
+	// reports) gives the image back as it came.
+	Image original;
+	original._copy_internals(*this);
 	const Format format_on_entry = format;
 	if (format == FORMAT_RGBA4444 || format == FORMAT_RGB565) {
 		convert(FORMAT_RGBA8);
 	} else if (format == FORMAT_RGBE9995) {
 		convert(FORMAT_RGBH);
 	}
+	if (is_format_compressed(format) || format == FORMAT_RGBA4444 || format == FORMAT_RGB565 || format == FORMAT_RGBE9995) {
+		_copy_internals(original);
+		return;
+	}
 
 	Image dst(p_width, p_height, false, format);
 	if (dst.is_empty()) {
-		// Allocation failed (reported); give the image back as it came.
-		convert(format_on_entry);
+		_copy_internals(original);
 		return;
 	}
 
@@ -457,7 +469,7 @@ void Image::resize(int p_width, int p_height, Interpolation p_interpolation) {
 			if (mip1 != mip2) {
 				dst2.initialize_data(p_width, p_height, false, format);
 				if (dst2.is_empty()) {
-					convert(format_on_entry);
+					_copy_internals(original);
 					return;
 				}
 			}
@@ -469,30 +481,37 @@ void Image::resize(int p_width, int p_height, Interpolation p_interpolation) {
 	const uint8_t *src = data.ptr();
 	uint8_t *dst_ptr = dst.data.ptrw();
 
+	bool done;
 	if (!mipmap_aware) {
-		kernel(src, dst_ptr, width, height, p_width, p_height);
+		done = kernel(src, dst_ptr, width, height, p_width, p_height);
 	} else {
 		int64_t ofs;
 		int level_w, level_h;
 		_get_mipmap_offset_and_size(mip1, ofs, level_w, level_h);
-		kernel(src + ofs, dst_ptr, level_w, level_h, p_width, p_height);
-		if (mip1 != mip2) {
+		done = kernel(src + ofs, dst_ptr, level_w, level_h, p_width, p_height);
+		if (done && mip1 != mip2) {
 			_get_mipmap_offset_and_size(mip2, ofs, level_w, level_h);
 			uint8_t *dst2_ptr = dst2.data.ptrw();
-			kernel(src + ofs, dst2_ptr, level_w, level_h, p_width, p_height);
+			done = kernel(src + ofs, dst2_ptr, level_w, level_h, p_width, p_height);
 			const uint32_t alpha = std::min(uint32_t(uint16_t(mip1_weight * 256.0f)), 256u);
 			blend_levels(format, dst_ptr, dst2_ptr, int64_t(p_width) * p_height * get_format_pixel_bytes(format), alpha);
 			dst._copy_internals(dst2);
 		}
 	}
-
-	if (used_mipmaps) {
-		dst.generate_mipmaps();
+	if (done && used_mipmaps) {
+		done = dst.generate_mipmaps() == OK;
+	}
+	if (!done) {
+		_copy_internals(original);
+		return;
 	}
 	_copy_internals(dst);
 
 	if (format != format_on_entry) {
 		convert(format_on_entry);
+		if (format != format_on_entry) {
+			_copy_internals(original);
+		}
 	}
 }
 

@@ -240,9 +240,12 @@ Error PNGDriverCommon::image_to_png(const Image *p_image, Vector<uint8_t> &p_buf
 			if (Image::format_has_alpha_channel(source_image.get_format()) || source_image.detect_alpha() != Image::ALPHA_NONE) {
 				source_image.convert(Image::FORMAT_RGBA8);
 				png_img.format = PNG_FORMAT_RGBA;
+				// A conversion that ran out of memory has reported.
+				ERR_FAIL_COND_V(source_image.get_format() != Image::FORMAT_RGBA8, ERR_OUT_OF_MEMORY);
 			} else {
 				source_image.convert(Image::FORMAT_RGB8);
 				png_img.format = PNG_FORMAT_RGB;
+				ERR_FAIL_COND_V(source_image.get_format() != Image::FORMAT_RGB8, ERR_OUT_OF_MEMORY);
 			}
 	}
 

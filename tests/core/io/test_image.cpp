@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace test_local_image {
 
@@ -22,8 +24,6 @@ std::string utf8(const String &p_string) {
 class ImageReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 
 	bool reported(const std::string &p_text) const {
 		for (const ErrorCapture::Report &r : capture.reports()) {
@@ -403,6 +403,80 @@ TEST_F(ImageReports, LoadingWithoutCodecs) {
 	Image decoded(junk, 4);
 	EXPECT_TRUE(decoded.is_empty());
 	EXPECT_TRUE(capture.empty());
+}
+
+/* Running out of memory */
+
+// An image with its own (unshared) copy of p_from's data.
+void unique_copy(const Image &p_from, Image &r_to) {
+	Vector<uint8_t> data = p_from.get_data();
+	data.ptrw();
+	r_to.initialize_data(p_from.get_width(), p_from.get_height(), p_from.has_mipmaps(), p_from.get_format(), data);
+}
+
+bool same(const Image &p_a, const Image &p_b) {
+	return p_a.get_format() == p_b.get_format() && p_a.get_width() == p_b.get_width() && p_a.get_height() == p_b.get_height() && p_a.has_mipmaps() == p_b.has_mipmaps() && p_a.get_data() == p_b.get_data();
+}
+
+// Each operation with its n-th allocation failing, for n = 1, 2, ... until
+// it runs through: the image is always either exactly as it was or the
+// finished result, never a half-made one.
+TEST_F(ImageReports, RunningOutOfMemoryLeavesTheImageWholeOrDone) {
+	Image rgba(12, 7, true, Image::FORMAT_RGBA8);
+	for (int64_t i = 0; i < rgba.get_data_size(); i++) {
+		rgba.ptrw()[i] = uint8_t(i * 37);
+	}
+	Image packed(12, 7, true, Image::FORMAT_RGBA4444);
+	for (int64_t i = 0; i < packed.get_data_size(); i++) {
+		packed.ptrw()[i] = uint8_t(i * 11);
+	}
+	Image flat(12, 7, false, Image::FORMAT_RGB8);
+	for (int64_t i = 0; i < flat.get_data_size(); i++) {
+		flat.ptrw()[i] = uint8_t(i * 5);
+	}
+	const struct {
+		const char *name;
+		const Image *source;
+		std::function<void(Image &)> run;
+	} operations[] = {
+		{ "convert", &rgba, [](Image &r_img) { r_img.convert(Image::FORMAT_RGBAF); } },
+		{ "convert direct", &rgba, [](Image &r_img) { r_img.convert(Image::FORMAT_LA8); } },
+		{ "resize nearest", &packed, [](Image &r_img) { r_img.resize(5, 9, Image::INTERPOLATE_NEAREST); } },
+		{ "resize bilinear", &rgba, [](Image &r_img) { r_img.resize(30, 3, Image::INTERPOLATE_BILINEAR); } },
+		{ "resize cubic", &packed, [](Image &r_img) { r_img.resize(20, 20, Image::INTERPOLATE_CUBIC); } },
+		{ "resize trilinear", &rgba, [](Image &r_img) { r_img.resize(4, 2, Image::INTERPOLATE_TRILINEAR); } },
+		{ "resize lanczos", &rgba, [](Image &r_img) { r_img.resize(7, 7, Image::INTERPOLATE_LANCZOS); } },
+		{ "crop", &rgba, [](Image &r_img) { r_img.crop_from_point(2, 1, 20, 3); } },
+		{ "mipmaps", &packed, [](Image &r_img) { r_img.clear_mipmaps(); r_img.generate_mipmaps(); } },
+		{ "rotate", &flat, [](Image &r_img) { r_img.rotate_90(CLOCKWISE); } },
+		{ "initialize", &rgba, [](Image &r_img) { r_img.initialize_data(9, 9, true, Image::FORMAT_RGBAH); } },
+	};
+	for (const auto &op : operations) {
+		Image expected;
+		unique_copy(*op.source, expected);
+		op.run(expected);
+		ASSERT_FALSE(same(expected, *op.source)) << op.name;
+		bool finished = false;
+		for (uint32_t n = 1; n < 200 && !finished; n++) {
+			Image img;
+			unique_copy(*op.source, img);
+			if (std::string(op.name) == "mipmaps") {
+				img.clear_mipmaps(); // shrinking happens before the countdown
+			}
+			{
+				FailAllocation fail(n);
+				op.run(img);
+				finished = !fail.happened();
+			}
+			Image before;
+			unique_copy(*op.source, before);
+			if (std::string(op.name) == "mipmaps") {
+				before.clear_mipmaps();
+			}
+			EXPECT_TRUE(same(img, before) || same(img, expected)) << op.name << " failing allocation " << n;
+		}
+		EXPECT_TRUE(finished) << op.name;
+	}
 }
 
 } // namespace test_local_image

@@ -21,8 +21,6 @@ namespace test_local_image_edit {
 class ImageEditReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
 std::vector<uint8_t> bytes_of(const Image &p_img) {

@@ -23,8 +23,6 @@ namespace test_local_image_pixels {
 class ImagePixelReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
 uint16_t word16(const Image &p_img, int64_t p_byte) {
@@ -39,7 +37,7 @@ uint32_t word32(const Image &p_img, int64_t p_byte) {
 	return v;
 }
 
-::testing::AssertionResult near(const Color &p_a, const Color &p_b, float p_tolerance) {
+::testing::AssertionResult near_color(const Color &p_a, const Color &p_b, float p_tolerance) {
 	for (int i = 0; i < 4; i++) {
 		if (!(std::fabs(p_a[i] - p_b[i]) <= p_tolerance)) {
 			return ::testing::AssertionFailure() << "(" << p_a.r << ", " << p_a.g << ", " << p_a.b << ", " << p_a.a << ") vs ("
@@ -219,7 +217,7 @@ TEST(ImagePixels, EveryFormatRoundTripsWithinItsPrecision) {
 			if (c.channels < 4) {
 				expected.a = 1.0f;
 			}
-			ASSERT_TRUE(near(img.get_pixel(x, y), expected, c.tolerance)) << Image::get_format_name(c.format).utf8().get_data();
+			ASSERT_TRUE(near_color(img.get_pixel(x, y), expected, c.tolerance)) << Image::get_format_name(c.format).utf8().get_data();
 		}
 	}
 }

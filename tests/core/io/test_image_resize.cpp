@@ -22,8 +22,6 @@ namespace test_local_image_resize {
 class ImageResizeReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
 Image make_bytes(int p_width, int p_height, Image::Format p_format, std::initializer_list<uint8_t> p_bytes) {

@@ -28,8 +28,6 @@ using namespace image_test_tools;
 class PNGReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
-	void SetUp() override { testing::internal::CaptureStderr(); }
-	void TearDown() override { testing::internal::GetCapturedStderr(); }
 };
 
 std::vector<uint8_t> bytes_of(const Image &p_img) {
@@ -406,6 +404,45 @@ TEST_F(PNGReports, HeadersThatPromiseTooMuch) {
 	EXPECT_EQ(decode(hand_made_png(4, 4, 3), img), ERR_FILE_CORRUPT);
 	EXPECT_FALSE(capture.empty());
 	EXPECT_EQ(img.get_width(), 1);
+}
+
+// Out of memory at any allocation: decoding gives an error and leaves the
+// target alone, encoding gives an error; nothing is read or written amiss.
+TEST_F(PNGReports, RunningOutOfMemory) {
+	Image img(9, 4, true, Image::FORMAT_RGBAH);
+	for (int y = 0; y < 4; y++) {
+		for (int x = 0; x < 9; x++) {
+			img.set_pixel(x, y, Color(x / 9.0f, y / 4.0f, 0.5f, (x + y) / 13.0f));
+		}
+	}
+	const std::vector<uint8_t> png = encode(img);
+	ASSERT_FALSE(png.empty());
+	bool encoded = false;
+	bool decoded = false;
+	for (uint32_t n = 1; n < 100 && !(encoded && decoded); n++) {
+		Vector<uint8_t> out;
+		Image target(1, 1, false, Image::FORMAT_L8);
+		Error encode_err, decode_err;
+		{
+			FailAllocation fail(n);
+			encode_err = PNGDriverCommon::image_to_png(&img, out);
+			encoded = !fail.happened();
+		}
+		{
+			FailAllocation fail(n);
+			decode_err = decode(png, target);
+			decoded = !fail.happened();
+		}
+		if (encode_err == OK) {
+			EXPECT_EQ(to_std(out), png) << n;
+		}
+		if (decode_err == OK) {
+			EXPECT_EQ(target.get_format(), Image::FORMAT_RGBA8);
+		} else {
+			EXPECT_EQ(target.get_width(), 1) << n;
+		}
+	}
+	EXPECT_TRUE(encoded && decoded);
 }
 
 // Every prefix and many random mutations of a few files: each one is
