@@ -75,6 +75,20 @@ QUARN_FORCE_INLINE void swap_pixel(uint8_t *p_a, uint8_t *p_b, int p_size) {
 	memcpy(p_b, tmp, p_size);
 }
 
+// Drops the chain, lets p_edit change the base level in place (given its
+// pixels and the bytes per pixel), and rebuilds the chain when there was one.
+template <typename F>
+void edit_base_level(Image &r_image, F p_edit) {
+	const bool used_mipmaps = r_image.has_mipmaps();
+	if (used_mipmaps) {
+		r_image.clear_mipmaps();
+	}
+	p_edit(r_image.ptrw(), Image::get_format_pixel_bytes(r_image.get_format()));
+	if (used_mipmaps) {
+		r_image.generate_mipmaps();
+	}
+}
+
 } // namespace image_geometry_local
 
 void Image::_blit_rect(const Image *p_src, const Rect2i &p_src_rect, const Vector2i &p_dest) {
@@ -275,76 +289,66 @@ void Image::rotate_90(ClockDirection p_direction) {
 		ERR_FAIL_NULL(bits);
 	}
 
-	const bool used_mipmaps = mipmaps;
-	if (used_mipmaps) {
-		clear_mipmaps();
-	}
-
-	const int ps = get_format_pixel_bytes(format);
-	uint8_t *px = data.ptrw();
-
-	if (w == h) {
-		// Four positions at a time, through one temporary pixel.
-		uint8_t tmp[16];
-		auto at = [&](int64_t p_x, int64_t p_y) { return px + (p_y * w + p_x) * ps; };
-		for (int64_t i = 0; i < w / 2; i++) {
-			for (int64_t j = 0; j < (w + 1) / 2; j++) {
-				// The ring (j, i) -> (w-1-i, j) -> (w-1-j, w-1-i) -> (i, w-1-j).
-				uint8_t *p0 = at(j, i);
-				uint8_t *p1 = at(w - 1 - i, j);
-				uint8_t *p2 = at(w - 1 - j, w - 1 - i);
-				uint8_t *p3 = at(i, w - 1 - j);
-				memcpy(tmp, p0, ps);
-				if (clockwise) {
-					// The new pixel at p0 is the old one at p3.
-					memcpy(p0, p3, ps);
-					memcpy(p3, p2, ps);
-					memcpy(p2, p1, ps);
-					memcpy(p1, tmp, ps);
-				} else {
-					memcpy(p0, p1, ps);
-					memcpy(p1, p2, ps);
-					memcpy(p2, p3, ps);
-					memcpy(p3, tmp, ps);
+	image_geometry_local::edit_base_level(*this, [&](uint8_t *px, int ps) {
+		if (w == h) {
+			// Four positions at a time, through one temporary pixel.
+			uint8_t tmp[16];
+			auto at = [&](int64_t p_x, int64_t p_y) { return px + (p_y * w + p_x) * ps; };
+			for (int64_t i = 0; i < w / 2; i++) {
+				for (int64_t j = 0; j < (w + 1) / 2; j++) {
+					// The ring (j, i) -> (w-1-i, j) -> (w-1-j, w-1-i) -> (i, w-1-j).
+					uint8_t *p0 = at(j, i);
+					uint8_t *p1 = at(w - 1 - i, j);
+					uint8_t *p2 = at(w - 1 - j, w - 1 - i);
+					uint8_t *p3 = at(i, w - 1 - j);
+					memcpy(tmp, p0, ps);
+					if (clockwise) {
+						// The new pixel at p0 is the old one at p3.
+						memcpy(p0, p3, ps);
+						memcpy(p3, p2, ps);
+						memcpy(p2, p1, ps);
+						memcpy(p1, tmp, ps);
+					} else {
+						memcpy(p0, p1, ps);
+						memcpy(p1, p2, ps);
+						memcpy(p2, p3, ps);
+						memcpy(p3, tmp, ps);
+					}
 				}
 			}
-		}
-	} else {
-		// The new image is h wide and w high. Destination index d takes the
-		// old pixel at source(d); the permutation is applied by following its
-		// cycles through one temporary pixel, with a bit per position to
-		// know which have been placed.
-		const int64_t count = w * h;
-		auto source_of = [&](int64_t p_dst) -> int64_t {
-			const int64_t r = p_dst / h; // new row
-			const int64_t c = p_dst % h; // new column
-			return clockwise ? (h - 1 - c) * w + r : c * w + (w - 1 - r);
-		};
-		uint8_t tmp[16];
-		for (int64_t start = 0; start < count; start++) {
-			if (bits[start >> 6] & (uint64_t(1) << (start & 63))) {
-				continue;
-			}
-			memcpy(tmp, px + start * ps, ps);
-			int64_t d = start;
-			while (true) {
-				bits[d >> 6] |= uint64_t(1) << (d & 63);
-				const int64_t s = source_of(d);
-				if (s == start) {
-					memcpy(px + d * ps, tmp, ps);
-					break;
+		} else {
+			// The new image is h wide and w high. Destination index d takes the
+			// old pixel at source(d); the permutation is applied by following its
+			// cycles through one temporary pixel, with a bit per position to
+			// know which have been placed.
+			const int64_t count = w * h;
+			auto source_of = [&](int64_t p_dst) -> int64_t {
+				const int64_t r = p_dst / h; // new row
+				const int64_t c = p_dst % h; // new column
+				return clockwise ? (h - 1 - c) * w + r : c * w + (w - 1 - r);
+			};
+			uint8_t tmp[16];
+			for (int64_t start = 0; start < count; start++) {
+				if (bits[start >> 6] & (uint64_t(1) << (start & 63))) {
+					continue;
 				}
-				memcpy(px + d * ps, px + s * ps, ps);
-				d = s;
+				memcpy(tmp, px + start * ps, ps);
+				int64_t d = start;
+				while (true) {
+					bits[d >> 6] |= uint64_t(1) << (d & 63);
+					const int64_t s = source_of(d);
+					if (s == start) {
+						memcpy(px + d * ps, tmp, ps);
+						break;
+					}
+					memcpy(px + d * ps, px + s * ps, ps);
+					d = s;
+				}
 			}
+			memfree(bits);
+			std::swap(width, height);
 		}
-		memfree(bits);
-		std::swap(width, height);
-	}
-
-	if (used_mipmaps) {
-		generate_mipmaps();
-	}
+	});
 }
 
 void Image::rotate_180() {
@@ -352,21 +356,12 @@ void Image::rotate_180() {
 	ERR_FAIL_COND_MSG(width <= 0, vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", width));
 	ERR_FAIL_COND_MSG(height <= 0, vformat("The Image height specified (%d pixels) must be greater than 0 pixels.", height));
 
-	const bool used_mipmaps = mipmaps;
-	if (used_mipmaps) {
-		clear_mipmaps();
-	}
-
-	const int ps = get_format_pixel_bytes(format);
-	uint8_t *px = data.ptrw();
 	const int64_t count = int64_t(width) * height;
-	for (int64_t k = 0; k < count / 2; k++) {
-		image_geometry_local::swap_pixel(px + k * ps, px + (count - 1 - k) * ps, ps);
-	}
-
-	if (used_mipmaps) {
-		generate_mipmaps();
-	}
+	image_geometry_local::edit_base_level(*this, [count](uint8_t *p_px, int p_ps) {
+		for (int64_t k = 0; k < count / 2; k++) {
+			image_geometry_local::swap_pixel(p_px + k * p_ps, p_px + (count - 1 - k) * p_ps, p_ps);
+		}
+	});
 }
 
 void Image::flip_x() {
@@ -374,24 +369,16 @@ void Image::flip_x() {
 	if (data.is_empty()) {
 		return;
 	}
-
-	const bool used_mipmaps = mipmaps;
-	if (used_mipmaps) {
-		clear_mipmaps();
-	}
-
-	const int ps = get_format_pixel_bytes(format);
-	uint8_t *px = data.ptrw();
-	for (int64_t y = 0; y < height; y++) {
-		uint8_t *row = px + y * width * ps;
-		for (int64_t x = 0; x < width / 2; x++) {
-			image_geometry_local::swap_pixel(row + x * ps, row + (width - 1 - x) * ps, ps);
+	const int64_t w = width;
+	const int64_t h = height;
+	image_geometry_local::edit_base_level(*this, [w, h](uint8_t *p_px, int p_ps) {
+		for (int64_t y = 0; y < h; y++) {
+			uint8_t *row = p_px + y * w * p_ps;
+			for (int64_t x = 0; x < w / 2; x++) {
+				image_geometry_local::swap_pixel(row + x * p_ps, row + (w - 1 - x) * p_ps, p_ps);
+			}
 		}
-	}
-
-	if (used_mipmaps) {
-		generate_mipmaps();
-	}
+	});
 }
 
 void Image::flip_y() {
@@ -399,23 +386,15 @@ void Image::flip_y() {
 	if (data.is_empty()) {
 		return;
 	}
-
-	const bool used_mipmaps = mipmaps;
-	if (used_mipmaps) {
-		clear_mipmaps();
-	}
-
-	const int ps = get_format_pixel_bytes(format);
-	uint8_t *px = data.ptrw();
-	for (int64_t y = 0; y < height / 2; y++) {
-		uint8_t *top = px + y * width * ps;
-		uint8_t *bottom = px + (height - 1 - y) * width * ps;
-		for (int64_t x = 0; x < width; x++) {
-			image_geometry_local::swap_pixel(top + x * ps, bottom + x * ps, ps);
+	const int64_t w = width;
+	const int64_t h = height;
+	image_geometry_local::edit_base_level(*this, [w, h](uint8_t *p_px, int p_ps) {
+		for (int64_t y = 0; y < h / 2; y++) {
+			uint8_t *top = p_px + y * w * p_ps;
+			uint8_t *bottom = p_px + (h - 1 - y) * w * p_ps;
+			for (int64_t x = 0; x < w; x++) {
+				image_geometry_local::swap_pixel(top + x * p_ps, bottom + x * p_ps, p_ps);
+			}
 		}
-	}
-
-	if (used_mipmaps) {
-		generate_mipmaps();
-	}
+	});
 }

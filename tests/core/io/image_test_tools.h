@@ -10,12 +10,37 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace image_test_tools {
+
+// An image holding the given bytes.
+inline Image make_bytes(int p_width, int p_height, Image::Format p_format, std::initializer_list<uint8_t> p_bytes) {
+	Vector<uint8_t> data;
+	for (uint8_t b : p_bytes) {
+		data.push_back(b);
+	}
+	return Image(p_width, p_height, false, p_format, data);
+}
+
+// The whole data array, mipmaps included.
+inline std::vector<uint8_t> bytes_of(const Image &p_img) {
+	return std::vector<uint8_t>(p_img.ptr(), p_img.ptr() + p_img.get_data_size());
+}
+
+// Seeded random bytes over the whole data array.
+inline void random_fill(Image &r_img, uint32_t p_seed) {
+	std::mt19937 rng(p_seed);
+	uint8_t *w = r_img.ptrw();
+	for (int64_t i = 0; i < r_img.get_data_size(); i++) {
+		w[i] = uint8_t(rng());
+	}
+}
 
 // Runs a shell command; its standard output (and error output) in r_output,
 // the exit status as the result (-1 when it could not run).

@@ -7,6 +7,7 @@
 #include "core/math/vector2i.h"
 
 #include "test_support.h"
+#include "tests/core/io/image_test_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,14 @@
 
 namespace test_local_image_edit {
 
+using image_test_tools::bytes_of;
+using image_test_tools::make_bytes;
+using image_test_tools::random_fill;
+
 class ImageEditReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
 };
-
-std::vector<uint8_t> bytes_of(const Image &p_img) {
-	return std::vector<uint8_t>(p_img.ptr(), p_img.ptr() + p_img.get_data_size());
-}
-
-void random_fill(Image &r_img, uint32_t p_seed) {
-	std::mt19937 rng(p_seed);
-	uint8_t *w = r_img.ptrw();
-	for (int64_t i = 0; i < r_img.get_data_size(); i++) {
-		w[i] = uint8_t(rng());
-	}
-}
 
 // An L8 image whose pixel (x, y) holds 1 + x + 10 * y.
 void number_pixels(Image &r_img) {

@@ -9,6 +9,7 @@
 #include "core/math/vector2i.h"
 
 #include "test_support.h"
+#include "tests/core/io/image_test_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,10 @@
 #include <string>
 
 namespace test_local_image_pixels {
+
+using image_test_tools::bytes_of;
+using image_test_tools::make_bytes;
+using image_test_tools::random_fill;
 
 class ImagePixelReports : public ::testing::Test {
 protected:
@@ -45,14 +50,6 @@ uint32_t word32(const Image &p_img, int64_t p_byte) {
 		}
 	}
 	return ::testing::AssertionSuccess();
-}
-
-Image make_bytes(int p_width, int p_height, Image::Format p_format, std::initializer_list<uint8_t> p_bytes) {
-	Vector<uint8_t> data;
-	for (uint8_t b : p_bytes) {
-		data.push_back(b);
-	}
-	return Image(p_width, p_height, false, p_format, data);
 }
 
 TEST(ImagePixels, DesignedEncodings) {

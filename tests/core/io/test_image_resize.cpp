@@ -19,35 +19,19 @@
 
 namespace test_local_image_resize {
 
+using image_test_tools::bytes_of;
+using image_test_tools::make_bytes;
+using image_test_tools::random_fill;
+
 class ImageResizeReports : public ::testing::Test {
 protected:
 	ErrorCapture capture;
 };
 
-Image make_bytes(int p_width, int p_height, Image::Format p_format, std::initializer_list<uint8_t> p_bytes) {
-	Vector<uint8_t> data;
-	for (uint8_t b : p_bytes) {
-		data.push_back(b);
-	}
-	return Image(p_width, p_height, false, p_format, data);
-}
-
-std::vector<uint8_t> bytes_of(const Image &p_img) {
-	return std::vector<uint8_t>(p_img.ptr(), p_img.ptr() + p_img.get_data_size());
-}
-
 std::vector<uint8_t> level_bytes(const Image &p_img, int p_level) {
 	int64_t ofs, len;
 	p_img.get_mipmap_offset_and_length(p_level, ofs, len);
 	return std::vector<uint8_t>(p_img.ptr() + ofs, p_img.ptr() + ofs + len);
-}
-
-void random_fill(Image &r_img, uint32_t p_seed) {
-	std::mt19937 rng(p_seed);
-	uint8_t *w = r_img.ptrw();
-	for (int64_t i = 0; i < r_img.get_data_size(); i++) {
-		w[i] = uint8_t(rng());
-	}
 }
 
 /* Mipmaps */

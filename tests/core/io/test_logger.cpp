@@ -3,6 +3,8 @@
 #include "core/base/memory.h"
 #include "core/string/print_string.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

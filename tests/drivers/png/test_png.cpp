@@ -30,18 +30,6 @@ protected:
 	ErrorCapture capture;
 };
 
-std::vector<uint8_t> bytes_of(const Image &p_img) {
-	return std::vector<uint8_t>(p_img.ptr(), p_img.ptr() + p_img.get_data_size());
-}
-
-void random_fill(Image &r_img, uint32_t p_seed) {
-	std::mt19937 rng(p_seed);
-	uint8_t *w = r_img.ptrw();
-	for (int64_t i = 0; i < r_img.get_data_size(); i++) {
-		w[i] = uint8_t(rng());
-	}
-}
-
 Error decode(const std::vector<uint8_t> &p_png, Image &r_image, bool p_force_linear = false) {
 	return PNGDriverCommon::png_to_image(p_png.data(), p_png.size(), p_force_linear, &r_image);
 }
