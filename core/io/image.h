@@ -128,7 +128,7 @@ public:
 		COMPRESS_SOURCE_GENERIC,
 		COMPRESS_SOURCE_SRGB,
 		COMPRESS_SOURCE_NORMAL,
-		COMPRESS_SOURCE_MAX,
+		COMPRESS_SOURCE_MAX, // the bound of the checks; not for scripts
 	};
 
 	enum ASTCFormat {
