@@ -1,11 +1,14 @@
 #pragma once
 
-// Outside judges for the image tests: Pillow through the system Python,
-// ImageMagick's convert and pngcheck, run on files in a temporary directory.
-// Each finder answers null (or false) when its tool is missing, and the tests
-// that need it skip themselves.
+// Outside judges for the image tests: Pillow through the system Python and
+// ImageMagick's convert (pngcheck is found with tool_available), run on files
+// in a temporary directory, and small helpers for making test images. Each
+// finder answers null when its tool is missing, and the tests that need it
+// skip themselves.
 
 #include "core/io/image.h"
+
+#include "tool_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,31 +45,11 @@ inline void random_fill(Image &r_img, uint32_t p_seed) {
 	}
 }
 
-// Runs a shell command; its standard output (and error output) in r_output,
-// the exit status as the result (-1 when it could not run).
-inline int run(const std::string &p_command, std::string *r_output = nullptr) {
-	FILE *pipe = popen((p_command + " 2>&1").c_str(), "r");
-	if (!pipe) {
-		return -1;
-	}
-	std::string out;
-	char buffer[4096];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-		out.append(buffer, got);
-	}
-	const int status = pclose(pipe);
-	if (r_output) {
-		*r_output = out;
-	}
-	return status;
-}
-
 // The system Python when it has Pillow, else null.
 inline const char *pillow_python() {
 	static const char *found = []() -> const char * {
 		for (const char *candidate : { "/usr/bin/python3", "python3" }) {
-			if (run(std::string(candidate) + " -c \"import PIL.Image\"") == 0) {
+			if (run_tool(std::string(candidate) + " -c \"import PIL.Image\"", "", nullptr)) {
 				return candidate;
 			}
 		}
@@ -79,16 +62,11 @@ inline const char *pillow_python() {
 inline const char *imagemagick_convert() {
 	static const char *found = []() -> const char * {
 		std::string out;
-		if (run("/usr/bin/convert -version", &out) == 0 && out.find("ImageMagick") != std::string::npos) {
+		if (run_tool("/usr/bin/convert -version", "", &out) && out.find("ImageMagick") != std::string::npos) {
 			return "/usr/bin/convert";
 		}
 		return nullptr;
 	}();
-	return found;
-}
-
-inline bool has_pngcheck() {
-	static const bool found = run("command -v pngcheck") == 0;
 	return found;
 }
 
@@ -103,7 +81,7 @@ public:
 	}
 	~TempDir() {
 		if (!dir.empty()) {
-			run("rm -rf '" + dir + "'");
+			run_tool("rm -rf '" + dir + "'", "", nullptr);
 		}
 	}
 	TempDir(const TempDir &) = delete;
@@ -149,7 +127,7 @@ inline std::string run_pillow(const TempDir &p_dir, const std::string &p_program
 	const std::string script = p_dir.path("script.py");
 	write_file(script, p_program);
 	std::string out;
-	r_ok = run(std::string(pillow_python()) + " " + script, &out) == 0;
+	r_ok = run_tool(std::string(pillow_python()) + " " + script, "", &out);
 	return out;
 }
 

@@ -103,8 +103,7 @@ TEST(PNG, DecodesFilesOfEveryColourType) {
 		const std::string file = dir.path(std::string(c.name) + ".png");
 		const std::string command = std::string(convert) + " " + c.arguments + "'" + file + "'";
 		std::string out;
-		ASSERT_EQ(run(command, &out), 0) << command << "\n"
-										 << out;
+		ASSERT_TRUE(run_tool(command, "", &out)) << command;
 	}
 
 	std::ostringstream program;
@@ -163,8 +162,8 @@ TEST(PNG, InterlacedSixteenBitFiles) {
 		const std::string interlaced = dir.path(std::string(c.name) + "_i.png");
 		const std::string plain = dir.path(std::string(c.name) + ".png");
 		std::string out;
-		ASSERT_EQ(run(std::string(convert) + " -size 9x6 plasma:fractal -depth 16 " + c.draw + " -strip " + c.type + " -interlace PNG '" + interlaced + "'", &out), 0) << out;
-		ASSERT_EQ(run(std::string(convert) + " '" + interlaced + "' -depth 16 " + c.type + " -interlace none '" + plain + "'", &out), 0) << out;
+		ASSERT_TRUE(run_tool(std::string(convert) + " -size 9x6 plasma:fractal -depth 16 " + c.draw + " -strip " + c.type + " -interlace PNG '" + interlaced + "'", "", &out)) << c.name;
+		ASSERT_TRUE(run_tool(std::string(convert) + " '" + interlaced + "' -depth 16 " + c.type + " -interlace none '" + plain + "'", "", &out)) << c.name;
 		Image a, b;
 		ASSERT_EQ(decode(read_file(interlaced), a), OK) << c.name;
 		ASSERT_EQ(decode(read_file(plain), b), OK) << c.name;
@@ -184,7 +183,7 @@ TEST(PNG, SixteenBitFilesWithoutColourSpaceAreSrgbUnlessLinearIsAsked) {
 	}
 	TempDir dir;
 	const std::string file = dir.path("g16.png");
-	ASSERT_EQ(run(std::string(convert) + " -size 2x1 xc:'gray(50%)' -depth 16 -strip -define png:color-type=0 '" + file + "'"), 0);
+	ASSERT_TRUE(run_tool(std::string(convert) + " -size 2x1 xc:'gray(50%)' -depth 16 -strip -define png:color-type=0 '" + file + "'", "", nullptr));
 	const std::vector<uint8_t> png = read_file(file);
 	Image srgb, linear;
 	ASSERT_EQ(decode(png, srgb), OK);
@@ -251,10 +250,10 @@ TEST_F(PNGReports, WrittenFilesPassPngcheckAndReadBackInPillow) {
 	}
 	EXPECT_TRUE(capture.empty());
 
-	if (has_pngcheck()) {
+	if (tool_available("pngcheck")) {
 		for (const Case &c : cases) {
 			std::string out;
-			EXPECT_EQ(run("pngcheck '" + dir.path(std::string(c.name) + ".png") + "'", &out), 0) << out;
+			EXPECT_TRUE(run_tool("pngcheck '" + dir.path(std::string(c.name) + ".png") + "'", "", &out)) << out;
 		}
 	}
 	if (pillow_python() == nullptr) {
@@ -454,7 +453,7 @@ TEST_F(PNGReports, DamagedFilesAreRefusedOrLoadCleanly) {
 		int n = 0;
 		for (const char *arguments : made) {
 			const std::string file = dir.path("made" + std::to_string(n++) + ".png");
-			if (run(std::string(convert) + " " + arguments + "'" + file + "'") == 0) {
+			if (run_tool(std::string(convert) + " " + arguments + "'" + file + "'", "", nullptr)) {
 				files.push_back(read_file(file));
 			}
 		}
