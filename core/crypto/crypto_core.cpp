@@ -3,7 +3,6 @@
 #include "core/base/memory.h"
 #include "core/os/os.h"
 #include "core/string/ustring.h"
-#include "core/string/vformat.h"
 
 #include <mbedtls/aes.h>
 #include <mbedtls/base64.h>
@@ -66,14 +65,14 @@ CryptoCore::RandomSource::~RandomSource() {
 Error CryptoCore::RandomSource::init() {
 	ERR_FAIL_NULL_V(ctx, ERR_UNCONFIGURED);
 	const int ret = mbedtls_ctr_drbg_seed(static_cast<mbedtls_ctr_drbg_context *>(ctx), &mbedtls_entropy_func, entropy, nullptr, 0);
-	ERR_FAIL_COND_V_MSG(ret, FAILED, vformat(" failed\n  ! mbedtls_ctr_drbg_seed returned an error %d.", ret));
+	ERR_FAIL_COND_V_MSG(ret, FAILED, " failed\n  ! mbedtls_ctr_drbg_seed returned an error " + itos(ret) + ".");
 	return OK;
 }
 
 Error CryptoCore::RandomSource::get_random_bytes(uint8_t *r_buffer, size_t p_bytes) {
 	ERR_FAIL_NULL_V(ctx, ERR_UNCONFIGURED);
 	const int ret = mbedtls_ctr_drbg_random(ctx, r_buffer, p_bytes);
-	ERR_FAIL_COND_V_MSG(ret, FAILED, vformat(" failed\n  ! mbedtls_ctr_drbg_seed returned an error %d.", ret));
+	ERR_FAIL_COND_V_MSG(ret, FAILED, " failed\n  ! mbedtls_ctr_drbg_seed returned an error " + itos(ret) + ".");
 	return OK;
 }
 

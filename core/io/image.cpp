@@ -7,7 +7,7 @@
 #include "core/math/rect2i.h"
 #include "core/math/vector2i.h"
 #include "core/string/ustring.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 namespace image_local {
 

@@ -6,7 +6,7 @@
 #include "core/io/image_internal.h"
 
 #include "core/math/color.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 #include <array>
 #include <utility>

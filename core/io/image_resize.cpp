@@ -7,7 +7,7 @@
 
 #include "core/math/half_float.h"
 #include "core/math/math_funcs.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "core/math/delaunay_2d.h"
 
-Delaunay2D::Triangle Delaunay2D::create_triangle(const Vector<Vector2> &p_points, int p_a, int p_b, int p_c) {
+Delaunay2D::Triangle Delaunay2D::create_triangle(const PackedVector2Array &p_points, int p_a, int p_b, int p_c) {
 	const Vector2 *p = p_points.ptr();
 	const Vector2 &a = p[p_a];
 	Vector2 u(p[p_b].x - a.x, p[p_b].y - a.y);
@@ -20,14 +20,14 @@ Delaunay2D::Triangle Delaunay2D::create_triangle(const Vector<Vector2> &p_points
 	return t;
 }
 
-Vector<Delaunay2D::Triangle> Delaunay2D::triangulate(const Vector<Vector2> &p_points) {
+Vector<Delaunay2D::Triangle> Delaunay2D::triangulate(const PackedVector2Array &p_points) {
 	Vector<Triangle> triangles;
 	int n = int(p_points.size());
 	if (n <= 2) {
 		return triangles;
 	}
 
-	Vector<Vector2> points = p_points;
+	PackedVector2Array points = p_points;
 	const Vector2 *in = p_points.ptr();
 	Vector2 lo = in[0];
 	Vector2 hi = in[0];

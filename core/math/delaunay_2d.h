@@ -33,9 +33,9 @@ public:
 
 	// The triangle p_a, p_b, p_c of p_points with its circumcircle. Collinear
 	// corners give an infinite or NaN circle, which contains no point.
-	static Triangle create_triangle(const Vector<Vector2> &p_points, int p_a, int p_b, int p_c);
+	static Triangle create_triangle(const PackedVector2Array &p_points, int p_a, int p_b, int p_c);
 
 	// Triangles whose indices refer to p_points; empty for fewer than three
 	// points.
-	static Vector<Triangle> triangulate(const Vector<Vector2> &p_points);
+	static Vector<Triangle> triangulate(const PackedVector2Array &p_points);
 };

@@ -231,7 +231,7 @@ bool Delaunay3D::simplex_is_flat(const Vector3 *p_points, const Simplex &p_simpl
 	return false;
 }
 
-Vector<Delaunay3D::OutputSimplex> Delaunay3D::tetrahedralize(const Vector<Vector3> &p_points) {
+Vector<Delaunay3D::OutputSimplex> Delaunay3D::tetrahedralize(const PackedVector3Array &p_points) {
 	using namespace delaunay_3d_local;
 
 	Vector<OutputSimplex> result;

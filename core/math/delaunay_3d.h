@@ -78,5 +78,5 @@ public:
 	// Tetrahedra of the cloud, as indices into p_points. Of coinciding points
 	// (after snapping) only the last index is used; fewer than four points or
 	// a flat cloud give an empty result.
-	static Vector<OutputSimplex> tetrahedralize(const Vector<Vector3> &p_points);
+	static Vector<OutputSimplex> tetrahedralize(const PackedVector3Array &p_points);
 };

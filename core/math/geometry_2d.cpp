@@ -224,7 +224,7 @@ bool Geometry2D::segment_intersects_rect(const Vector2 &p_from, const Vector2 &p
 
 // Polygon queries and constructions.
 
-bool Geometry2D::is_polygon_clockwise(const Vector<Vector2> &p_polygon) {
+bool Geometry2D::is_polygon_clockwise(const PackedVector2Array &p_polygon) {
 	int c = p_polygon.size();
 	if (c < 3) {
 		return false;
@@ -239,7 +239,7 @@ bool Geometry2D::is_polygon_clockwise(const Vector<Vector2> &p_polygon) {
 	return sum > 0.0f;
 }
 
-bool Geometry2D::is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon) {
+bool Geometry2D::is_point_in_polygon(const Vector2 &p_point, const PackedVector2Array &p_polygon) {
 	int c = p_polygon.size();
 	if (c < 3) {
 		return false;
@@ -270,7 +270,7 @@ bool Geometry2D::is_point_in_polygon(const Vector2 &p_point, const Vector<Vector
 	return (intersections & 1);
 }
 
-Vector<Point2> Geometry2D::convex_hull(Vector<Point2> p_points) {
+PackedVector2Array Geometry2D::convex_hull(PackedVector2Array p_points) {
 	using geometry_2d_local::turn;
 
 	int n = p_points.size();
@@ -278,7 +278,7 @@ Vector<Point2> Geometry2D::convex_hull(Vector<Point2> p_points) {
 		return p_points;
 	}
 	int k = 0;
-	Vector<Point2> hull;
+	PackedVector2Array hull;
 	hull.resize(2 * n);
 	Point2 *h = hull.ptrw();
 
@@ -337,17 +337,17 @@ Vector<Vector2i> Geometry2D::bresenham_line(const Vector2i &p_from, const Vector
 	return points;
 }
 
-Vector<int> Geometry2D::triangulate_polygon(const Vector<Vector2> &p_polygon) {
-	Vector<int> triangles;
+PackedInt32Array Geometry2D::triangulate_polygon(const PackedVector2Array &p_polygon) {
+	PackedInt32Array triangles;
 	if (!Triangulate::triangulate(p_polygon, triangles)) {
-		return Vector<int>(); // Fail.
+		return PackedInt32Array(); // Fail.
 	}
 	return triangles;
 }
 
-Vector<int> Geometry2D::triangulate_delaunay(const Vector<Vector2> &p_points) {
+PackedInt32Array Geometry2D::triangulate_delaunay(const PackedVector2Array &p_points) {
 	Vector<Delaunay2D::Triangle> tr = Delaunay2D::triangulate(p_points);
-	Vector<int> triangles;
+	PackedInt32Array triangles;
 	if (tr.is_empty()) {
 		return triangles;
 	}
@@ -361,17 +361,17 @@ Vector<int> Geometry2D::triangulate_delaunay(const Vector<Vector2> &p_points) {
 	return triangles;
 }
 
-Vector<Vector<Vector2>> Geometry2D::decompose_polygon_in_convex(const Vector<Point2> &p_polygon) {
-	Vector<Vector<Vector2>> polygons;
+Vector<PackedVector2Array> Geometry2D::decompose_polygon_in_convex(const PackedVector2Array &p_polygon) {
+	Vector<PackedVector2Array> polygons;
 	polygons.push_back(p_polygon);
-	return decompose_many_polygons_in_convex(polygons, Vector<Vector<Point2>>());
+	return decompose_many_polygons_in_convex(polygons, Vector<PackedVector2Array>());
 }
 
-Vector<Vector<Vector2>> Geometry2D::decompose_many_polygons_in_convex(const Vector<Vector<Point2>> &p_polygons, const Vector<Vector<Point2>> &p_holes) {
-	Vector<Vector<Vector2>> decomp;
+Vector<PackedVector2Array> Geometry2D::decompose_many_polygons_in_convex(const Vector<PackedVector2Array> &p_polygons, const Vector<PackedVector2Array> &p_holes) {
+	Vector<PackedVector2Array> decomp;
 	PartitionPolygonList in_poly, out_poly;
 
-	auto add = [&in_poly](const Vector<Point2> &p_points, int p_orientation, bool p_hole) {
+	auto add = [&in_poly](const PackedVector2Array &p_points, int p_orientation, bool p_hole) {
 		PartitionPolygon inp;
 		inp.Allocate(p_points.size());
 		for (int j = 0; j < p_points.size(); j++) {

@@ -68,59 +68,59 @@ public:
 	// Polygon queries and constructions.
 
 	// Clockwise on screen (y down); false for fewer than three vertices.
-	static bool is_polygon_clockwise(const Vector<Vector2> &p_polygon);
+	static bool is_polygon_clockwise(const PackedVector2Array &p_polygon);
 	// Even-odd rule; points on an edge or a vertex are inside.
-	static bool is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon);
+	static bool is_point_in_polygon(const Vector2 &p_point, const PackedVector2Array &p_polygon);
 	// The hull counter-clockwise with y up, starting at the smallest point by
 	// x, then y, and repeating it at the end; collinear points are dropped.
-	static Vector<Point2> convex_hull(Vector<Point2> p_points);
+	static PackedVector2Array convex_hull(PackedVector2Array p_points);
 	// The cells of the line from p_from to p_to, both included.
 	static Vector<Vector2i> bresenham_line(const Vector2i &p_from, const Vector2i &p_to);
 	// Three vertex indices per triangle; empty when ear clipping fails.
-	static Vector<int> triangulate_polygon(const Vector<Vector2> &p_polygon);
+	static PackedInt32Array triangulate_polygon(const PackedVector2Array &p_polygon);
 	// Three point indices per Delaunay triangle.
-	static Vector<int> triangulate_delaunay(const Vector<Vector2> &p_points);
-	static Vector<Vector<Vector2>> decompose_polygon_in_convex(const Vector<Point2> &p_polygon);
+	static PackedInt32Array triangulate_delaunay(const PackedVector2Array &p_points);
+	static Vector<PackedVector2Array> decompose_polygon_in_convex(const PackedVector2Array &p_polygon);
 	// Convex pieces of the polygons with the holes cut out; empty (with an
 	// error report) when the partition fails.
-	static Vector<Vector<Vector2>> decompose_many_polygons_in_convex(const Vector<Vector<Point2>> &p_polygons, const Vector<Vector<Point2>> &p_holes);
+	static Vector<PackedVector2Array> decompose_many_polygons_in_convex(const Vector<PackedVector2Array> &p_polygons, const Vector<PackedVector2Array> &p_holes);
 
 	// Polygon booleans and offsetting. Coordinates are worked on as fixed
 	// point with five decimals; results come back one polygon per path, in
 	// the clipper's order, with redundant collinear vertices removed.
 	// Coordinates too large for that fixed point give an empty result.
 
-	static Vector<Vector<Point2>> merge_polygons(const Vector<Point2> &p_polygon_a, const Vector<Point2> &p_polygon_b) {
+	static Vector<PackedVector2Array> merge_polygons(const PackedVector2Array &p_polygon_a, const PackedVector2Array &p_polygon_b) {
 		return _polygon_boolean_operation(OPERATION_UNION, p_polygon_a, p_polygon_b);
 	}
 	// A minus B; a hole comes back as its own path (even-odd).
-	static Vector<Vector<Point2>> clip_polygons(const Vector<Point2> &p_polygon_a, const Vector<Point2> &p_polygon_b) {
+	static Vector<PackedVector2Array> clip_polygons(const PackedVector2Array &p_polygon_a, const PackedVector2Array &p_polygon_b) {
 		return _polygon_boolean_operation(OPERATION_DIFFERENCE, p_polygon_a, p_polygon_b);
 	}
-	static Vector<Vector<Point2>> intersect_polygons(const Vector<Point2> &p_polygon_a, const Vector<Point2> &p_polygon_b) {
+	static Vector<PackedVector2Array> intersect_polygons(const PackedVector2Array &p_polygon_a, const PackedVector2Array &p_polygon_b) {
 		return _polygon_boolean_operation(OPERATION_INTERSECTION, p_polygon_a, p_polygon_b);
 	}
-	static Vector<Vector<Point2>> exclude_polygons(const Vector<Point2> &p_polygon_a, const Vector<Point2> &p_polygon_b) {
+	static Vector<PackedVector2Array> exclude_polygons(const PackedVector2Array &p_polygon_a, const PackedVector2Array &p_polygon_b) {
 		return _polygon_boolean_operation(OPERATION_XOR, p_polygon_a, p_polygon_b);
 	}
 	// The pieces of the polyline outside the polygon.
-	static Vector<Vector<Point2>> clip_polyline_with_polygon(const Vector<Vector2> &p_polyline, const Vector<Vector2> &p_polygon) {
+	static Vector<PackedVector2Array> clip_polyline_with_polygon(const PackedVector2Array &p_polyline, const PackedVector2Array &p_polygon) {
 		return _polygon_boolean_operation(OPERATION_DIFFERENCE, p_polyline, p_polygon, true);
 	}
 	// The pieces of the polyline inside the polygon.
-	static Vector<Vector<Point2>> intersect_polyline_with_polygon(const Vector<Vector2> &p_polyline, const Vector<Vector2> &p_polygon) {
+	static Vector<PackedVector2Array> intersect_polyline_with_polygon(const PackedVector2Array &p_polyline, const PackedVector2Array &p_polygon) {
 		return _polygon_boolean_operation(OPERATION_INTERSECTION, p_polyline, p_polygon, true);
 	}
 
 	// Grows the polygon by a positive delta, shrinks it by a negative one
 	// (which may leave nothing); a zero delta gives the polygon back as it is.
-	static Vector<Vector<Point2>> offset_polygon(const Vector<Vector2> &p_polygon, real_t p_delta, PolyJoinType p_join_type) {
+	static Vector<PackedVector2Array> offset_polygon(const PackedVector2Array &p_polygon, real_t p_delta, PolyJoinType p_join_type) {
 		return _offset_polypath(p_polygon, p_delta, p_join_type, END_POLYGON);
 	}
 	// The outline around the polyline at distance |delta|, its ends shaped by
 	// the end type (END_JOINED closes the polyline into a ring); END_POLYGON
 	// is refused.
-	static Vector<Vector<Point2>> offset_polyline(const Vector<Vector2> &p_polygon, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type) {
+	static Vector<PackedVector2Array> offset_polyline(const PackedVector2Array &p_polygon, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type) {
 		ERR_FAIL_COND_V_MSG(p_end_type == END_POLYGON, Vector<Vector<Point2>>(), "Attempt to offset a polyline like a polygon (use offset_polygon instead).");
 		return _offset_polypath(p_polygon, p_delta, p_join_type, p_end_type);
 	}
@@ -128,7 +128,7 @@ public:
 	// Union of all the polygons (non-zero rule), split into outlines
 	// (non-negative area, counter-clockwise with y up) and holes. Both
 	// outputs are cleared first.
-	static void merge_many_polygons(const Vector<Vector<Point2>> &p_polygons, Vector<Vector<Point2>> &r_out_polygons, Vector<Vector<Point2>> &r_out_holes);
+	static void merge_many_polygons(const Vector<PackedVector2Array> &p_polygons, Vector<PackedVector2Array> &r_out_polygons, Vector<PackedVector2Array> &r_out_holes);
 
 	// Rectangle packing.
 
@@ -149,6 +149,6 @@ public:
 	static Vector<Vector3i> pack_rects_skyline(const Vector<Vector2i> &p_sizes, const Vector2i &p_size);
 
 private:
-	static Vector<Vector<Point2>> _polygon_boolean_operation(PolyBooleanOperation p_op, const Vector<Point2> &p_polypath_a, const Vector<Point2> &p_polypath_b, bool p_is_a_open = false);
-	static Vector<Vector<Point2>> _offset_polypath(const Vector<Point2> &p_polypath, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type);
+	static Vector<PackedVector2Array> _polygon_boolean_operation(PolyBooleanOperation p_op, const PackedVector2Array &p_polypath_a, const PackedVector2Array &p_polypath_b, bool p_is_a_open = false);
+	static Vector<PackedVector2Array> _offset_polypath(const PackedVector2Array &p_polypath, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type);
 };

@@ -49,7 +49,7 @@ public:
 
 	// False when a coordinate is not finite or too large for the clipper.
 	// r_max_abs receives the largest fixed-point magnitude seen.
-	bool to_path(const Vector<Point2> &p_points, ClipperLib::Path &r_path, double &r_max_abs) const {
+	bool to_path(const PackedVector2Array &p_points, ClipperLib::Path &r_path, double &r_max_abs) const {
 		r_path.clear();
 		r_path.reserve(size_t(p_points.size()));
 		const Point2 *p = p_points.ptr();
@@ -66,7 +66,7 @@ public:
 		return true;
 	}
 
-	bool to_path(const Vector<Point2> &p_points, ClipperLib::Path &r_path) const {
+	bool to_path(const PackedVector2Array &p_points, ClipperLib::Path &r_path) const {
 		double max_abs = 0;
 		return to_path(p_points, r_path, max_abs);
 	}
@@ -75,8 +75,8 @@ public:
 		return PointD { double(p_point.X) * inv_scale, double(p_point.Y) * inv_scale };
 	}
 
-	Vector<Point2> to_polygon(const ClipperLib::Path &p_path) const {
-		Vector<Point2> polygon;
+	PackedVector2Array to_polygon(const ClipperLib::Path &p_path) const {
+		PackedVector2Array polygon;
 		polygon.resize(int64_t(p_path.size()));
 		Point2 *w = polygon.ptrw();
 		for (size_t i = 0; i < p_path.size(); i++) {
@@ -86,10 +86,10 @@ public:
 		return polygon;
 	}
 
-	Vector<Vector<Point2>> to_polygons(const ClipperLib::Paths &p_paths) const {
-		Vector<Vector<Point2>> polygons;
+	Vector<PackedVector2Array> to_polygons(const ClipperLib::Paths &p_paths) const {
+		Vector<PackedVector2Array> polygons;
 		polygons.resize(int64_t(p_paths.size()));
-		Vector<Point2> *w = polygons.ptrw();
+		PackedVector2Array *w = polygons.ptrw();
 		for (size_t i = 0; i < p_paths.size(); i++) {
 			w[i] = to_polygon(p_paths[i]);
 		}
@@ -246,14 +246,14 @@ double signed_area(const LocalVector<PointD> &p_path) {
 
 } // namespace geometry_2d_clip_local
 
-Vector<Vector<Point2>> Geometry2D::_polygon_boolean_operation(PolyBooleanOperation p_op, const Vector<Point2> &p_polypath_a, const Vector<Point2> &p_polypath_b, bool p_is_a_open) {
+Vector<PackedVector2Array> Geometry2D::_polygon_boolean_operation(PolyBooleanOperation p_op, const PackedVector2Array &p_polypath_a, const PackedVector2Array &p_polypath_b, bool p_is_a_open) {
 	using namespace geometry_2d_clip_local;
 
 	const FixedPointPaths fixed(CLIP_PRECISION);
 	ClipperLib::Path path_a;
 	ClipperLib::Path path_b;
 	if (!fixed.to_path(p_polypath_a, path_a) || !fixed.to_path(p_polypath_b, path_b)) {
-		return Vector<Vector<Point2>>();
+		return Vector<PackedVector2Array>();
 	}
 
 	ClipperLib::Paths paths;
@@ -273,23 +273,23 @@ Vector<Vector<Point2>> Geometry2D::_polygon_boolean_operation(PolyBooleanOperati
 			ClipperLib::OpenPathsFromPolyTree(tree, paths);
 		}
 	} catch (const std::exception &) {
-		return Vector<Vector<Point2>>();
+		return Vector<PackedVector2Array>();
 	}
 	return fixed.to_polygons(paths);
 }
 
-Vector<Vector<Point2>> Geometry2D::_offset_polypath(const Vector<Point2> &p_polypath, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type) {
+Vector<PackedVector2Array> Geometry2D::_offset_polypath(const PackedVector2Array &p_polypath, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type) {
 	using namespace geometry_2d_clip_local;
 
 	const FixedPointPaths fixed(CLIP_PRECISION);
 	ClipperLib::Path path;
 	double max_abs = 0;
 	if (!fixed.to_path(p_polypath, path, max_abs)) {
-		return Vector<Vector<Point2>>();
+		return Vector<PackedVector2Array>();
 	}
 	// No offset gives the path back as it is.
 	if (p_delta == 0) {
-		Vector<Vector<Point2>> same;
+		Vector<PackedVector2Array> same;
 		same.push_back(p_polypath);
 		return same;
 	}
@@ -302,7 +302,7 @@ Vector<Vector<Point2>> Geometry2D::_offset_polypath(const Vector<Point2> &p_poly
 	// A corner may reach out to the miter limit times the delta: keep the
 	// result inside the clipper's range too.
 	if (!(max_abs + OFFSET_MITER_LIMIT * std::fabs(delta) + 1.0 <= MAX_FIXED_COORD)) {
-		return Vector<Vector<Point2>>();
+		return Vector<PackedVector2Array>();
 	}
 
 	ClipperLib::Paths paths;
@@ -311,12 +311,12 @@ Vector<Vector<Point2>> Geometry2D::_offset_polypath(const Vector<Point2> &p_poly
 		offset.AddPath(path, to_join_type(p_join_type), end_type);
 		offset.Execute(paths, delta);
 	} catch (const std::exception &) {
-		return Vector<Vector<Point2>>();
+		return Vector<PackedVector2Array>();
 	}
 	return fixed.to_polygons(paths);
 }
 
-void Geometry2D::merge_many_polygons(const Vector<Vector<Point2>> &p_polygons, Vector<Vector<Point2>> &r_out_polygons, Vector<Vector<Point2>> &r_out_holes) {
+void Geometry2D::merge_many_polygons(const Vector<PackedVector2Array> &p_polygons, Vector<PackedVector2Array> &r_out_polygons, Vector<PackedVector2Array> &r_out_holes) {
 	using namespace geometry_2d_clip_local;
 
 	r_out_polygons.resize(0);
@@ -348,7 +348,7 @@ void Geometry2D::merge_many_polygons(const Vector<Vector<Point2>> &p_polygons, V
 		}
 		LocalVector<PointD> simplified = simplify_closed_path(path_d, MERGE_SIMPLIFY_EPSILON);
 
-		Vector<Point2> polygon;
+		PackedVector2Array polygon;
 		polygon.resize(simplified.size());
 		Point2 *w = polygon.ptrw();
 		for (uint32_t i = 0; i < simplified.size(); i++) {

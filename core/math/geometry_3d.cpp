@@ -100,7 +100,7 @@ void Geometry3D::get_closest_points_between_segments(const Vector3 &p_p0, const 
 	r_qt = p_q0 * (1 - t) + p_q1 * t;
 }
 
-Vector<Vector3> Geometry3D::clip_polygon(const Vector<Vector3> &p_polygon, const Plane &p_plane) {
+PackedVector3Array Geometry3D::clip_polygon(const PackedVector3Array &p_polygon, const Plane &p_plane) {
 	enum LocationCache {
 		LOC_INSIDE = 1,
 		LOC_BOUNDARY = 0,
@@ -134,7 +134,7 @@ Vector<Vector3> Geometry3D::clip_polygon(const Vector<Vector3> &p_polygon, const
 	if (outside_count == 0) {
 		return p_polygon; // No changes.
 	} else if (inside_count == 0) {
-		return Vector<Vector3>(); // Completely outside.
+		return PackedVector3Array(); // Completely outside.
 	}
 
 	// The crossing of the edge from p_x towards p_y with the plane.
@@ -145,7 +145,7 @@ Vector<Vector3> Geometry3D::clip_polygon(const Vector<Vector3> &p_polygon, const
 		return p_x + rel * dist;
 	};
 
-	Vector<Vector3> clipped;
+	PackedVector3Array clipped;
 	int previous = count - 1;
 	for (int index = 0; index < count; index++) {
 		const int loc = location[index];
@@ -244,8 +244,8 @@ Vector<Plane> Geometry3D::build_capsule_planes(real_t p_radius, real_t p_height,
 	return planes;
 }
 
-Vector<Vector3> Geometry3D::compute_convex_mesh_points(const Plane *p_planes, int p_plane_count) {
-	Vector<Vector3> points;
+PackedVector3Array Geometry3D::compute_convex_mesh_points(const Plane *p_planes, int p_plane_count) {
+	PackedVector3Array points;
 
 	// Every corner is the meeting point of three planes that no other plane
 	// excludes.
@@ -432,9 +432,9 @@ void Geometry3D::PolyhedronData::optimize_vertices() {
 	vertices = std::move(compact);
 }
 
-Vector<int32_t> Geometry3D::tetrahedralize_delaunay(const Vector<Vector3> &p_points) {
+PackedInt32Array Geometry3D::tetrahedralize_delaunay(const PackedVector3Array &p_points) {
 	const Vector<Delaunay3D::OutputSimplex> simplices = Delaunay3D::tetrahedralize(p_points);
-	Vector<int32_t> result;
+	PackedInt32Array result;
 	result.resize(simplices.size() * 4);
 	int32_t *out = result.ptrw();
 	for (int i = 0; i < simplices.size(); i++) {

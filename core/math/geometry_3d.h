@@ -6,7 +6,7 @@
 // plane set into its corners or a convex polyhedron. Every function is pure
 // and safe on any thread.
 //
-// Point arrays are Vector<Vector3>; index arrays Vector<int32_t>.
+// Point arrays are PackedVector3Array; index arrays PackedInt32Array.
 
 #include "core/error/error_macros.h"
 #include "core/math/math_defs.h"
@@ -285,7 +285,7 @@ public:
 
 	// The part of the polygon on the plane's negative side. Vertices within
 	// 0.00001 of the plane count as on it and are kept.
-	static Vector<Vector3> clip_polygon(const Vector<Vector3> &p_polygon, const Plane &p_plane);
+	static PackedVector3Array clip_polygon(const PackedVector3Array &p_polygon, const Plane &p_plane);
 
 	// The six faces of the box of half extents p_extents centred on the
 	// origin, normals outwards: +x, -x, +y, -y, +z, -z.
@@ -309,7 +309,7 @@ public:
 
 	// The corners where three planes meet and no other plane excludes the
 	// point. A corner shared by more than three planes appears more than once.
-	static Vector<Vector3> compute_convex_mesh_points(const Plane *p_planes, int p_plane_count);
+	static PackedVector3Array compute_convex_mesh_points(const Plane *p_planes, int p_plane_count);
 
 	// A convex polyhedron: faces with their corner loops, edges and vertices.
 	struct PolyhedronData {
@@ -342,7 +342,7 @@ public:
 	static PolyhedronData build_convex_mesh(const Vector<Plane> &p_planes);
 
 	// Four point indices per tetrahedron of the Delaunay tetrahedralization.
-	static Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
+	static PackedInt32Array tetrahedralize_delaunay(const PackedVector3Array &p_points);
 
 	// A closed, blocky hull around a triangle soup: the faces are plotted into
 	// a grid of at most 20 cells per axis (cells at least one unit wide), the

@@ -16,7 +16,7 @@ constexpr int ORIENTATION_NONE = 0;
 constexpr int ORIENTATION_CCW = 1;
 
 class PartitionPolygon {
-	Vector<Vector2> points;
+	PackedVector2Array points;
 	int num_points = 0;
 	bool hole = false;
 
@@ -32,7 +32,7 @@ public:
 
 	Vector2 &operator[](int p_index) { return points[p_index]; }
 	const Vector2 &operator[](int p_index) const { return points[p_index]; }
-	const Vector<Vector2> &GetPoints() const { return points; }
+	const PackedVector2Array &GetPoints() const { return points; }
 
 	// ORIENTATION_CCW for positive signed area, ORIENTATION_CW for negative,
 	// ORIENTATION_NONE for exactly zero.

@@ -69,7 +69,7 @@ int RandomPCG::random(int p_from, int p_to) {
 	return int(uint32_t(low) + r);
 }
 
-int64_t RandomPCG::rand_weighted(const Vector<float> &p_weights) {
+int64_t RandomPCG::rand_weighted(const PackedFloat32Array &p_weights) {
 	ERR_FAIL_COND_V_MSG(p_weights.is_empty(), -1, "Weights array is empty.");
 	const int64_t weights_size = p_weights.size();
 	const float *weights = p_weights.ptr();

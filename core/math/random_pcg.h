@@ -80,5 +80,5 @@ public:
 
 	// An index chosen with probability proportional to its weight; -1 for an
 	// empty array, a negative weight (both reported) or all weights 0.
-	int64_t rand_weighted(const Vector<float> &p_weights);
+	int64_t rand_weighted(const PackedFloat32Array &p_weights);
 };

@@ -152,14 +152,14 @@ namespace transform_3d_local {
 // p_map applied to every point of p_array. A failed allocation leaves the
 // result empty rather than short.
 template <typename Map>
-Vector<Vector3> map_points(const Vector<Vector3> &p_array, Map p_map) {
-	Vector<Vector3> array;
+PackedVector3Array map_points(const PackedVector3Array &p_array, Map p_map) {
+	PackedVector3Array array;
 	array.resize(p_array.size());
 
-	const Vector<Vector3>::Size n = array.size();
+	const PackedVector3Array::Size n = array.size();
 	const Vector3 *r = p_array.ptr();
 	Vector3 *w = array.ptrw();
-	for (Vector<Vector3>::Size i = 0; i < n; i++) {
+	for (PackedVector3Array::Size i = 0; i < n; i++) {
 		w[i] = p_map(r[i]);
 	}
 	return array;
@@ -167,11 +167,11 @@ Vector<Vector3> map_points(const Vector<Vector3> &p_array, Map p_map) {
 
 } // namespace transform_3d_local
 
-Vector<Vector3> Transform3D::xform(const Vector<Vector3> &p_array) const {
+PackedVector3Array Transform3D::xform(const PackedVector3Array &p_array) const {
 	return transform_3d_local::map_points(p_array, [this](const Vector3 &p_point) { return xform(p_point); });
 }
 
-Vector<Vector3> Transform3D::xform_inv(const Vector<Vector3> &p_array) const {
+PackedVector3Array Transform3D::xform_inv(const PackedVector3Array &p_array) const {
 	return transform_3d_local::map_points(p_array, [this](const Vector3 &p_point) { return xform_inv(p_point); });
 }
 

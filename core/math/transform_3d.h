@@ -94,8 +94,8 @@ struct [[nodiscard]] Transform3D {
 	QUARN_FORCE_INLINE AABB xform_inv(const AABB &p_aabb) const;
 
 	// A new array, element by element.
-	Vector<Vector3> xform(const Vector<Vector3> &p_array) const;
-	Vector<Vector3> xform_inv(const Vector<Vector3> &p_array) const;
+	PackedVector3Array xform(const PackedVector3Array &p_array) const;
+	PackedVector3Array xform_inv(const PackedVector3Array &p_array) const;
 
 	// Composition: (a * b) applies b first.
 	void operator*=(const Transform3D &p_transform);

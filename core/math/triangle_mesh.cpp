@@ -119,7 +119,7 @@ int TriangleMesh::_create_bvh(BVH *p_bvh, BVH **p_bb, int p_from, int p_size, in
 	return index;
 }
 
-void TriangleMesh::create(const Vector<Vector3> &p_faces, const Vector<int32_t> &p_surface_indices) {
+void TriangleMesh::create(const PackedVector3Array &p_faces, const PackedInt32Array &p_surface_indices) {
 	valid = false;
 
 	ERR_FAIL_COND(p_surface_indices.size() && p_surface_indices.size() != p_faces.size());
@@ -217,7 +217,7 @@ Vector<Face3> TriangleMesh::get_faces() const {
 	return faces3;
 }
 
-void TriangleMesh::get_indices(Vector<int32_t> *r_triangles_indices) const {
+void TriangleMesh::get_indices(PackedInt32Array *r_triangles_indices) const {
 	if (!valid) {
 		return;
 	}

@@ -45,7 +45,7 @@ private:
 	};
 
 	Vector<Face> faces;
-	Vector<Vector3> vertices;
+	PackedVector3Array vertices;
 	Vector<BVH> bvh;
 	int32_t max_depth = 0;
 	bool valid = false;
@@ -69,14 +69,14 @@ public:
 	// the same multiples of 0.0001 share a vertex. p_surface_indices, when
 	// not empty, holds one entry per corner; a face takes the entry of its
 	// first corner. Bad input is reported and leaves the mesh invalid.
-	void create(const Vector<Vector3> &p_faces, const Vector<int32_t> &p_surface_indices = Vector<int32_t>());
+	void create(const PackedVector3Array &p_faces, const PackedInt32Array &p_surface_indices = PackedInt32Array());
 
 	bool is_valid() const { return valid; }
 
 	// One triangle per face, from the welded vertices.
 	Vector<Face3> get_faces() const;
 	// Three vertex indices per face; left untouched when not valid.
-	void get_indices(Vector<int32_t> *r_triangles_indices) const;
+	void get_indices(PackedInt32Array *r_triangles_indices) const;
 
 	// The hit nearest p_begin, with the hit triangle's normal turned to face
 	// against the segment.

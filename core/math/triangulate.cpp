@@ -2,7 +2,7 @@
 
 #include "core/math/math_defs.h"
 
-real_t Triangulate::get_area(const Vector<Vector2> &p_contour) {
+real_t Triangulate::get_area(const PackedVector2Array &p_contour) {
 	int n = int(p_contour.size());
 	const Vector2 *c = p_contour.ptr();
 	real_t area = 0;
@@ -22,7 +22,7 @@ bool Triangulate::is_inside_triangle(real_t p_ax, real_t p_ay, real_t p_bx, real
 	return cross_a >= 0 && cross_b >= 0 && cross_c >= 0;
 }
 
-bool Triangulate::can_clip_ear(const Vector<Vector2> &p_contour, int p_u, int p_v, int p_w, int p_n, const Vector<int> &p_indices, bool p_relaxed) {
+bool Triangulate::can_clip_ear(const PackedVector2Array &p_contour, int p_u, int p_v, int p_w, int p_n, const PackedInt32Array &p_indices, bool p_relaxed) {
 	const Vector2 *c = p_contour.ptr();
 	const int *V = p_indices.ptr();
 	const Vector2 &a = c[V[p_u]];
@@ -50,14 +50,14 @@ bool Triangulate::can_clip_ear(const Vector<Vector2> &p_contour, int p_u, int p_
 	return true;
 }
 
-bool Triangulate::triangulate(const Vector<Vector2> &p_contour, Vector<int> &r_result) {
+bool Triangulate::triangulate(const PackedVector2Array &p_contour, PackedInt32Array &r_result) {
 	int n = int(p_contour.size());
 	if (n < 3) {
 		return false;
 	}
 
 	// Walk the polygon so that its signed area is positive.
-	Vector<int> indices;
+	PackedInt32Array indices;
 	indices.resize(n);
 	int *V = indices.ptrw();
 	if (get_area(p_contour) > 0) {

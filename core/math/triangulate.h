@@ -12,7 +12,7 @@ class Triangulate {
 public:
 	// Signed area (positive for counter-clockwise with y up); 0 for an empty
 	// contour.
-	static real_t get_area(const Vector<Vector2> &p_contour);
+	static real_t get_area(const PackedVector2Array &p_contour);
 
 	// Whether P lies in the triangle A, B, C (counter-clockwise). Points on the
 	// edges count as inside unless p_relaxed is set.
@@ -22,10 +22,10 @@ public:
 	// and p_w) can be cut off: it turns left and no other remaining vertex lies
 	// in its triangle. The relaxed form accepts flat corners and ignores
 	// vertices on the triangle's edges.
-	static bool can_clip_ear(const Vector<Vector2> &p_contour, int p_u, int p_v, int p_w, int p_n, const Vector<int> &p_indices, bool p_relaxed);
+	static bool can_clip_ear(const PackedVector2Array &p_contour, int p_u, int p_v, int p_w, int p_n, const PackedInt32Array &p_indices, bool p_relaxed);
 
 	// Appends three indices per triangle to r_result. Returns false for fewer
 	// than three points, or when no ear can be found (a self-intersecting
 	// outline); the triangles found before the failure stay in r_result.
-	static bool triangulate(const Vector<Vector2> &p_contour, Vector<int> &r_result);
+	static bool triangulate(const PackedVector2Array &p_contour, PackedInt32Array &r_result);
 };

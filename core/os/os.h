@@ -188,7 +188,7 @@ public:
 	virtual int get_user_gpu_preference() const { return 0; }
 
 	virtual String read_string_from_stdin(int64_t p_buffer_size = 1024) = 0;
-	virtual Vector<uint8_t> read_buffer_from_stdin(int64_t p_buffer_size = 1024) = 0;
+	virtual PackedByteArray read_buffer_from_stdin(int64_t p_buffer_size = 1024) = 0;
 	virtual StdHandleType get_stdin_type() const { return STD_HANDLE_UNKNOWN; }
 	virtual StdHandleType get_stdout_type() const { return STD_HANDLE_UNKNOWN; }
 	virtual StdHandleType get_stderr_type() const { return STD_HANDLE_UNKNOWN; }
@@ -279,8 +279,8 @@ public:
 	virtual void set_platform_flag() { platform_flag = true; }
 	virtual bool get_platform_flag() const { return platform_flag; }
 
-	virtual String multibyte_to_string(const String &p_encoding, const Vector<uint8_t> &p_array) const { return String(); }
-	virtual Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const { return Vector<uint8_t>(); }
+	virtual String multibyte_to_string(const String &p_encoding, const PackedByteArray &p_array) const { return String(); }
+	virtual PackedByteArray string_to_multibyte(const String &p_encoding, const String &p_string) const { return PackedByteArray(); }
 
 	virtual void disable_crash_handler() {}
 	virtual bool is_crash_handler_disabled() const { return false; }

@@ -206,8 +206,8 @@ uint32_t djb2_counted(const T *p_str, int p_len) {
 
 // The units as bytes, least significant byte first.
 template <typename T>
-Vector<uint8_t> little_endian_bytes(const T *p_units, int p_count) {
-	Vector<uint8_t> out;
+PackedByteArray little_endian_bytes(const T *p_units, int p_count) {
+	PackedByteArray out;
 	if (p_count <= 0) {
 		return out;
 	}
@@ -1099,36 +1099,36 @@ CharString String::ascii(bool p_allow_extended) const {
 	return cs;
 }
 
-Vector<uint8_t> String::to_ascii_buffer() const {
+PackedByteArray String::to_ascii_buffer() const {
 	if (is_empty()) {
-		return Vector<uint8_t>();
+		return PackedByteArray();
 	}
 	const CharString cs = ascii();
 	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
-Vector<uint8_t> String::to_utf8_buffer() const {
+PackedByteArray String::to_utf8_buffer() const {
 	if (is_empty()) {
-		return Vector<uint8_t>();
+		return PackedByteArray();
 	}
 	const CharString cs = utf8();
 	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
-Vector<uint8_t> String::to_utf16_buffer() const {
+PackedByteArray String::to_utf16_buffer() const {
 	if (is_empty()) {
-		return Vector<uint8_t>();
+		return PackedByteArray();
 	}
 	const Char16String cs = utf16();
 	return ustring_local::little_endian_bytes(cs.get_data(), cs.length());
 }
 
-Vector<uint8_t> String::to_wchar_buffer() const {
+PackedByteArray String::to_wchar_buffer() const {
 	// Wide characters are UTF-16 units here.
 	return to_utf16_buffer();
 }
 
-Vector<uint8_t> String::to_utf32_buffer() const {
+PackedByteArray String::to_utf32_buffer() const {
 	return ustring_local::little_endian_bytes(get_data(), length());
 }
 

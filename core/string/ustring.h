@@ -117,7 +117,7 @@ typedef CharStringT<char16_t> Char16String;
 /*************************************************************************/
 
 class String;
-class FormatArg;
+class Variant;
 
 class String {
 	CowData<char32_t> _cowdata;
@@ -267,9 +267,9 @@ public:
 	String md5_text() const;
 	String sha1_text() const;
 	String sha256_text() const;
-	Vector<uint8_t> md5_buffer() const;
-	Vector<uint8_t> sha1_buffer() const;
-	Vector<uint8_t> sha256_buffer() const;
+	PackedByteArray md5_buffer() const;
+	PackedByteArray sha1_buffer() const;
+	PackedByteArray sha256_buffer() const;
 
 	/* Decoders: they append to this string */
 
@@ -301,11 +301,11 @@ public:
 	// One byte per code point; what does not fit becomes a space (reported).
 	CharString ascii(bool p_allow_extended = false) const;
 
-	Vector<uint8_t> to_ascii_buffer() const;
-	Vector<uint8_t> to_utf8_buffer() const;
-	Vector<uint8_t> to_utf16_buffer() const;
-	Vector<uint8_t> to_wchar_buffer() const;
-	Vector<uint8_t> to_utf32_buffer() const;
+	PackedByteArray to_ascii_buffer() const;
+	PackedByteArray to_utf8_buffer() const;
+	PackedByteArray to_utf16_buffer() const;
+	PackedByteArray to_wchar_buffer() const;
+	PackedByteArray to_utf32_buffer() const;
 
 	// True when every code point is a Unicode scalar value.
 	bool has_only_scalar_values() const;
@@ -533,7 +533,7 @@ public:
 	int64_t bin_to_int() const;
 	// Pairs of hexadecimal digits to bytes; odd length or a non-digit is
 	// reported and gives an empty vector.
-	Vector<uint8_t> hex_decode() const;
+	PackedByteArray hex_decode() const;
 
 	bool is_valid_int() const;
 	bool is_valid_float() const;
@@ -620,19 +620,19 @@ public:
 	String to_ascii_identifier() const;
 	String to_unicode_identifier() const;
 
-	/* Formatting (ustring_format.cpp) */
+	/* Formatting */
 
-	// This string as a printf-like template over p_values (see
-	// core/string/vformat.h for FormatArg):
+	// This string as a printf-like template over p_values (defined with
+	// Variant, in core/variant/vformat.cpp):
 	//   %[flags][width][.precision]conversion  or  %N$...  for argument N
 	//   flags: '+' sign on non-negative numbers, '-' left-justify, '0' pad
 	//   with zeros, 'u' unsigned; '*' takes the width or precision from the
 	//   next argument. Conversions: d o x X (integers), f (float, 6 decimals
-	//   by default), s (text), c (character), %% (a '%').
+	//   by default), s (text), c (character), v (vector), %% (a '%').
 	// On success r_error (when given) is cleared; on a format error it is
 	// set and the result is only the error text, such as "not enough
 	// arguments for format string".
-	String sprintf(const Span<FormatArg> &p_values, bool *r_error = nullptr) const;
+	String sprintf(const Span<Variant> &p_values, bool *r_error = nullptr) const;
 };
 
 bool operator==(const char *p_chr, const String &p_str);

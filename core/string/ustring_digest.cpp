@@ -10,9 +10,9 @@ typedef Error (*DigestFunction)(const uint8_t *, size_t, unsigned char *);
 // The digest of the text's UTF-8 bytes, without the terminating 0. The
 // output starts zeroed; a failing digest leaves it as the function wrote it.
 template <int SIZE>
-Vector<uint8_t> digest(const String &p_text, DigestFunction p_function) {
+PackedByteArray digest(const String &p_text, DigestFunction p_function) {
 	const CharString cs = p_text.utf8();
-	Vector<uint8_t> out;
+	PackedByteArray out;
 	out.resize(SIZE);
 	uint8_t *w = out.ptrw();
 	memset(w, 0, SIZE);
@@ -22,29 +22,29 @@ Vector<uint8_t> digest(const String &p_text, DigestFunction p_function) {
 
 } // namespace ustring_digest_local
 
-Vector<uint8_t> String::md5_buffer() const {
+PackedByteArray String::md5_buffer() const {
 	return ustring_digest_local::digest<CryptoCore::MD5_SIZE>(*this, &CryptoCore::md5);
 }
 
-Vector<uint8_t> String::sha1_buffer() const {
+PackedByteArray String::sha1_buffer() const {
 	return ustring_digest_local::digest<CryptoCore::SHA1_SIZE>(*this, &CryptoCore::sha1);
 }
 
-Vector<uint8_t> String::sha256_buffer() const {
+PackedByteArray String::sha256_buffer() const {
 	return ustring_digest_local::digest<CryptoCore::SHA256_SIZE>(*this, &CryptoCore::sha256);
 }
 
 String String::md5_text() const {
-	const Vector<uint8_t> d = md5_buffer();
+	const PackedByteArray d = md5_buffer();
 	return hex_from_md5_digest(d.ptr());
 }
 
 String String::sha1_text() const {
-	const Vector<uint8_t> d = sha1_buffer();
+	const PackedByteArray d = sha1_buffer();
 	return hex_from_bytes(d.ptr(), d.size());
 }
 
 String String::sha256_text() const {
-	const Vector<uint8_t> d = sha256_buffer();
+	const PackedByteArray d = sha256_buffer();
 	return hex_from_bytes(d.ptr(), d.size());
 }

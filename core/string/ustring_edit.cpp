@@ -1,6 +1,5 @@
 #include "core/string/ustring.h"
 
-#include "core/string/vformat.h"
 #include "core/templates/local_vector.h"
 
 #include <climits>
@@ -555,7 +554,7 @@ String String::numbered_lines() const {
 		if (i > 0) {
 			result += U'\n';
 		}
-		result += vformat("%4d | %s", i + 1, lines[i]);
+		result += itos(i + 1).lpad(4) + " | " + lines[i];
 	}
 	return result;
 }

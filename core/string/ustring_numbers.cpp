@@ -716,11 +716,11 @@ int64_t String::bin_to_int() const {
 	return ustring_numbers_local::apply_sign(binary, negative);
 }
 
-Vector<uint8_t> String::hex_decode() const {
+PackedByteArray String::hex_decode() const {
 	const int len = length();
 	ERR_FAIL_COND_V_MSG(len % 2 != 0, Vector<uint8_t>(), "Hexadecimal string of uneven length.");
 
-	Vector<uint8_t> out;
+	PackedByteArray out;
 	if (len == 0) {
 		return out;
 	}

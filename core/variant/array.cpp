@@ -181,6 +181,7 @@ Array::Array(const Array &p_from) {
 
 Array::Array(std::initializer_list<Variant> p_init) {
 	_p = memnew(ArrayPrivate);
+	CRASH_COND_MSG(_p == nullptr, "Out of memory");
 	_p->array.reserve_exact(int64_t(p_init.size()));
 	for (const Variant &element : p_init) {
 		_p->array.push_back(element);
@@ -189,6 +190,7 @@ Array::Array(std::initializer_list<Variant> p_init) {
 
 Array::Array() {
 	_p = memnew(ArrayPrivate);
+	CRASH_COND_MSG(_p == nullptr, "Out of memory");
 }
 
 Array::~Array() {

@@ -208,6 +208,7 @@ Dictionary::Dictionary(const Dictionary &p_from) {
 
 Dictionary::Dictionary() {
 	_p = memnew(DictionaryPrivate);
+	CRASH_COND_MSG(_p == nullptr, "Out of memory");
 }
 
 Dictionary::~Dictionary() {

@@ -234,9 +234,11 @@ public:
 	struct PackedArrayRef : public PackedArrayRefBase {
 		Vector<T> array;
 
-		// A new holder with a count of 1, sharing p_array's data.
+		// A new holder with a count of 1, sharing p_array's data. A value
+		// cannot be left without one: running out of memory is fatal.
 		static PackedArrayRefBase *create(const Vector<T> &p_array = Vector<T>()) {
 			PackedArrayRef<T> *holder = memnew(PackedArrayRef<T>);
+			CRASH_COND_MSG(holder == nullptr, "Out of memory");
 			holder->array = p_array;
 			holder->refcount.store(1, std::memory_order_relaxed);
 			return holder;

@@ -164,13 +164,13 @@ String OS_Linux::read_string_from_stdin(int64_t p_buffer_size) {
 	return String::from_utf8(buffer.ptr(), int(count)).replace("\r\n", "\n").rstrip("\n");
 }
 
-Vector<uint8_t> OS_Linux::read_buffer_from_stdin(int64_t p_buffer_size) {
+PackedByteArray OS_Linux::read_buffer_from_stdin(int64_t p_buffer_size) {
 	ERR_FAIL_COND_V(p_buffer_size <= 0, Vector<uint8_t>());
-	Vector<uint8_t> buffer;
+	PackedByteArray buffer;
 	buffer.resize(p_buffer_size);
 	const ssize_t count = read(STDIN_FILENO, buffer.ptrw(), size_t(p_buffer_size));
 	if (count <= 0) {
-		return Vector<uint8_t>();
+		return PackedByteArray();
 	}
 	buffer.resize(count);
 	return buffer;

@@ -39,7 +39,7 @@ public:
 	Vector<String> get_video_adapter_driver_info() const override;
 
 	String read_string_from_stdin(int64_t p_buffer_size = 1024) override;
-	Vector<uint8_t> read_buffer_from_stdin(int64_t p_buffer_size = 1024) override;
+	PackedByteArray read_buffer_from_stdin(int64_t p_buffer_size = 1024) override;
 	StdHandleType get_stdin_type() const override;
 	StdHandleType get_stdout_type() const override;
 	StdHandleType get_stderr_type() const override;

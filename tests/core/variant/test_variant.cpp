@@ -160,6 +160,19 @@ TEST(Variant, PoolsGrowByPagesAndReuseLastFreed) {
 	EXPECT_EQ(VariantPools::get_allocs_available(0), after);
 }
 
+// A value left alive at exit keeps its pool's pages and names the bucket.
+TEST(VariantDeathTest, PoolsReportBlocksInUseAtExit) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+			{
+				// Static storage: never destroyed, and not a heap leak.
+				alignas(Variant) static uint8_t storage[sizeof(Variant)];
+				new (storage) Variant(Projection());
+				exit(0);
+			},
+			::testing::ExitedWithCode(0), "Pages in use exist at exit in PagedAllocator: VariantPools::BucketLarge");
+}
+
 TEST(Variant, SharedAndCopiedFamilies) {
 	ObjectEnvironment environment;
 

@@ -5,20 +5,20 @@
 
 #include "bench/bench_pairs.h"
 #include "core/string/ustring.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
-namespace bench_ustring_format {
+namespace bench_vformat {
 
 void BM_SprintfInteger(benchmark::State &state) {
 	const String format = "value: %d";
 	int64_t v = -123456;
 	for (auto _ : state) {
-		const FormatArg args[] = { FormatArg(v++) };
-		benchmark::DoNotOptimize(format.sprintf(Span<FormatArg>(args, 1)));
+		const Variant args[] = { Variant(v++) };
+		benchmark::DoNotOptimize(format.sprintf(Span<Variant>(args, 1)));
 	}
 }
 
@@ -44,9 +44,9 @@ void BM_SprintfPaddedHex(benchmark::State &state) {
 	const String format = "[%08x] [%-6d] [%+5d]";
 	int64_t v = 48879;
 	for (auto _ : state) {
-		const FormatArg args[] = { FormatArg(v), FormatArg(v % 1000), FormatArg(-v % 100) };
+		const Variant args[] = { Variant(v), Variant(v % 1000), Variant(-v % 100) };
 		v++;
-		benchmark::DoNotOptimize(format.sprintf(Span<FormatArg>(args, 3)));
+		benchmark::DoNotOptimize(format.sprintf(Span<Variant>(args, 3)));
 	}
 }
 
@@ -74,9 +74,9 @@ void BM_SprintfFloat(benchmark::State &state) {
 	const String format = "%08.3f";
 	double v = -3.5;
 	for (auto _ : state) {
-		const FormatArg args[] = { FormatArg(v) };
+		const Variant args[] = { Variant(v) };
 		v += 0.001;
-		benchmark::DoNotOptimize(format.sprintf(Span<FormatArg>(args, 1)));
+		benchmark::DoNotOptimize(format.sprintf(Span<Variant>(args, 1)));
 	}
 }
 
@@ -105,9 +105,9 @@ void BM_SprintfMixed(benchmark::State &state) {
 	const String name = "Loading resources";
 	int64_t done = 0;
 	for (auto _ : state) {
-		const FormatArg args[] = { FormatArg(name), FormatArg(done), FormatArg(1000), FormatArg(done / 10.0) };
+		const Variant args[] = { Variant(name), Variant(done), Variant(1000), Variant(done / 10.0) };
 		done = (done + 1) % 1000;
-		benchmark::DoNotOptimize(format.sprintf(Span<FormatArg>(args, 4)));
+		benchmark::DoNotOptimize(format.sprintf(Span<Variant>(args, 4)));
 	}
 }
 
@@ -163,6 +163,6 @@ QUARN_BENCH_PAIR(BM_SprintfPaddedHex, BM_SnprintfPaddedHexToString, 0);
 QUARN_BENCH_PAIR(BM_SprintfFloat, BM_SnprintfFloatToString, 0);
 QUARN_BENCH_PAIR(BM_SprintfMixed, BM_SnprintfMixedToString, 0);
 
-} // namespace bench_ustring_format
+} // namespace bench_vformat
 
 QUARN_BENCH_PAIRS_MAIN();
