@@ -1,24 +1,10 @@
 #include "core/object/ref_counted.h"
 
+#include "core/base/atomic_count.h"
 #include "core/object/object_extension.h"
 #include "core/object/script_language.h"
 
 #include <thread>
-
-namespace ref_counted_local {
-
-// Increments p_count unless it is 0; the new count, or 0 when it was 0.
-uint32_t conditional_increment(std::atomic<uint32_t> &p_count) {
-	uint32_t count = p_count.load(std::memory_order_relaxed);
-	while (count != 0) {
-		if (p_count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
-			return count + 1;
-		}
-	}
-	return 0;
-}
-
-} // namespace ref_counted_local
 
 RefCounted::RefCounted() :
 		Object(true) {
@@ -38,7 +24,7 @@ bool RefCounted::init_ref() {
 }
 
 bool RefCounted::reference() {
-	const uint32_t rc_val = ref_counted_local::conditional_increment(refcount);
+	const uint32_t rc_val = atomic_increment_unless_zero(refcount);
 	if (rc_val == 1 || rc_val == 2) {
 		if (script_instance) {
 			script_instance->refcount_incremented();

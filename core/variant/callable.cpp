@@ -1,5 +1,6 @@
 #include "core/variant/callable.h"
 
+#include "core/base/atomic_count.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/variant.h"
@@ -9,13 +10,7 @@
 /* Callable */
 
 bool Callable::_take_custom_reference(CallableCustom *p_custom) {
-	uint32_t count = p_custom->ref_count.load(std::memory_order_relaxed);
-	while (count != 0) {
-		if (p_custom->ref_count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
-			return true;
-		}
-	}
-	return false;
+	return atomic_increment_unless_zero(p_custom->ref_count) != 0;
 }
 
 void Callable::_release_custom(CallableCustom *p_custom) {

@@ -1,5 +1,6 @@
 #include "core/variant/dictionary.h"
 
+#include "core/base/atomic_count.h"
 #include "core/variant/array.h"
 
 #include <atomic>
@@ -27,14 +28,7 @@ void Dictionary::_ref(const Dictionary &p_from) const {
 	if (_fp == _p) {
 		return;
 	}
-	bool success = false;
-	uint32_t count = _fp->refcount.load(std::memory_order_relaxed);
-	while (count != 0) {
-		if (_fp->refcount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
-			success = true;
-			break;
-		}
-	}
+	const bool success = atomic_increment_unless_zero(_fp->refcount) != 0;
 	ERR_FAIL_COND(!success); // The block is being freed.
 	_unref();
 	_p = _fp;

@@ -7,6 +7,7 @@
 #include "core/variant/variant_payload_access.h"
 
 #include <cstring>
+#include <type_traits>
 
 static_assert(sizeof(String) <= 16 && sizeof(StringName) <= 16 && sizeof(NodePath) <= 16, "Handles fit in the payload.");
 static_assert(sizeof(Callable) == 16 && sizeof(Signal) == 16, "Callable and Signal fill the payload.");
@@ -42,6 +43,16 @@ void assign_packed(Variant *p_v, const Variant &p_other) {
 	if (theirs && theirs->try_reference()) {
 		Variant::PackedArrayRefBase::release(mine);
 		VPA::set_packed_holder(p_v, theirs);
+	}
+}
+
+// Gives a pooled block back (the math values need no destruction).
+template <typename T>
+void release_pooled(T *&r_block, void (*p_free)(void *)) {
+	static_assert(std::is_trivially_destructible_v<T>, "Pooled values are plain.");
+	if (r_block) {
+		p_free(r_block);
+		r_block = nullptr;
 	}
 }
 
@@ -114,39 +125,19 @@ void Variant::_clear_internal() {
 			reinterpret_cast<String *>(_data._mem)->~String();
 		} break;
 		case TRANSFORM2D: {
-			if (_data._transform2d) {
-				_data._transform2d->~Transform2D();
-				VariantPools::free_small(_data._transform2d);
-				_data._transform2d = nullptr;
-			}
+			variant_local::release_pooled(_data._transform2d, VariantPools::free_small);
 		} break;
 		case AABB: {
-			if (_data._aabb) {
-				_data._aabb->~AABB();
-				VariantPools::free_small(_data._aabb);
-				_data._aabb = nullptr;
-			}
+			variant_local::release_pooled(_data._aabb, VariantPools::free_small);
 		} break;
 		case BASIS: {
-			if (_data._basis) {
-				_data._basis->~Basis();
-				VariantPools::free_medium(_data._basis);
-				_data._basis = nullptr;
-			}
+			variant_local::release_pooled(_data._basis, VariantPools::free_medium);
 		} break;
 		case TRANSFORM3D: {
-			if (_data._transform3d) {
-				_data._transform3d->~Transform3D();
-				VariantPools::free_medium(_data._transform3d);
-				_data._transform3d = nullptr;
-			}
+			variant_local::release_pooled(_data._transform3d, VariantPools::free_medium);
 		} break;
 		case PROJECTION: {
-			if (_data._projection) {
-				_data._projection->~Projection();
-				VariantPools::free_large(_data._projection);
-				_data._projection = nullptr;
-			}
+			variant_local::release_pooled(_data._projection, VariantPools::free_large);
 		} break;
 		case STRING_NAME: {
 			reinterpret_cast<StringName *>(_data._mem)->~StringName();
@@ -375,24 +366,7 @@ bool Variant::is_null() const {
 }
 
 bool Variant::is_shared_type(Type p_type) {
-	switch (p_type) {
-		case OBJECT:
-		case DICTIONARY:
-		case ARRAY:
-		case PACKED_BYTE_ARRAY:
-		case PACKED_INT32_ARRAY:
-		case PACKED_INT64_ARRAY:
-		case PACKED_FLOAT32_ARRAY:
-		case PACKED_FLOAT64_ARRAY:
-		case PACKED_STRING_ARRAY:
-		case PACKED_VECTOR2_ARRAY:
-		case PACKED_VECTOR3_ARRAY:
-		case PACKED_COLOR_ARRAY:
-		case PACKED_VECTOR4_ARRAY:
-			return true;
-		default:
-			return false;
-	}
+	return p_type == OBJECT || p_type == DICTIONARY || p_type == ARRAY || (p_type >= PACKED_BYTE_ARRAY && p_type <= PACKED_VECTOR4_ARRAY);
 }
 
 bool Variant::is_read_only() const {
@@ -425,100 +399,75 @@ Object *Variant::get_validated_object_with_check(bool &r_was_freed) const {
 
 /* Construction */
 
-Variant::Variant(const String &p_string) {
+template <typename T>
+void Variant::_init_inline(Type p_type, const T &p_value) {
 	_zero_payload();
-	memnew_placement(_data._mem, String(p_string));
-	type = STRING;
+	memnew_placement(_data._mem, T(p_value));
+	type = p_type;
+}
+
+Variant::Variant(const String &p_string) {
+	_init_inline(STRING, p_string);
 }
 
 Variant::Variant(const char *p_string) {
-	_zero_payload();
-	memnew_placement(_data._mem, String(p_string));
-	type = STRING;
+	_init_inline(STRING, String(p_string));
 }
 
 Variant::Variant(const char32_t *p_string) {
-	_zero_payload();
-	memnew_placement(_data._mem, String(p_string));
-	type = STRING;
+	_init_inline(STRING, String(p_string));
 }
 
 Variant::Variant(const StringName &p_string) {
-	_zero_payload();
-	memnew_placement(_data._mem, StringName(p_string));
-	type = STRING_NAME;
+	_init_inline(STRING_NAME, p_string);
 }
 
 Variant::Variant(const NodePath &p_node_path) {
-	_zero_payload();
-	memnew_placement(_data._mem, NodePath(p_node_path));
-	type = NODE_PATH;
+	_init_inline(NODE_PATH, p_node_path);
 }
 
 Variant::Variant(const Vector2 &p_vector2) {
-	_zero_payload();
-	memnew_placement(_data._mem, Vector2(p_vector2));
-	type = VECTOR2;
+	_init_inline(VECTOR2, p_vector2);
 }
 
 Variant::Variant(const Vector2i &p_vector2i) {
-	_zero_payload();
-	memnew_placement(_data._mem, Vector2i(p_vector2i));
-	type = VECTOR2I;
+	_init_inline(VECTOR2I, p_vector2i);
 }
 
 Variant::Variant(const Rect2 &p_rect2) {
-	_zero_payload();
-	memnew_placement(_data._mem, Rect2(p_rect2));
-	type = RECT2;
+	_init_inline(RECT2, p_rect2);
 }
 
 Variant::Variant(const Rect2i &p_rect2i) {
-	_zero_payload();
-	memnew_placement(_data._mem, Rect2i(p_rect2i));
-	type = RECT2I;
+	_init_inline(RECT2I, p_rect2i);
 }
 
 Variant::Variant(const Vector3 &p_vector3) {
-	_zero_payload();
-	memnew_placement(_data._mem, Vector3(p_vector3));
-	type = VECTOR3;
+	_init_inline(VECTOR3, p_vector3);
 }
 
 Variant::Variant(const Vector3i &p_vector3i) {
-	_zero_payload();
-	memnew_placement(_data._mem, Vector3i(p_vector3i));
-	type = VECTOR3I;
+	_init_inline(VECTOR3I, p_vector3i);
 }
 
 Variant::Variant(const Vector4 &p_vector4) {
-	_zero_payload();
-	memnew_placement(_data._mem, Vector4(p_vector4));
-	type = VECTOR4;
+	_init_inline(VECTOR4, p_vector4);
 }
 
 Variant::Variant(const Vector4i &p_vector4i) {
-	_zero_payload();
-	memnew_placement(_data._mem, Vector4i(p_vector4i));
-	type = VECTOR4I;
+	_init_inline(VECTOR4I, p_vector4i);
 }
 
 Variant::Variant(const Plane &p_plane) {
-	_zero_payload();
-	memnew_placement(_data._mem, Plane(p_plane));
-	type = PLANE;
+	_init_inline(PLANE, p_plane);
 }
 
 Variant::Variant(const Quaternion &p_quaternion) {
-	_zero_payload();
-	memnew_placement(_data._mem, Quaternion(p_quaternion));
-	type = QUATERNION;
+	_init_inline(QUATERNION, p_quaternion);
 }
 
 Variant::Variant(const Color &p_color) {
-	_zero_payload();
-	memnew_placement(_data._mem, Color(p_color));
-	type = COLOR;
+	_init_inline(COLOR, p_color);
 }
 
 Variant::Variant(const Transform2D &p_transform) {
@@ -552,9 +501,7 @@ Variant::Variant(const Projection &p_projection) {
 }
 
 Variant::Variant(const ::RID &p_rid) {
-	_zero_payload();
-	memnew_placement(_data._mem, ::RID(p_rid));
-	type = RID;
+	_init_inline(RID, p_rid);
 }
 
 Variant::Variant(const Object *p_object) {
@@ -565,33 +512,23 @@ Variant::Variant(const Object *p_object) {
 }
 
 Variant::Variant(const Callable &p_callable) {
-	_zero_payload();
-	memnew_placement(_data._mem, Callable(p_callable));
-	type = CALLABLE;
+	_init_inline(CALLABLE, p_callable);
 }
 
 Variant::Variant(const Signal &p_signal) {
-	_zero_payload();
-	memnew_placement(_data._mem, Signal(p_signal));
-	type = SIGNAL;
+	_init_inline(SIGNAL, p_signal);
 }
 
 Variant::Variant(const Dictionary &p_dictionary) {
-	_zero_payload();
-	memnew_placement(_data._mem, Dictionary(p_dictionary));
-	type = DICTIONARY;
+	_init_inline(DICTIONARY, p_dictionary);
 }
 
 Variant::Variant(const Array &p_array) {
-	_zero_payload();
-	memnew_placement(_data._mem, Array(p_array));
-	type = ARRAY;
+	_init_inline(ARRAY, p_array);
 }
 
 Variant::Variant(std::initializer_list<Variant> p_init) {
-	_zero_payload();
-	memnew_placement(_data._mem, Array(p_init));
-	type = ARRAY;
+	_init_inline(ARRAY, Array(p_init));
 }
 
 namespace variant_local {
@@ -611,21 +548,15 @@ Array array_from_vector(const Vector<T> &p_from) {
 } // namespace variant_local
 
 Variant::Variant(const Vector<Variant> &p_array) {
-	_zero_payload();
-	memnew_placement(_data._mem, Array(variant_local::array_from_vector(p_array)));
-	type = ARRAY;
+	_init_inline(ARRAY, variant_local::array_from_vector(p_array));
 }
 
 Variant::Variant(const Vector<::RID> &p_array) {
-	_zero_payload();
-	memnew_placement(_data._mem, Array(variant_local::array_from_vector(p_array)));
-	type = ARRAY;
+	_init_inline(ARRAY, variant_local::array_from_vector(p_array));
 }
 
 Variant::Variant(const Vector<Plane> &p_array) {
-	_zero_payload();
-	memnew_placement(_data._mem, Array(variant_local::array_from_vector(p_array)));
-	type = ARRAY;
+	_init_inline(ARRAY, variant_local::array_from_vector(p_array));
 }
 
 Variant::Variant(const Vector<StringName> &p_array) {

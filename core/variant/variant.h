@@ -21,6 +21,7 @@
 // The payload itself is reached by the operator and constructor tables
 // through `VariantPayloadAccess` (core/variant/variant_payload_access.h).
 
+#include "core/base/atomic_count.h"
 #include "core/object/object_id.h"
 #include "core/templates/vector.h"
 #include "core/variant/callable.h"
@@ -215,15 +216,7 @@ public:
 
 		// Takes a reference unless the count has already fallen to 0 (the
 		// holder is being destroyed on another thread).
-		bool try_reference() {
-			uint32_t count = refcount.load(std::memory_order_relaxed);
-			while (count != 0) {
-				if (refcount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
-					return true;
-				}
-			}
-			return false;
-		}
+		bool try_reference() { return atomic_increment_unless_zero(refcount) != 0; }
 		// Drops a reference; destroys the holder with the last one.
 		static void release(PackedArrayRefBase *p_holder);
 
@@ -283,6 +276,9 @@ private:
 	void _clear_internal();
 	// Copy assignment when a fast path does not apply.
 	void _assign(const Variant &p_variant);
+	// The constructors' step for a value stored in the payload itself.
+	template <typename T>
+	void _init_inline(Type p_type, const T &p_value);
 
 	// The text of a value at a recursion depth (containers cut off past 100).
 	String _stringify_internal(int p_recursion_count) const;

@@ -464,18 +464,10 @@ bool Variant::identity_compare(const Variant &p_variant) const {
 			return VariantPayloadAccess::get_dictionary(this)->identity() == VariantPayloadAccess::get_dictionary(&p_variant)->identity();
 		case ARRAY:
 			return VariantPayloadAccess::get_array(this)->identity() == VariantPayloadAccess::get_array(&p_variant)->identity();
-		case PACKED_BYTE_ARRAY:
-		case PACKED_INT32_ARRAY:
-		case PACKED_INT64_ARRAY:
-		case PACKED_FLOAT32_ARRAY:
-		case PACKED_FLOAT64_ARRAY:
-		case PACKED_STRING_ARRAY:
-		case PACKED_VECTOR2_ARRAY:
-		case PACKED_VECTOR3_ARRAY:
-		case PACKED_COLOR_ARRAY:
-		case PACKED_VECTOR4_ARRAY:
-			return _data.packed_array == p_variant._data.packed_array;
 		default:
+			if (type >= PACKED_BYTE_ARRAY && type <= PACKED_VECTOR4_ARRAY) {
+				return _data.packed_array == p_variant._data.packed_array;
+			}
 			return hash_compare(p_variant);
 	}
 }
