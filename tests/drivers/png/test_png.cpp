@@ -162,16 +162,20 @@ TEST(PNG, InterlacedSixteenBitFiles) {
 		const std::string interlaced = dir.path(std::string(c.name) + "_i.png");
 		const std::string plain = dir.path(std::string(c.name) + ".png");
 		std::string out;
-		ASSERT_TRUE(run_tool(std::string(convert) + " -size 9x6 plasma:fractal -depth 16 " + c.draw + " -strip " + c.type + " -interlace PNG '" + interlaced + "'", "", &out)) << c.name;
+		ASSERT_TRUE(run_tool(std::string(convert) + " -seed 7 -size 9x6 plasma:fractal -depth 16 " + c.draw + " -strip " + c.type + " -interlace PNG '" + interlaced + "'", "", &out)) << c.name;
 		ASSERT_TRUE(run_tool(std::string(convert) + " '" + interlaced + "' -depth 16 " + c.type + " -interlace none '" + plain + "'", "", &out)) << c.name;
 		Image a, b;
 		ASSERT_EQ(decode(read_file(interlaced), a), OK) << c.name;
 		ASSERT_EQ(decode(read_file(plain), b), OK) << c.name;
 		EXPECT_EQ(a.get_format(), c.format) << c.name;
 		ASSERT_EQ(a.get_data_size(), b.get_data_size()) << c.name;
-		// The gamma curve may round a value the other way.
+		// The gamma curve may round a value the other way; the colour of a
+		// barely opaque RGBA pixel passes through premultiplied values and
+		// may move a little further.
+		const bool rgba = c.format == Image::FORMAT_RGBA8;
 		for (int64_t i = 0; i < a.get_data_size(); i++) {
-			ASSERT_LE(std::abs(int(a.ptr()[i]) - int(b.ptr()[i])), 1) << c.name << " byte " << i;
+			const bool translucent_colour = rgba && i % 4 != 3 && a.ptr()[i - i % 4 + 3] < 255;
+			ASSERT_LE(std::abs(int(a.ptr()[i]) - int(b.ptr()[i])), translucent_colour ? 3 : 1) << c.name << " byte " << i;
 		}
 	}
 }
