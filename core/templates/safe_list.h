@@ -50,9 +50,14 @@ public:
 		Node *cursor = nullptr;
 		SafeList *list = nullptr;
 
-		Iterator(Node *p_cursor, SafeList *p_list) :
-				cursor(p_cursor), list(p_list) {
+		// Raises the iterator count before it reads the node to stand on:
+		// read first, the node could be erased and freed by a cleanup that
+		// still saw no iterator.
+		template <typename Read>
+		Iterator(SafeList *p_list, Read p_read) :
+				list(p_list) {
 			list->iterator_count.fetch_add(1);
+			cursor = p_read();
 		}
 
 	public:
@@ -166,16 +171,23 @@ public:
 		Node *node = new (A::alloc(sizeof(Node))) Node;
 		node->value = p_value;
 
-		Node *h = head.load();
-		do {
-			node->next.store(reinterpret_cast<uintptr_t>(h));
-		} while (!head.compare_exchange_strong(h, node));
-
-		return Iterator(node, this);
+		// Counted before the node is published: once it is in the chain,
+		// another thread may erase it at any time.
+		return Iterator(this, [this, node]() {
+			Node *h = head.load();
+			do {
+				node->next.store(reinterpret_cast<uintptr_t>(h));
+			} while (!head.compare_exchange_strong(h, node));
+			return node;
+		});
 	}
 
-	Iterator begin() { return Iterator(head.load(), this); }
-	Iterator end() { return Iterator(nullptr, this); }
+	Iterator begin() {
+		return Iterator(this, [this]() { return head.load(); });
+	}
+	Iterator end() {
+		return Iterator(this, []() { return static_cast<Node *>(nullptr); });
+	}
 
 	// The first node holding the value that is not being erased, or end().
 	Iterator find(const T &p_value) {

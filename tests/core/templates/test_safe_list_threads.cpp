@@ -193,4 +193,64 @@ TEST(SafeListThreads, NeighboursErasedTogether) {
 	}
 }
 
+// Walks start in a tight loop while another thread inserts, erases and cleans
+// up the head node over and over. A walk that picks up the head must hold off
+// the cleanup before the node can be freed: a walk that reads the head first
+// stands on freed memory (caught by the sanitizers) or meets a record whose
+// deletion function has run.
+TEST(SafeListThreads, WalkStartedBesideCleanup) {
+	constexpr int CYCLES = 200000;
+	constexpr int WALKERS = 2;
+	std::vector<std::unique_ptr<Record>> records;
+	for (int i = 0; i < CYCLES; i++) {
+		records.push_back(std::make_unique<Record>());
+		records.back()->id = i;
+	}
+	SafeList<Record *> list;
+	std::atomic<bool> stop { false };
+	std::atomic<int> bad_reads { 0 };
+	std::atomic<int64_t> walks { 0 };
+
+	std::vector<std::thread> walkers;
+	for (int t = 0; t < WALKERS; t++) {
+		walkers.emplace_back([&]() {
+			while (!stop.load(std::memory_order_relaxed)) {
+				SafeList<Record *>::Iterator it = list.begin();
+				if (!it.is_end() && (*it)->deletions.load() != 0) {
+					bad_reads.fetch_add(1);
+				}
+				walks.fetch_add(1, std::memory_order_relaxed);
+			}
+		});
+	}
+	while (walks.load() == 0) {
+		std::this_thread::yield();
+	}
+	int freed = 0;
+	for (int i = 0; i < CYCLES; i++) {
+		Record *r = records[i].get();
+		list.insert(r);
+		list.erase(r, [](Record *p_record) { p_record->deletions.fetch_add(1); });
+		// Tries again and again, so the cleanup runs in the gaps between the
+		// walks, where a walk picks up the head.
+		for (int attempt = 0; attempt < 2000; attempt++) {
+			if (list.try_cleanup()) {
+				freed++;
+				break;
+			}
+		}
+	}
+	stop.store(true);
+	for (std::thread &w : walkers) {
+		w.join();
+	}
+	EXPECT_TRUE(list.try_cleanup());
+	EXPECT_EQ(bad_reads.load(), 0);
+	for (const auto &r : records) {
+		ASSERT_EQ(r->deletions.load(), 1) << "id " << r->id;
+	}
+	// The cleanup did run beside the walks, not only at the end.
+	EXPECT_GT(freed, 0);
+}
+
 } // namespace test_safe_list_threads
