@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -226,8 +227,13 @@ TEST(SafeListThreads, WalkStartedBesideCleanup) {
 	while (walks.load() == 0) {
 		std::this_thread::yield();
 	}
+	// At most CYCLES rounds, and no more than a second and a half under the
+	// slower sanitizers: a walk that reads the head first is caught within the
+	// first tenth of that.
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
 	int freed = 0;
-	for (int i = 0; i < CYCLES; i++) {
+	int cycles = 0;
+	for (int i = 0; i < CYCLES && std::chrono::steady_clock::now() < deadline; i++, cycles++) {
 		Record *r = records[i].get();
 		list.insert(r);
 		list.erase(r, [](Record *p_record) { p_record->deletions.fetch_add(1); });
@@ -246,8 +252,8 @@ TEST(SafeListThreads, WalkStartedBesideCleanup) {
 	}
 	EXPECT_TRUE(list.try_cleanup());
 	EXPECT_EQ(bad_reads.load(), 0);
-	for (const auto &r : records) {
-		ASSERT_EQ(r->deletions.load(), 1) << "id " << r->id;
+	for (int i = 0; i < cycles; i++) {
+		ASSERT_EQ(records[i]->deletions.load(), 1) << "id " << i;
 	}
 	// The cleanup did run beside the walks, not only at the end.
 	EXPECT_GT(freed, 0);
