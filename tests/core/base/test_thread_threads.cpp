@@ -136,6 +136,18 @@ TEST(Thread, WaitToFinishMisuseIsReported) {
 	EXPECT_EQ(capture.last_message(), "Threads can't wait to finish on themselves, another thread must wait.");
 }
 
+// Posts a semaphore when its thread exits, after everything the thread's
+// entry does once the callback returns.
+struct PostAtThreadExit {
+	Semaphore *semaphore = nullptr;
+	~PostAtThreadExit() {
+		if (semaphore) {
+			semaphore->post();
+		}
+	}
+};
+thread_local PostAtThreadExit post_at_thread_exit;
+
 TEST(Thread, DestroyingAStartedThreadLetsItRunOn) {
 	Semaphore release;
 	Semaphore finished;
@@ -148,7 +160,9 @@ TEST(Thread, DestroyingAStartedThreadLetsItRunOn) {
 		thread.start([](void *p_user) {
 			Pair *p = static_cast<Pair *>(p_user);
 			p->release->wait();
-			p->finished->post();
+			// Posted at thread exit: the next test in this process may
+			// change the platform hooks the thread's entry still reads.
+			post_at_thread_exit.semaphore = p->finished;
 		},
 				&pair);
 	}
