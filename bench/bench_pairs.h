@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ inline int add(const char *p_ours, const char *p_peer, double p_limit) {
 // Nanoseconds of CPU time per iteration, by function name and arguments.
 struct Timings {
 	std::vector<std::pair<std::string, std::string>> order; // As run.
+	std::set<std::pair<std::string, std::string>> seen;
 	std::map<std::pair<std::string, std::string>, double> plain;
 	std::map<std::pair<std::string, std::string>, double> median;
 
@@ -72,14 +74,15 @@ public:
 			}
 			const double ns = run.GetAdjustedCPUTime() * (1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit));
 			const auto key = std::make_pair(run.run_name.function_name, run.run_name.args);
+			// With --benchmark_report_aggregates_only only the aggregates come.
+			if (timings.seen.insert(key).second) {
+				timings.order.push_back(key);
+			}
 			if (run.run_type == Run::RT_Aggregate) {
 				if (run.aggregate_name == "median") {
 					timings.median[key] = ns;
 				}
 			} else {
-				if (timings.plain.find(key) == timings.plain.end()) {
-					timings.order.push_back(key);
-				}
 				timings.plain[key] = ns;
 			}
 		}

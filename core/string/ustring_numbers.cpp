@@ -5,7 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Numbers as text and back: integer and floating-point text, padding, byte
 // sizes, parsing and the validity tests.
@@ -155,6 +160,89 @@ String integer_text(T p_num, int p_base, bool p_capitalize) {
 	}
 	return ascii_string(buffer, size_t(r.ptr - buffer));
 }
+
+// The longest run of number characters (digits, '.', 'e', 'E', '+', '-')
+// that the short path of built_in_strtod reads; a longer run goes the long
+// way.
+constexpr int SHORT_NUMBER_TEXT = 120;
+
+template <typename C>
+constexpr bool is_number_char(C p_char) {
+	return is_digit(p_char) || p_char == C('.') || p_char == C('e') || p_char == C('E') || p_char == C('+') || p_char == C('-');
+}
+
+// Copies the number characters at the start of p_str into r_text, one byte
+// each, and returns how many there were, stopping at SHORT_NUMBER_TEXT.
+// r_text holds SHORT_NUMBER_TEXT + 16 bytes. p_end, when given, is the end
+// of the text (its NUL): units up to it may be read in blocks.
+template <typename C>
+int narrow_number_text(const C *p_str, const C *p_end, char *r_text) {
+	int length = 0;
+#if defined(__SSE2__)
+	if constexpr (sizeof(C) == 4) {
+		if (p_end != nullptr) {
+			// Sixteen units a step: packed to bytes with saturation (a unit
+			// past 255 becomes 255 or 0, neither of them a number character),
+			// then classified together.
+			const __m128i zero_char = _mm_set1_epi8('0');
+			const __m128i nine = _mm_set1_epi8(9);
+			const __m128i dot = _mm_set1_epi8('.');
+			const __m128i small_e = _mm_set1_epi8('e');
+			const __m128i capital_e = _mm_set1_epi8('E');
+			const __m128i plus = _mm_set1_epi8('+');
+			const __m128i minus = _mm_set1_epi8('-');
+			while (length < SHORT_NUMBER_TEXT) {
+				const C *block = p_str + length;
+				const ptrdiff_t left = p_end - block;
+				if (left <= 0) {
+					break; // At the NUL.
+				}
+				// Four units from p_index on; past the end they read as NULs.
+				const auto four = [block, left](ptrdiff_t p_index) {
+					if (p_index + 4 <= left) {
+						return _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + p_index));
+					}
+					if (p_index >= left) {
+						return _mm_setzero_si128();
+					}
+					const auto unit = [block, left](ptrdiff_t p_at) { return p_at < left ? int(block[p_at]) : 0; };
+					return _mm_set_epi32(unit(p_index + 3), unit(p_index + 2), unit(p_index + 1), unit(p_index));
+				};
+				const __m128i low = _mm_packs_epi32(four(0), four(4));
+				const __m128i high = _mm_packs_epi32(four(8), four(12));
+				const __m128i bytes = _mm_packus_epi16(low, high);
+				const __m128i digit_value = _mm_sub_epi8(bytes, zero_char);
+				__m128i accepted = _mm_cmpeq_epi8(_mm_min_epu8(digit_value, nine), digit_value);
+				accepted = _mm_or_si128(accepted, _mm_cmpeq_epi8(bytes, dot));
+				accepted = _mm_or_si128(accepted, _mm_cmpeq_epi8(bytes, small_e));
+				accepted = _mm_or_si128(accepted, _mm_cmpeq_epi8(bytes, capital_e));
+				accepted = _mm_or_si128(accepted, _mm_cmpeq_epi8(bytes, plus));
+				accepted = _mm_or_si128(accepted, _mm_cmpeq_epi8(bytes, minus));
+				_mm_storeu_si128(reinterpret_cast<__m128i *>(r_text + length), bytes);
+				const uint32_t rejected = ~uint32_t(_mm_movemask_epi8(accepted)) & 0xFFFFu;
+				if (rejected != 0) {
+					length += __builtin_ctz(rejected);
+					break;
+				}
+				length += 16;
+			}
+			return length < SHORT_NUMBER_TEXT ? length : SHORT_NUMBER_TEXT;
+		}
+	}
+#endif
+	while (length < SHORT_NUMBER_TEXT) {
+		const C c = p_str[length];
+		if (!is_number_char(c)) {
+			break;
+		}
+		r_text[length++] = char(c);
+	}
+	return length;
+}
+
+// Decimal floating-point text; p_end, when given, is where the text ends.
+template <typename C>
+double built_in_strtod(const C *p_string, const C *p_end, const C **r_end);
 
 } // namespace ustring_numbers_local
 
@@ -404,7 +492,24 @@ String String::pad_decimals(int p_digits) const {
 /* Text to numbers */
 
 int64_t String::to_int() const {
-	return ustring_numbers_local::_to_int(get_data(), length(), true, [this]() { return *this; });
+	const char32_t *text = get_data();
+	const int len = length();
+	// The common text, an optional '-' and up to 18 digits, cannot overflow
+	// and reads the same through the general loop: it is read directly.
+	const int first = (len > 0 && text[0] == '-') ? 1 : 0;
+	if (len > first && len - first <= 18) {
+		uint64_t magnitude = 0;
+		bool all_digits = true;
+		for (int i = first; i < len; i++) {
+			const uint32_t digit = uint32_t(text[i]) - uint32_t('0');
+			all_digits &= digit <= 9;
+			magnitude = magnitude * 10 + digit;
+		}
+		if (all_digits) {
+			return first ? -int64_t(magnitude) : int64_t(magnitude);
+		}
+	}
+	return ustring_numbers_local::_to_int(text, len, true, [this]() { return *this; });
 }
 
 int64_t String::to_int(const char *p_str, int p_len) {
@@ -466,8 +571,11 @@ int64_t String::to_int(const char32_t *p_str, int p_len, bool p_clamp) {
 
 template <typename C>
 double String::built_in_strtod(const C *p_string, const C **r_end) {
-	using ustring_numbers_local::is_digit;
+	return ustring_numbers_local::built_in_strtod<C>(p_string, nullptr, r_end);
+}
 
+template <typename C>
+double ustring_numbers_local::built_in_strtod(const C *p_string, const C *p_end, const C **r_end) {
 	if (!p_string) {
 		return 0.0;
 	}
@@ -490,16 +598,9 @@ double String::built_in_strtod(const C *p_string, const C **r_end) {
 	// way. A zero, a value out of range or a long text takes the long way,
 	// which also reports exponents past the limit.
 	{
-		char text[128];
-		int length = 0;
-		while (length < 120) {
-			const C c = p[length];
-			if (!(is_digit(c) || c == C('.') || c == C('e') || c == C('E') || c == C('+') || c == C('-'))) {
-				break;
-			}
-			text[length++] = char(c);
-		}
-		if (length < 120 && length > 0 && (is_digit(text[0]) || (length > 1 && text[0] == '.' && is_digit(text[1])))) {
+		char text[SHORT_NUMBER_TEXT + 16];
+		const int length = narrow_number_text(p, p_end, text);
+		if (length < SHORT_NUMBER_TEXT && length > 0 && (is_digit(text[0]) || (length > 1 && text[0] == '.' && is_digit(text[1])))) {
 			double value = 0.0;
 			const std::from_chars_result result = std::from_chars(text, text + length, value);
 			if (result.ec == std::errc() && value != 0.0) {
@@ -573,7 +674,7 @@ double String::built_in_strtod(const C *p_string, const C **r_end) {
 	// The value is every mantissa digit as an integer times
 	// 10^(exponent - digits beyond the 18th), correctly rounded: the digits go
 	// to the standard conversion, the most significant ones first.
-	char buffer[ustring_numbers_local::STRTOD_MAX_DIGITS + 32];
+	char buffer[STRTOD_MAX_DIGITS + 32];
 	int kept = 0;
 	int64_t dropped = 0;
 	bool sticky = false;
@@ -584,7 +685,7 @@ double String::built_in_strtod(const C *p_string, const C **r_end) {
 		if (kept == 0 && *d == C('0')) {
 			continue; // Leading zeros.
 		}
-		if (kept < ustring_numbers_local::STRTOD_MAX_DIGITS) {
+		if (kept < STRTOD_MAX_DIGITS) {
 			buffer[kept++] = char(*d);
 		} else {
 			dropped++;
@@ -645,7 +746,8 @@ double String::to_float() const {
 	if (is_empty()) {
 		return 0;
 	}
-	return built_in_strtod<char32_t>(get_data());
+	const char32_t *text = get_data();
+	return ustring_numbers_local::built_in_strtod<char32_t>(text, text + length(), nullptr);
 }
 
 double String::to_float(const char *p_str, const char **r_end) {

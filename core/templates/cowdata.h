@@ -136,9 +136,13 @@ private:
 	}
 
 	// Drops one reference on a block; the last one destroys the elements in
-	// index order and frees the block.
+	// index order and frees the block. A count of 1 is ours alone: no other
+	// holder exists that could take or drop a reference meanwhile, so the
+	// block goes without the atomic decrement (the acquire load orders it
+	// after the other holders' releases).
 	static void _unref(T *p_ptr) {
-		if (_refcount_of(p_ptr)->fetch_sub(1, std::memory_order_acq_rel) != 1) {
+		RefCount *count = _refcount_of(p_ptr);
+		if (count->load(std::memory_order_acquire) != 1 && count->fetch_sub(1, std::memory_order_acq_rel) != 1) {
 			return;
 		}
 		_destroy(p_ptr, *reinterpret_cast<USize *>(_block_of(p_ptr) + SIZE_OFFSET));

@@ -375,6 +375,12 @@ TEST(StringToInt, DigitsSignsAndSkippedCharacters) {
 		{ "-9223372036854775808", INT64_MIN },
 		{ "-9223372036854775807", -INT64_MAX },
 		{ "00000000000000000000000000042", 42 },
+		{ "999999999999999999", 999999999999999999 },
+		{ "-999999999999999999", -999999999999999999 },
+		{ "1000000000000000000", 1000000000000000000 },
+		{ "12\u00b53", 123 },
+		{ "1\u06632", 12 }, // digits of other scripts are skipped too
+		{ "-\u00b57", -7 },
 	};
 	ErrorCapture capture;
 	for (const IntCase &c : cases) {
@@ -880,6 +886,37 @@ TEST(StringToFloat, RandomTextsGiveTheNumbersValueAndEnd) {
 		ASSERT_EQ(end - text.c_str(), ptrdiff_t(prefix.size() + number.size())) << text;
 		ASSERT_EQ(bits_of(String(text.c_str()).to_float()), bits_of(expected)) << text;
 	}
+}
+
+// The String form reads its text in blocks: numbers of every length end at
+// a block edge or inside a block, followed by the end or by a character
+// outside ASCII, and read as the unit-by-unit form reads them.
+TEST(StringToFloat, StringFormEndsTheNumberWhereThePointerFormDoes) {
+	const char32_t followers[] = { 0, U'x', 0xB5, 0x130, 0x2212, 0x660, 0x1F600 };
+	ErrorCapture capture;
+	for (int length = 1; length <= 40; length++) {
+		std::u32string number;
+		for (int i = 0; i < length; i++) {
+			number += (i == length / 3) ? U'.' : char32_t(U'1' + i % 9);
+		}
+		for (const char32_t follower : followers) {
+			std::u32string text = U"-" + number;
+			if (follower) {
+				text += follower;
+				text += U"25";
+			}
+			const String s(text.c_str());
+			const double expected = String::to_float(text.c_str());
+			ASSERT_EQ(bits_of(s.to_float()), bits_of(expected)) << length << " " << uint32_t(follower);
+			ASSERT_NE(expected, 0.0);
+		}
+	}
+	// 120 number characters and more take the long way; fewer do not.
+	for (int length = 115; length <= 125; length++) {
+		const std::u32string text = U"3." + std::u32string(size_t(length - 2), U'7');
+		ASSERT_EQ(bits_of(String(text.c_str()).to_float()), bits_of(String::to_float(text.c_str()))) << length;
+	}
+	EXPECT_TRUE(capture.empty());
 }
 
 /* Validity tests */
