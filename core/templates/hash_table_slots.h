@@ -46,7 +46,19 @@ struct HashTableSlots {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[p_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[p_capacity_idx];
 		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
-		uint32_t distance = 0;
+
+		// The home slot: no resident there is closer to its home than the
+		// key, so the distance test is left out.
+		const uint32_t home = p_hashes[pos];
+		if (home == EMPTY_HASH) {
+			return false;
+		}
+		if (home == p_hash && p_is_key(pos)) {
+			r_pos = pos;
+			return true;
+		}
+		pos = next_pos(pos, capacity);
+		uint32_t distance = 1;
 
 		while (true) {
 			const uint32_t stored = p_hashes[pos];
@@ -75,8 +87,15 @@ struct HashTableSlots {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[p_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[p_capacity_idx];
 		uint32_t hash = p_hash;
-		uint32_t distance = 0;
 		uint32_t pos = fastmod(hash, capacity_inv, capacity);
+		if (p_hashes[pos] == EMPTY_HASH) {
+			p_hashes[pos] = hash;
+			p_settle(pos);
+			return;
+		}
+		// The resident of the home slot stays: it is no further from its home.
+		pos = next_pos(pos, capacity);
+		uint32_t distance = 1;
 
 		while (p_hashes[pos] != EMPTY_HASH) {
 			const uint32_t existing_distance = probe_length(pos, p_hashes[pos], capacity, capacity_inv);

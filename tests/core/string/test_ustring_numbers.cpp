@@ -897,7 +897,7 @@ TEST(StringToFloat, StringFormEndsTheNumberWhereThePointerFormDoes) {
 	for (int length = 1; length <= 40; length++) {
 		std::u32string number;
 		for (int i = 0; i < length; i++) {
-			number += (i == length / 3) ? U'.' : char32_t(U'1' + i % 9);
+			number += (length >= 3 && i == length / 3) ? U'.' : char32_t(U'1' + i % 9);
 		}
 		for (const char32_t follower : followers) {
 			std::u32string text = U"-" + number;
