@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <sstream>
@@ -168,6 +169,108 @@ TEST(Delaunay2D, AgreesWithQhull) {
 		}
 	}
 	EXPECT_GT(dropped, 0) << "some sets should have thin hull triangles";
+}
+
+// The steps as the method states them, one triangle list that removes each
+// bad triangle at once: the triangulation must give the same triangles in
+// the same order, with the same circles.
+std::vector<Delaunay2D::Triangle> stepwise(const Vector<Vector2> &p_points) {
+	std::vector<Delaunay2D::Triangle> triangles;
+	const int n = int(p_points.size());
+	if (n <= 2) {
+		return triangles;
+	}
+	Vector<Vector2> points = p_points;
+	Vector2 lo = p_points[0];
+	Vector2 hi = p_points[0];
+	for (int i = 1; i < n; i++) {
+		lo = Vector2(std::min(lo.x, p_points[i].x), std::min(lo.y, p_points[i].y));
+		hi = Vector2(std::max(hi.x, p_points[i].x), std::max(hi.y, p_points[i].y));
+	}
+	const Vector2 size(hi.x - lo.x, hi.y - lo.y);
+	const real_t d = std::max(size.x, size.y);
+	const Vector2 c(lo.x + size.x / 2, lo.y + size.y / 2);
+	points.push_back(Vector2(c.x - 16 * d, c.y - d));
+	points.push_back(Vector2(c.x, c.y + 16 * d));
+	points.push_back(Vector2(c.x + 16 * d, c.y - d));
+	triangles.push_back(Delaunay2D::create_triangle(points, n, n + 1, n + 2));
+	for (int i = 0; i < n; i++) {
+		const Vector2 p = points[i];
+		std::vector<Delaunay2D::Edge> edges;
+		for (int j = int(triangles.size()) - 1; j >= 0; j--) {
+			const Delaunay2D::Triangle t = triangles[j];
+			const real_t dx = t.circumcenter.x - p.x;
+			const real_t dy = t.circumcenter.y - p.y;
+			if (dx * dx + dy * dy < t.circumradius_squared) {
+				edges.push_back(Delaunay2D::Edge(t.points[0], t.points[1]));
+				edges.push_back(Delaunay2D::Edge(t.points[1], t.points[2]));
+				edges.push_back(Delaunay2D::Edge(t.points[2], t.points[0]));
+				triangles.erase(triangles.begin() + j);
+			}
+		}
+		for (size_t a = 0; a < edges.size(); a++) {
+			for (size_t b = a + 1; b < edges.size() && !edges[a].bad; b++) {
+				if (edges[b] == edges[a]) {
+					edges[a].bad = edges[b].bad = true;
+				}
+			}
+		}
+		for (const Delaunay2D::Edge &e : edges) {
+			if (!e.bad) {
+				triangles.push_back(Delaunay2D::create_triangle(points, e.vertices[0], e.vertices[1], i));
+			}
+		}
+	}
+	std::vector<Delaunay2D::Triangle> kept;
+	for (const Delaunay2D::Triangle &t : triangles) {
+		if (t.points[0] < n && t.points[1] < n && t.points[2] < n) {
+			kept.push_back(t);
+		}
+	}
+	return kept;
+}
+
+TEST(Delaunay2D, SameTrianglesInTheSameOrderAsTheStepwiseMethod) {
+	std::mt19937 rng(17);
+	std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
+	for (int round = 0; round < 24; round++) {
+		const int count = 3 + int(rng() % 400);
+		Vector<Vector2> points;
+		for (int i = 0; i < count; i++) {
+			switch (round % 4) {
+				case 0: // Anywhere.
+					points.push_back(Vector2(coordinate(rng), coordinate(rng)));
+					break;
+				case 1: // On a coarse grid: many points on one circle.
+					points.push_back(Vector2(real_t(rng() % 12), real_t(rng() % 12)));
+					break;
+				case 2: // Duplicates and collinear runs among the others.
+					if (i > 0 && rng() % 5 == 0) {
+						points.push_back(points[rng() % i]);
+					} else if (rng() % 4 == 0) {
+						points.push_back(Vector2(real_t(i), 2 * real_t(i)));
+					} else {
+						points.push_back(Vector2(coordinate(rng), coordinate(rng)));
+					}
+					break;
+				default: // Far apart in scale.
+					points.push_back(Vector2(coordinate(rng) * 1e4f, coordinate(rng) * 1e-3f));
+					break;
+			}
+		}
+		const std::vector<Delaunay2D::Triangle> expected = stepwise(points);
+		const Vector<Delaunay2D::Triangle> got = Delaunay2D::triangulate(points);
+		ASSERT_EQ(size_t(got.size()), expected.size()) << "round " << round;
+		for (size_t t = 0; t < expected.size(); t++) {
+			const Delaunay2D::Triangle &a = got[int64_t(t)];
+			const Delaunay2D::Triangle &b = expected[t];
+			ASSERT_EQ(Tri({ a.points[0], a.points[1], a.points[2] }), Tri({ b.points[0], b.points[1], b.points[2] })) << "round " << round << ", triangle " << t;
+			// Bit for bit: degenerate triangles carry NaN circles.
+			const float got_circle[3] = { a.circumcenter.x, a.circumcenter.y, a.circumradius_squared };
+			const float expected_circle[3] = { b.circumcenter.x, b.circumcenter.y, b.circumradius_squared };
+			ASSERT_EQ(memcmp(got_circle, expected_circle, sizeof(got_circle)), 0) << "round " << round << ", triangle " << t;
+		}
+	}
 }
 
 } // namespace test_delaunay_2d
