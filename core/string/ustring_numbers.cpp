@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -146,9 +147,56 @@ inline String ascii_string(const char *p_text, size_t p_len) {
 	return s;
 }
 
+// Decimal text of a magnitude with an optional '-', written straight into
+// the String's units, two digits a step.
+String decimal_text(uint64_t p_magnitude, bool p_negative) {
+	static constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+										  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+										  "8081828384858687888990919293949596979899";
+	static constexpr uint64_t POWERS_OF_TEN[20] = { 1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+		10000000ull, 100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+		10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+		100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull };
+	// log10 from the bit length (1233 / 4096 is just above log10(2)), then
+	// one comparison to correct it.
+	const int estimate = ((64 - __builtin_clzll(p_magnitude | 1)) * 1233) >> 12;
+	const int digits = estimate + 1 - ((p_magnitude | 1) < POWERS_OF_TEN[estimate] ? 1 : 0);
+	const int length = digits + (p_negative ? 1 : 0);
+	String s;
+	s.resize_uninitialized(int64_t(length) + 1);
+	char32_t *w = s.ptrw();
+	w[length] = 0;
+	char32_t *end = w + length;
+	uint64_t rest = p_magnitude;
+	while (rest >= 100) {
+		const uint32_t pair = uint32_t(rest % 100) * 2;
+		rest /= 100;
+		*--end = char32_t(DIGIT_PAIRS[pair + 1]);
+		*--end = char32_t(DIGIT_PAIRS[pair]);
+	}
+	if (rest >= 10) {
+		const uint32_t pair = uint32_t(rest) * 2;
+		*--end = char32_t(DIGIT_PAIRS[pair + 1]);
+		*--end = char32_t(DIGIT_PAIRS[pair]);
+	} else {
+		*--end = char32_t('0' + rest);
+	}
+	if (p_negative) {
+		w[0] = '-';
+	}
+	return s;
+}
+
 // Integer text in any base from 2 to 36, letters in the asked case.
 template <typename T>
 String integer_text(T p_num, int p_base, bool p_capitalize) {
+	if (p_base == 10) {
+		if constexpr (std::is_signed_v<T>) {
+			return decimal_text(p_num < 0 ? 0 - uint64_t(p_num) : uint64_t(p_num), p_num < 0);
+		} else {
+			return decimal_text(uint64_t(p_num), false);
+		}
+	}
 	char buffer[72];
 	const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof(buffer), p_num, p_base);
 	if (p_capitalize && p_base > 10) {

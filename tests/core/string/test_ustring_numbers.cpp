@@ -167,6 +167,23 @@ TEST(StringNumInt64, ExactTexts) {
 	EXPECT_EQ(itos(-1), "-1");
 }
 
+// Decimal texts at every digit count: each side of every power of ten.
+TEST(StringNumInt64, DecimalTextsAtEveryLength) {
+	uint64_t power = 1;
+	for (int digits = 1; digits <= 20; digits++) {
+		for (const uint64_t v : { power - 1, power, power + 1, power * 9 / 10 * 10 + 9 }) {
+			EXPECT_EQ(String::num_uint64(v), std::to_string(v).c_str()) << v;
+			if (v <= uint64_t(INT64_MAX)) {
+				EXPECT_EQ(String::num_int64(int64_t(v)), std::to_string(int64_t(v)).c_str()) << v;
+				EXPECT_EQ(String::num_int64(-int64_t(v)), std::to_string(-int64_t(v)).c_str()) << v;
+			}
+		}
+		power = digits < 20 ? power * 10 : power;
+	}
+	EXPECT_EQ(String::num_int64(INT64_MIN + 1), "-9223372036854775807");
+	EXPECT_EQ(String::num_uint64(UINT64_MAX - 1), "18446744073709551614");
+}
+
 // Every base, both letter cases, judged by the C library's strtoll/strtoull.
 TEST(StringNumInt64, EveryBaseReadsBackThroughTheCLibrary) {
 	std::mt19937_64 rng(11);
