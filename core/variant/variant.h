@@ -55,6 +55,10 @@ struct Face3;
 
 class Variant {
 public:
+	// The deepest nesting that the recursive encoders and decoders follow
+	// below the top value before they give up.
+	static constexpr int MAX_RECURSION_DEPTH = 1024;
+
 	// The value types. The numbers are stored in files, sent over the wire and
 	// shown to scripts; never reorder them. The packed types are 29 to 38.
 	enum Type : int32_t {

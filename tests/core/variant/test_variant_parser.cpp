@@ -1,0 +1,798 @@
+#include "core/variant/variant_parser.h"
+
+#include "core/object/object_test_support.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef VariantParser VP;
+
+// One token as the tests see it: its kind and its value.
+struct SeenToken {
+	VP::TokenType type;
+	Variant value;
+};
+
+// Every token of a text up to the end (or the first error), with the line
+// counter at the end and the error text.
+struct Tokens {
+	std::vector<SeenToken> list;
+	Error error = OK;
+	String message;
+	int line = 0;
+};
+
+Tokens tokenize(const String &p_text) {
+	VP::StreamString stream(p_text);
+	Tokens out;
+	while (true) {
+		VP::Token token;
+		out.error = VP::get_token(&stream, token, out.line, out.message);
+		out.list.push_back({ token.type, token.value });
+		if (out.error != OK || token.type == VP::TK_EOF) {
+			return out;
+		}
+	}
+}
+
+// The outcome of reading one value.
+struct Parsed {
+	Error error = OK;
+	Variant value;
+	String message;
+	int line = 0;
+};
+
+Parsed parse_text(const String &p_text, bool p_allow_objects = true) {
+	VP::StreamString stream(p_text);
+	Parsed out;
+	out.error = VP::parse(&stream, out.value, out.message, out.line, nullptr, p_allow_objects);
+	return out;
+}
+
+// The text of a value written with the given compatibility flag.
+String write_text(const Variant &p_value, bool p_compat = true) {
+	String text;
+	EXPECT_EQ(VariantWriter::write_to_string(p_value, text, nullptr, nullptr, p_compat), OK);
+	return text;
+}
+
+// Tokenizer
+
+TEST(VariantParserTokens, PunctuationIdentifiersAndNumbers) {
+	ObjectEnvironment environment;
+
+	const Tokens t = tokenize("Vector2(1,2) {}[]:.= -inf _a1 007 -7 5e-3 5e3-2 1.5.3");
+	const VP::TokenType expected_types[] = {
+		VP::TK_IDENTIFIER, VP::TK_PAREN_OPEN, VP::TK_NUMBER, VP::TK_COMMA, VP::TK_NUMBER, VP::TK_PAREN_CLOSE,
+		VP::TK_BRACE_OPEN, VP::TK_BRACE_CLOSE, VP::TK_BRACKET_OPEN, VP::TK_BRACKET_CLOSE, VP::TK_COLON, VP::TK_PERIOD, VP::TK_EQUAL,
+		VP::TK_IDENTIFIER, VP::TK_IDENTIFIER, VP::TK_NUMBER, VP::TK_NUMBER, VP::TK_NUMBER, VP::TK_NUMBER, VP::TK_NUMBER,
+		VP::TK_NUMBER, VP::TK_PERIOD, VP::TK_NUMBER, VP::TK_EOF
+	};
+	ASSERT_EQ(t.error, OK);
+	ASSERT_EQ(t.list.size(), std::size(expected_types));
+	for (size_t i = 0; i < t.list.size(); i++) {
+		EXPECT_EQ(t.list[i].type, expected_types[i]) << "token " << i;
+	}
+	EXPECT_EQ(t.list[0].value, Variant("Vector2"));
+	EXPECT_EQ(t.list[2].value, Variant(int64_t(1)));
+	EXPECT_EQ(t.list[13].value, Variant("-inf"));
+	EXPECT_EQ(t.list[14].value, Variant("_a1"));
+	EXPECT_EQ(t.list[15].value, Variant(int64_t(7)));
+	EXPECT_EQ(t.list[16].value, Variant(int64_t(-7)));
+	EXPECT_EQ(t.list[17].value, Variant(0.005));
+	EXPECT_EQ(t.list[18].value, Variant(5000.0)); // 5e3, then -2
+	EXPECT_EQ(t.list[19].value, Variant(int64_t(-2)));
+	EXPECT_EQ(t.list[20].value, Variant(1.5)); // 1.5 . 3
+	EXPECT_EQ(t.list[22].value, Variant(int64_t(3)));
+}
+
+TEST(VariantParserTokens, NoHexadecimalOrLeadingDotNumbers) {
+	ObjectEnvironment environment;
+
+	const Tokens hex = tokenize("0x1F");
+	ASSERT_EQ(hex.list.size(), 3u);
+	EXPECT_EQ(hex.list[0].value, Variant(int64_t(0)));
+	EXPECT_EQ(hex.list[1].type, VP::TK_IDENTIFIER);
+	EXPECT_EQ(hex.list[1].value, Variant("x1F"));
+
+	const Tokens dot = tokenize(".5");
+	ASSERT_EQ(dot.list.size(), 3u);
+	EXPECT_EQ(dot.list[0].type, VP::TK_PERIOD);
+	EXPECT_EQ(dot.list[1].value, Variant(int64_t(5)));
+}
+
+TEST(VariantParserTokens, OverlongIntegersClampWithAReport) {
+	ObjectEnvironment environment;
+
+	ErrorCapture capture;
+	const Tokens big = tokenize("99999999999999999999");
+	EXPECT_EQ(big.list[0].value, Variant(std::numeric_limits<int64_t>::max()));
+	const Tokens small = tokenize("-99999999999999999999");
+	EXPECT_EQ(small.list[0].value, Variant(std::numeric_limits<int64_t>::min()));
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports()[0].message, "Cannot represent 99999999999999999999 as a 64-bit signed integer, since the value is too large.");
+	EXPECT_EQ(capture.reports()[1].message, "Cannot represent -99999999999999999999 as a 64-bit signed integer, since the value is too small.");
+}
+
+TEST(VariantParserTokens, EmptyInputAndCommentsCountLines) {
+	ObjectEnvironment environment;
+
+	for (const char *text : { "", "   \t\r", " ; just a comment", "\n\n;c1\n  ;c2\n\x01\x02" }) {
+		const Tokens t = tokenize(text);
+		EXPECT_EQ(t.error, OK);
+		ASSERT_EQ(t.list.size(), 1u);
+		EXPECT_EQ(t.list[0].type, VP::TK_EOF);
+	}
+	EXPECT_EQ(tokenize("\n\n;c1\n  ;c2\n\x01").line, 4);
+}
+
+TEST(VariantParserTokens, Strings) {
+	ObjectEnvironment environment;
+
+	struct Case {
+		const char32_t *text;
+		const char32_t *value;
+	};
+	const Case cases[] = {
+		{ U"\"plain\"", U"plain" },
+		{ U"\"a\\tb\\nc\\\\d\\\"e\\'f\\ag\\vh\"", U"a\tb\nc\\d\"e'fagvh" },
+		{ U"\"\\b\\f\\r\"", U"\b\f\r" },
+		{ U"\"\\u00e9\"", U"\u00e9" },
+		{ U"\"\\U01F600\"", U"\U0001F600" },
+		{ U"\"\\ud83d\\ude00\"", U"\U0001F600" },
+		{ U"\"two\nlines\"", U"two\nlines" },
+		{ U"\"caf\u00e9 \U0001F600\"", U"caf\u00e9 \U0001F600" },
+	};
+	for (const Case &c : cases) {
+		const Tokens t = tokenize(c.text);
+		ASSERT_EQ(t.error, OK) << String(c.text).utf8().get_data();
+		EXPECT_EQ(t.list[0].type, VP::TK_STRING);
+		EXPECT_EQ(t.list[0].value, Variant(String(c.value)));
+	}
+	EXPECT_EQ(tokenize("\"two\nlines\"").line, 1);
+
+	for (const char *text : { "&\"name\"", "@\"name\"" }) {
+		const Tokens t = tokenize(text);
+		EXPECT_EQ(t.list[0].type, VP::TK_STRING_NAME);
+		EXPECT_EQ(t.list[0].value, Variant(StringName("name")));
+		EXPECT_EQ(t.list[0].value.get_type(), Variant::STRING_NAME);
+	}
+}
+
+TEST(VariantParserTokens, LexicalErrors) {
+	ObjectEnvironment environment;
+
+	struct Case {
+		const char *text;
+		const char *message;
+		int line;
+	};
+	const Case cases[] = {
+		{ "\"open", "Unterminated string", 0 },
+		{ "\"a\nb", "Unterminated string", 1 },
+		{ "\"ends in escape\\", "Unterminated string", 0 },
+		{ "\"\\u12", "Unterminated string", 0 },
+		{ "\"\\u12g4\"", "Malformed hex constant in string", 0 },
+		{ "\"\\ud83d\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
+		{ "\"\\ud83dx\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
+		{ "\"\\ud83d\\ud83d\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
+		{ "\"\\ud83d\\n\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
+		{ "\"\\ude00\"", "Invalid UTF-16 sequence in string, unpaired trail surrogate", 0 },
+		{ "&x", "Expected '\"' after '&'", 0 },
+		{ "@x", "Expected '\"' after '&'", 0 },
+		{ "- 1", "Unexpected character", 0 },
+		{ "+1", "Unexpected character", 0 },
+		{ "\n\n\x7f", "Unexpected character", 2 },
+		{ "\xc3\xa9", "Unexpected character", 0 },
+	};
+	for (const Case &c : cases) {
+		const Tokens t = tokenize(String::from_utf8(c.text));
+		EXPECT_EQ(t.error, ERR_PARSE_ERROR) << c.text;
+		EXPECT_EQ(t.list.back().type, VP::TK_ERROR) << c.text;
+		EXPECT_EQ(t.message, c.message) << c.text;
+		EXPECT_EQ(t.line, c.line) << c.text;
+	}
+}
+
+TEST(VariantParserTokens, Colors) {
+	ObjectEnvironment environment;
+
+	const Tokens red = tokenize("#ff0000 #0f08");
+	ASSERT_EQ(red.list.size(), 2u); // The second literal ends the input: EOF.
+	EXPECT_EQ(red.list[0].type, VP::TK_COLOR);
+	EXPECT_EQ(red.list[0].value, Variant(Color(1, 0, 0, 1)));
+	EXPECT_EQ(red.list[1].type, VP::TK_EOF);
+
+	const Tokens short_form = tokenize("#0f08)");
+	const Color short_color = short_form.list[0].value;
+	EXPECT_EQ(short_color.g, 1.0f);
+	EXPECT_FLOAT_EQ(short_color.a, 8.0f / 15.0f);
+	EXPECT_EQ(short_form.list[1].type, VP::TK_PAREN_CLOSE);
+
+	ErrorCapture capture;
+	const Tokens bad = tokenize("#12345 ");
+	EXPECT_EQ(bad.list[0].type, VP::TK_COLOR);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports()[0].message, "Invalid color code: #12345.");
+}
+
+TEST(VariantParserTokens, StreamsWithoutReadAhead) {
+	ObjectEnvironment environment;
+
+	VP::StreamString stream("x = [1, \"two\"]", false);
+	int line = 0;
+	String error;
+	VP::Tag tag;
+	String assign;
+	Variant value;
+	ASSERT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value), OK);
+	EXPECT_EQ(assign, "x");
+	EXPECT_EQ(value, Variant(Array({ int64_t(1), "two" })));
+	EXPECT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value), ERR_FILE_EOF);
+	EXPECT_TRUE(stream.is_eof());
+	EXPECT_EQ(stream.get_char(), char32_t(0));
+}
+
+TEST(VariantParserTokens, SharedStreamKeepsThePushedBackCodePoint) {
+	ObjectEnvironment environment;
+
+	// A number ends at the parenthesis, which waits for the next read.
+	VP::StreamString stream("12)");
+	VP::Token token;
+	int line = 0;
+	String error;
+	ASSERT_EQ(VP::get_token(&stream, token, line, error), OK);
+	EXPECT_EQ(stream.saved, char32_t(')'));
+	ASSERT_EQ(VP::get_token(&stream, token, line, error), OK);
+	EXPECT_EQ(token.type, VP::TK_PAREN_CLOSE);
+	// Punctuation leaves the value as it was.
+	EXPECT_EQ(token.value, Variant(int64_t(12)));
+}
+
+// Values
+
+TEST(VariantParserValues, KeywordsAndPlainValues) {
+	ObjectEnvironment environment;
+
+	EXPECT_EQ(parse_text("true").value, Variant(true));
+	EXPECT_EQ(parse_text("false").value, Variant(false));
+	EXPECT_EQ(parse_text("null").value.get_type(), Variant::NIL);
+	EXPECT_EQ(parse_text("nil").value.get_type(), Variant::NIL);
+	EXPECT_EQ(double(parse_text("inf").value), std::numeric_limits<double>::infinity());
+	EXPECT_EQ(double(parse_text("-inf").value), -std::numeric_limits<double>::infinity());
+	EXPECT_EQ(double(parse_text("inf_neg").value), -std::numeric_limits<double>::infinity());
+	const double nan = double(parse_text("nan").value);
+	uint64_t bits;
+	memcpy(&bits, &nan, sizeof(bits));
+	EXPECT_EQ(bits, 0x7FF8000000000000ull);
+	EXPECT_EQ(parse_text("&\"n\"").value, Variant(StringName("n")));
+	EXPECT_EQ(parse_text("#00ff00 ").value, Variant(Color(0, 1, 0, 1)));
+	// As the very last thing in the input the literal is the end of input.
+	EXPECT_EQ(parse_text("#00ff00").error, ERR_FILE_EOF);
+
+	const Parsed empty = parse_text("  ; only a comment\n");
+	EXPECT_EQ(empty.error, ERR_FILE_EOF);
+	EXPECT_EQ(empty.line, 1);
+}
+
+TEST(VariantParserValues, Constructors) {
+	ObjectEnvironment environment;
+
+	struct Case {
+		const char *text;
+		Variant value;
+	};
+	Transform2D matrix32;
+	matrix32.columns[2] = Vector2(5, 6);
+	const Case cases[] = {
+		{ "Vector2(1, 2)", Vector2(1, 2) },
+		{ "Vector2i(1.9, -1.9)", Vector2i(1, -1) },
+		{ "Rect2(1, 2, 3, 4)", Rect2(1, 2, 3, 4) },
+		{ "Rect2i(1, 2, 3, 4)", Rect2i(1, 2, 3, 4) },
+		{ "Vector3(1,2,3)", Vector3(1, 2, 3) },
+		{ "Vector3i(1, 2, 3)", Vector3i(1, 2, 3) },
+		{ "Vector4(1, 2, 3, 4)", Vector4(1, 2, 3, 4) },
+		{ "Vector4i(1, 2, 3, 4)", Vector4i(1, 2, 3, 4) },
+		{ "Transform2D(1, 0, 0, 1, 5, 6)", matrix32 },
+		{ "Matrix32(1, 0, 0, 1, 5, 6)", matrix32 },
+		{ "Plane(0, 1, 0, 2)", Plane(0, 1, 0, 2) },
+		{ "Quaternion(0, 0, 0, 1)", Quaternion() },
+		{ "Quat(0, 0, 0, 1)", Quaternion() },
+		{ "AABB(1, 2, 3, 4, 5, 6)", AABB(Vector3(1, 2, 3), Vector3(4, 5, 6)) },
+		{ "Rect3(1, 2, 3, 4, 5, 6)", AABB(Vector3(1, 2, 3), Vector3(4, 5, 6)) },
+		{ "Basis(1, 2, 3, 4, 5, 6, 7, 8, 9)", Basis(1, 2, 3, 4, 5, 6, 7, 8, 9) },
+		{ "Matrix3(1, 2, 3, 4, 5, 6, 7, 8, 9)", Basis(1, 2, 3, 4, 5, 6, 7, 8, 9) },
+		{ "Transform3D(1, 0, 0, 0, 1, 0, 0, 0, 1, 7, 8, 9)", Transform3D(Basis(), Vector3(7, 8, 9)) },
+		{ "Transform(1, 0, 0, 0, 1, 0, 0, 0, 1, 7, 8, 9)", Transform3D(Basis(), Vector3(7, 8, 9)) },
+		{ "Projection(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)", Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 16)) },
+		{ "Color(1, 0.5, 0, 1)", Color(1, 0.5f, 0, 1) },
+		{ "NodePath(\"a/b:c\")", NodePath("a/b:c") },
+		{ "RID()", RID() },
+		{ "RID(42)", RID::from_uint64(42) },
+		{ "RID(-1)", RID::from_uint64(~uint64_t(0)) },
+	};
+	for (const Case &c : cases) {
+		const Parsed p = parse_text(c.text);
+		ASSERT_EQ(p.error, OK) << c.text << ": " << p.message.utf8().get_data();
+		EXPECT_EQ(p.value.get_type(), c.value.get_type()) << c.text;
+		EXPECT_EQ(p.value, c.value) << c.text;
+	}
+
+	const Vector2 special = parse_text("Vector2(inf, nan)").value;
+	EXPECT_EQ(special.x, std::numeric_limits<float>::infinity());
+	EXPECT_TRUE(std::isnan(special.y));
+	EXPECT_EQ(parse_text("Callable()").value.get_type(), Variant::CALLABLE);
+	EXPECT_EQ(parse_text("Signal()").value.get_type(), Variant::SIGNAL);
+}
+
+TEST(VariantParserValues, PackedArrays) {
+	ObjectEnvironment environment;
+
+	EXPECT_EQ(parse_text("PackedByteArray()").value, Variant(PackedByteArray()));
+	EXPECT_EQ(parse_text("PackedByteArray(\"AQID\")").value, Variant(PackedByteArray({ 1, 2, 3 })));
+	EXPECT_EQ(parse_text("PackedByteArray(1, 2, 3)").value, Variant(PackedByteArray({ 1, 2, 3 })));
+	EXPECT_EQ(parse_text("PoolByteArray(256, 255)").value, Variant(PackedByteArray({ 0, 255 })));
+	EXPECT_EQ(parse_text("ByteArray(\"\")").value, Variant(PackedByteArray()));
+	EXPECT_EQ(parse_text("PackedInt32Array(1, -2, 3.9)").value, Variant(PackedInt32Array({ 1, -2, 3 })));
+	EXPECT_EQ(parse_text("IntArray()").value, Variant(PackedInt32Array()));
+	EXPECT_EQ(parse_text("PackedInt64Array(9223372036854775807, -1)").value, Variant(PackedInt64Array({ std::numeric_limits<int64_t>::max(), -1 })));
+	EXPECT_EQ(parse_text("PackedFloat32Array(0.5, inf)").value, Variant(PackedFloat32Array({ 0.5f, std::numeric_limits<float>::infinity() })));
+	EXPECT_EQ(parse_text("FloatArray(1)").value, Variant(PackedFloat32Array({ 1.0f })));
+	EXPECT_EQ(parse_text("PackedFloat64Array(0.1)").value, Variant(PackedFloat64Array({ 0.1 })));
+	EXPECT_EQ(parse_text("PackedStringArray(\"a\", \"b\",)").value, Variant(PackedStringArray({ "a", "b" })));
+	EXPECT_EQ(parse_text("StringArray()").value, Variant(PackedStringArray()));
+	EXPECT_EQ(parse_text("PackedVector2Array(1, 2, 3)").value, Variant(PackedVector2Array({ Vector2(1, 2) })));
+	EXPECT_EQ(parse_text("Vector3Array(1, 2, 3, 4, 5, 6)").value, Variant(PackedVector3Array({ Vector3(1, 2, 3), Vector3(4, 5, 6) })));
+	EXPECT_EQ(parse_text("PoolVector4Array(1, 2, 3, 4)").value, Variant(PackedVector4Array({ Vector4(1, 2, 3, 4) })));
+	EXPECT_EQ(parse_text("ColorArray(1, 0, 0, 1, 0)").value, Variant(PackedColorArray({ Color(1, 0, 0, 1) })));
+}
+
+TEST(VariantParserValues, Containers) {
+	ObjectEnvironment environment;
+
+	EXPECT_EQ(parse_text("[]").value, Variant(Array()));
+	EXPECT_EQ(parse_text("[1, \"a\", [2],]").value, Variant(Array({ int64_t(1), "a", Array({ int64_t(2) }) })));
+
+	const Parsed d = parse_text("{ 1: \"x\", \"k\": [1, 2,], }");
+	ASSERT_EQ(d.error, OK) << d.message.utf8().get_data();
+	const Dictionary dict = d.value;
+	EXPECT_EQ(dict.size(), 2);
+	EXPECT_EQ(dict.get(int64_t(1), Variant()), Variant("x"));
+	EXPECT_EQ(dict.get("k", Variant()), Variant(Array({ int64_t(1), int64_t(2) })));
+
+	// A key given twice keeps the last value.
+	const Dictionary twice = parse_text("{\"a\": 1, \"a\": 2}").value;
+	EXPECT_EQ(twice.size(), 1);
+	EXPECT_EQ(twice.get("a", Variant()), Variant(int64_t(2)));
+}
+
+TEST(VariantParserValues, Errors) {
+	ObjectEnvironment environment;
+
+	struct Case {
+		const char *text;
+		Error error;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "Vector2(1, 2, 3)", ERR_PARSE_ERROR, "Expected 2 arguments for constructor" },
+		{ "Vector3(1)", ERR_PARSE_ERROR, "Expected 3 arguments for constructor" },
+		{ "Color(1, 0, 0)", ERR_PARSE_ERROR, "Expected 4 arguments for constructor" },
+		{ "AABB()", ERR_PARSE_ERROR, "Expected 6 arguments for constructor" },
+		{ "Basis(1)", ERR_PARSE_ERROR, "Expected 9 arguments for constructor" },
+		{ "Transform3D(1)", ERR_PARSE_ERROR, "Expected 12 arguments for constructor" },
+		{ "Projection(1)", ERR_PARSE_ERROR, "Expected 16 arguments for constructor" },
+		{ "Vector2(1, 2,)", ERR_PARSE_ERROR, "Expected float in constructor" },
+		{ "Vector2(\"1\", 2)", ERR_PARSE_ERROR, "Expected float in constructor" },
+		{ "Vector2(1 2)", ERR_PARSE_ERROR, "Expected ',' or ')' in constructor" },
+		{ "Vector2 1, 2)", ERR_PARSE_ERROR, "Expected '(' in constructor" },
+		{ "PackedByteArray(\"A!\")", ERR_PARSE_ERROR, "Invalid base64-encoded string" },
+		{ "PackedByteArray(\"AQID\" 1)", ERR_PARSE_ERROR, "Expected ')' in constructor" },
+		{ "PackedByteArray(1, x)", ERR_PARSE_ERROR, "Expected number in constructor" },
+		{ "PackedByteArray(1; 2)", ERR_PARSE_ERROR, "Expected ',' or ')' in constructor" },
+		{ "PackedByteArray([])", ERR_PARSE_ERROR, "Expected base64 string, or list of numbers in constructor" },
+		{ "PackedStringArray(1)", ERR_PARSE_ERROR, "Expected string" },
+		{ "PackedStringArray(\"a\" \"b\")", ERR_PARSE_ERROR, "Expected ',' or ')'" },
+		{ "PackedStringArray", ERR_PARSE_ERROR, "Expected '('" },
+		{ "NodePath(1)", ERR_PARSE_ERROR, "Expected string as argument for NodePath()" },
+		{ "NodePath(\"a\"", ERR_PARSE_ERROR, "Expected ')'" },
+		{ "RID(\"a\")", ERR_PARSE_ERROR, "Expected number as argument or ')'" },
+		{ "RID(1 2)", ERR_PARSE_ERROR, "Expected ')'" },
+		{ "Callable(1)", ERR_PARSE_ERROR, "Expected ')'" },
+		{ "Signal", ERR_PARSE_ERROR, "Expected '('" },
+		{ "Nothing", ERR_PARSE_ERROR, "Unexpected identifier 'Nothing'" },
+		{ ")", ERR_PARSE_ERROR, "Expected value, got '')''" },
+		{ "[,1]", ERR_PARSE_ERROR, "Expected value, got '',''" },
+		{ "[1 2]", ERR_PARSE_ERROR, "Expected ','" },
+		{ "[1, 2", ERR_FILE_CORRUPT, "Unexpected EOF while parsing array" },
+		{ "{1 2}", ERR_PARSE_ERROR, "Expected ':'" },
+		{ "{1: 2 3}", ERR_PARSE_ERROR, "Expected '}' or ','" },
+		{ "{1: 2", ERR_FILE_CORRUPT, "Unexpected EOF while parsing dictionary" },
+		{ "[\"open", ERR_PARSE_ERROR, "Unterminated string" },
+		{ "Vector2(1, \"open", ERR_PARSE_ERROR, "Unterminated string" },
+	};
+	for (const Case &c : cases) {
+		const Parsed p = parse_text(c.text);
+		EXPECT_EQ(p.error, c.error) << c.text;
+		EXPECT_EQ(p.message, c.message) << c.text;
+		EXPECT_EQ(p.value.get_type(), Variant::NIL) << c.text << ": the value is written only on success";
+	}
+}
+
+TEST(VariantParserValues, NestingIsLimited) {
+	ObjectEnvironment environment;
+
+	// The innermost of 1025 nested arrays lies 1024 levels below the top.
+	const auto nested = [](int p_levels, const char *p_open, const char *p_close) {
+		String text;
+		for (int i = 0; i < p_levels; i++) {
+			text += p_open;
+		}
+		for (int i = 0; i < p_levels; i++) {
+			text += p_close;
+		}
+		return text;
+	};
+	const Parsed deepest = parse_text(nested(Variant::MAX_RECURSION_DEPTH + 1, "[", "]"));
+	EXPECT_EQ(deepest.error, OK);
+
+	const Parsed too_deep = parse_text(nested(Variant::MAX_RECURSION_DEPTH + 2, "[", "]"));
+	EXPECT_EQ(too_deep.error, ERR_PARSE_ERROR);
+	EXPECT_EQ(too_deep.message, "Variant is too deep. Bailing.");
+
+	// Far deeper text, unterminated and through dictionaries, fails the same way.
+	String mixed;
+	for (int i = 0; i < 100000; i++) {
+		mixed += (i % 2) ? "{1:" : "[";
+	}
+	const Parsed far = parse_text(mixed);
+	EXPECT_EQ(far.error, ERR_PARSE_ERROR);
+	EXPECT_EQ(far.message, "Variant is too deep. Bailing.");
+}
+
+// Tags and assignment lines
+
+struct TagRead {
+	Error error = OK;
+	VP::Tag tag;
+	String message;
+	int line = 0;
+};
+
+TagRead read_tag(const String &p_text, bool p_simple) {
+	VP::StreamString stream(p_text);
+	TagRead out;
+	out.error = VP::parse_tag(&stream, out.line, out.message, out.tag, nullptr, p_simple);
+	return out;
+}
+
+TEST(VariantParserTags, SimpleTags) {
+	ObjectEnvironment environment;
+
+	EXPECT_EQ(read_tag("[ my section ]", true).tag.name, "my section");
+	EXPECT_EQ(read_tag("[a\\]b]", true).tag.name, "a\\]b");
+	EXPECT_EQ(read_tag(String::from_utf8("[caf\xc3\xa9]"), true).tag.name, String::from_utf8("caf\xc3\xa9"));
+	EXPECT_EQ(read_tag("", true).error, ERR_FILE_EOF);
+
+	const TagRead open = read_tag("[never closed", true);
+	EXPECT_EQ(open.error, ERR_PARSE_ERROR);
+	EXPECT_EQ(open.message, "Unexpected EOF while parsing simple tag");
+}
+
+TEST(VariantParserTags, TokenTags) {
+	ObjectEnvironment environment;
+
+	TagRead node = read_tag("[node name=\"Root\" parent=\".\"]", false);
+	ASSERT_EQ(node.error, OK);
+	EXPECT_EQ(node.tag.name, "node");
+	EXPECT_EQ(node.tag.fields.size(), 2u);
+	EXPECT_EQ(node.tag.fields["name"], Variant("Root"));
+	EXPECT_EQ(node.tag.fields["parent"], Variant("."));
+
+	TagRead dotted = read_tag("[a.b:c x=1]", false);
+	ASSERT_EQ(dotted.error, OK);
+	EXPECT_EQ(dotted.tag.name, "a.b:c");
+	EXPECT_EQ(dotted.tag.fields["x"], Variant(int64_t(1)));
+
+	// A repeated field keeps its first place and takes the last value.
+	const TagRead repeated = read_tag("[t a=1 b=2 a=3]", false);
+	ASSERT_EQ(repeated.error, OK);
+	ASSERT_EQ(repeated.tag.fields.size(), 2u);
+	EXPECT_EQ(repeated.tag.fields.begin()->key, "a");
+	EXPECT_EQ(repeated.tag.fields.begin()->value, Variant(int64_t(3)));
+
+	struct Case {
+		const char *text;
+		Error error;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "node]", ERR_PARSE_ERROR, "Expected '['" },
+		{ "[1]", ERR_PARSE_ERROR, "Expected identifier (tag name)" },
+		{ "[a x]", ERR_PARSE_ERROR, "Expected '=' after identifier" },
+		{ "[a 1=2]", ERR_PARSE_ERROR, "Expected identifier" },
+		{ "[a x=]", ERR_PARSE_ERROR, "Expected value, got '']''" },
+		{ "[a x=1", ERR_FILE_CORRUPT, "Unexpected EOF while parsing tag 'a'" },
+	};
+	for (const Case &c : cases) {
+		const TagRead t = read_tag(c.text, false);
+		EXPECT_EQ(t.error, c.error) << c.text;
+		EXPECT_EQ(t.message, c.message) << c.text;
+	}
+}
+
+TEST(VariantParserTags, AssignmentLines) {
+	ObjectEnvironment environment;
+
+	VP::StreamString stream("; header\n[section]\nkey = 5\n\"quoted key\"=true\na b=1\n[ next ]\nlast=\"x\"");
+	int line = 0;
+	String error;
+	VP::Tag tag;
+	String assign;
+	Variant value;
+
+	ASSERT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value, nullptr, true), OK);
+	EXPECT_EQ(tag.name, "section");
+	EXPECT_TRUE(assign.is_empty());
+
+	ASSERT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value, nullptr, true), OK);
+	EXPECT_EQ(assign, "key");
+	EXPECT_EQ(value, Variant(int64_t(5)));
+	EXPECT_EQ(tag.name, "section"); // The tag names the current section.
+
+	ASSERT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value, nullptr, true), OK);
+	EXPECT_EQ(assign, "quoted key");
+	EXPECT_EQ(value, Variant(true));
+
+	ASSERT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value, nullptr, true), OK);
+	EXPECT_EQ(assign, "ab");
+
+	ASSERT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value, nullptr, true), OK);
+	EXPECT_EQ(tag.name, "next");
+	EXPECT_TRUE(assign.is_empty());
+
+	ASSERT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value, nullptr, true), OK);
+	EXPECT_EQ(assign, "last");
+	EXPECT_EQ(value, Variant("x"));
+	EXPECT_EQ(line, 6);
+
+	EXPECT_EQ(VP::parse_tag_assign_eof(&stream, line, error, tag, assign, value, nullptr, true), ERR_FILE_EOF);
+
+	VP::StreamString bad_key("\"open");
+	EXPECT_EQ(VP::parse_tag_assign_eof(&bad_key, line, error, tag, assign, value), ERR_PARSE_ERROR);
+	EXPECT_EQ(error, "Unterminated string");
+
+	VP::StreamString bad_value("k=\"open");
+	EXPECT_EQ(VP::parse_tag_assign_eof(&bad_value, line, error, tag, assign, value), ERR_PARSE_ERROR);
+	EXPECT_EQ(error, "Expected value, got 'ERROR'");
+
+	VP::StreamString comment_to_end("; only a comment");
+	EXPECT_EQ(VP::parse_tag_assign_eof(&comment_to_end, line, error, tag, assign, value), ERR_FILE_EOF);
+}
+
+// Writer
+
+TEST(VariantWriterText, Floats) {
+	ObjectEnvironment environment;
+
+	struct Case {
+		double value;
+		const char *compat;
+		const char *plain;
+	};
+	const Case cases[] = {
+		{ 1.0, "1.0", "1.0" },
+		{ 0.5, "0.5", "0.5" },
+		{ -0.0, "0.0", "0.0" },
+		{ 0.1, "0.1", "0.1" },
+		{ double(0.3f), "0.3", "0.3" },
+		{ 1e16, "1e+16", "1e+16" },
+		{ 1e-5, "1e-05", "1e-05" },
+		{ 123.25, "123.25", "123.25" },
+		{ 1e14, "100000000000000.0", "100000000000000.0" },
+		{ 0.001, "0.001", "0.001" },
+		{ std::nan(""), "nan", "nan" },
+		{ std::numeric_limits<double>::infinity(), "inf", "inf" },
+		{ -std::numeric_limits<double>::infinity(), "inf_neg", "-inf" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(write_text(c.value, true), c.compat) << c.value;
+		EXPECT_EQ(write_text(c.value, false), c.plain) << c.value;
+	}
+	// The 32-bit 0.3 reads back as the 64-bit 0.3.
+	EXPECT_EQ(parse_text(write_text(double(0.3f))).value, Variant(0.3));
+}
+
+TEST(VariantWriterText, Values) {
+	ObjectEnvironment environment;
+
+	struct Case {
+		Variant value;
+		const char *text;
+	};
+	const Case cases[] = {
+		{ Variant(), "null" },
+		{ true, "true" },
+		{ int64_t(-12), "-12" },
+		{ "line\nwith \"quote\" and \\", "\"line\nwith \\\"quote\\\" and \\\\\"" },
+		{ Vector2(1, 2), "Vector2(1, 2)" },
+		{ Vector2i(1, -2), "Vector2i(1, -2)" },
+		{ Vector3(0.1f, 0, -0.0f), "Vector3(0.1, 0, 0)" },
+		{ Rect2(1, 2, 3, 4.5f), "Rect2(1, 2, 3, 4.5)" },
+		{ Rect2i(1, 2, 3, 4), "Rect2i(1, 2, 3, 4)" },
+		{ Vector3i(1, 2, 3), "Vector3i(1, 2, 3)" },
+		{ Transform2D(), "Transform2D(1, 0, 0, 1, 0, 0)" },
+		{ Vector4(1, 2, 3, 4), "Vector4(1, 2, 3, 4)" },
+		{ Vector4i(1, 2, 3, 4), "Vector4i(1, 2, 3, 4)" },
+		{ Plane(0, 1, 0, 2), "Plane(0, 1, 0, 2)" },
+		{ Quaternion(), "Quaternion(0, 0, 0, 1)" },
+		{ AABB(Vector3(1, 2, 3), Vector3(4, 5, 6)), "AABB(1, 2, 3, 4, 5, 6)" },
+		{ Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), "Basis(1, 2, 3, 4, 5, 6, 7, 8, 9)" },
+		{ Transform3D(Basis(), Vector3(7, 8, 9)), "Transform3D(1, 0, 0, 0, 1, 0, 0, 0, 1, 7, 8, 9)" },
+		{ Projection(), "Projection(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)" },
+		{ Color(1, 0.5f, 0, 1), "Color(1, 0.5, 0, 1)" },
+		{ StringName("a\nb\"\a\v"), "&\"a\\nb\\\"\\a\\v\"" },
+		{ NodePath("a/b:c"), "NodePath(\"a/b:c\")" },
+		{ RID(), "RID()" },
+		{ RID::from_uint64(42), "RID(42)" },
+		{ Callable(), "Callable()" },
+		{ Signal(), "Signal()" },
+		{ Array(), "[]" },
+		{ Array({ int64_t(1), "a", Array() }), "[1, \"a\", []]" },
+		{ Dictionary(), "{}" },
+		{ PackedByteArray(), "PackedByteArray()" },
+		{ PackedInt32Array({ 1, -2 }), "PackedInt32Array(1, -2)" },
+		{ PackedInt64Array({ std::numeric_limits<int64_t>::min() }), "PackedInt64Array(-9223372036854775808)" },
+		{ PackedFloat32Array({ 1.0f, 0.1f }), "PackedFloat32Array(1, 0.1)" },
+		{ PackedFloat64Array({ 1.0, 0.1 }), "PackedFloat64Array(1, 0.1)" },
+		{ PackedStringArray({ "a\tb", "" }), "PackedStringArray(\"a\\tb\", \"\")" },
+		{ PackedStringArray(), "PackedStringArray()" },
+		{ PackedVector2Array({ Vector2(1, 2), Vector2(3, 4) }), "PackedVector2Array(1, 2, 3, 4)" },
+		{ PackedVector3Array({ Vector3(1, 2, 3) }), "PackedVector3Array(1, 2, 3)" },
+		{ PackedColorArray({ Color(1, 0, 0, 1) }), "PackedColorArray(1, 0, 0, 1)" },
+		{ PackedVector4Array({ Vector4(1, 2, 3, 4) }), "PackedVector4Array(1, 2, 3, 4)" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(write_text(c.value), c.text) << Variant::get_type_name(c.value.get_type()).utf8().get_data();
+	}
+
+	// Both byte-array forms.
+	const PackedByteArray bytes = { 1, 2, 3 };
+	EXPECT_EQ(write_text(bytes, true), "PackedByteArray(1, 2, 3)");
+	EXPECT_EQ(write_text(bytes, false), "PackedByteArray(\"AQID\")");
+	EXPECT_EQ(write_text(PackedByteArray(), false), "PackedByteArray()");
+}
+
+TEST(VariantWriterText, DictionaryKeysInStringLikeOrder) {
+	ObjectEnvironment environment;
+
+	Dictionary d;
+	d["b"] = int64_t(2);
+	d[StringName("a")] = Vector2(1, 2);
+	d[int64_t(1)] = Dictionary();
+	EXPECT_EQ(write_text(d), "{\n1: {},\n&\"a\": Vector2(1, 2),\n\"b\": 2\n}");
+
+	Dictionary nested;
+	nested["inner"] = d;
+	EXPECT_EQ(write_text(nested), "{\n\"inner\": {\n1: {},\n&\"a\": Vector2(1, 2),\n\"b\": 2\n}\n}");
+}
+
+TEST(VariantWriterText, SelfContainingArrayIsCutOff) {
+	ObjectEnvironment environment;
+
+	Array a;
+	a.push_back(a);
+	String text;
+	{
+		ErrorCapture capture;
+		text = write_text(a);
+		ASSERT_EQ(capture.count(), 1u);
+		expect_report(capture, 0, "write", "Max recursion reached", "");
+	}
+	String expected;
+	for (int i = 0; i < 101; i++) {
+		expected += "[";
+	}
+	expected += "[]";
+	for (int i = 0; i < 101; i++) {
+		expected += "]";
+	}
+	EXPECT_EQ(text, expected);
+	a.clear(); // Break the cycle.
+}
+
+TEST(VariantWriterText, FreedObjectIsNull) {
+	ObjectEnvironment environment;
+
+	Object *object = memnew(Object);
+	const Variant value = object;
+	memdelete(object);
+	EXPECT_EQ(write_text(value), "null");
+	EXPECT_EQ(write_text(Variant(static_cast<Object *>(nullptr))), "null");
+}
+
+// Every value the writer writes reads back to an equal value.
+TEST(VariantWriterText, RoundTripOfEveryType) {
+	ObjectEnvironment environment;
+
+	Dictionary dict;
+	dict["k"] = Array({ int64_t(1), 2.5, "s" });
+	dict[Vector2i(1, 2)] = PackedStringArray({ "x" });
+	const Variant values[] = {
+		Variant(),
+		true,
+		int64_t(-9223372036854775807 - 1),
+		0.1,
+		-0.5,
+		1e300,
+		-std::numeric_limits<double>::infinity(),
+		std::numeric_limits<double>::infinity(),
+		String(U"tab\t quote\" back\\ nl\n \u00e9\U0001F600"),
+		Vector2(0.1f, -3),
+		Vector2i(-1, 2147483647),
+		Rect2(0.25f, 1, 2, 3),
+		Rect2i(1, 2, 3, 4),
+		Vector3(1e-7f, 3e38f, -2),
+		Vector3i(1, 2, 3),
+		Transform2D(0.5f, Vector2(1, 2)),
+		Vector4(1, 2, 3, 4),
+		Vector4i(-1, -2, -3, -4),
+		Plane(0.6f, 0.8f, 0, 5),
+		Quaternion(0.1f, 0.2f, 0.3f, 0.9f),
+		AABB(Vector3(1, 2, 3), Vector3(4, 5, 6)),
+		Basis(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f),
+		Transform3D(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), Vector3(0.1f, 0.2f, 0.3f)),
+		Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 0.1f)),
+		Color(0.1f, 0.2f, 0.3f, 0.4f),
+		StringName("name \"with\" \b\f\r\t\n\\"),
+		NodePath("/root/a:b:c"),
+		RID::from_uint64(123456789),
+		RID::from_uint64(~uint64_t(0)),
+		Callable(),
+		Signal(),
+		dict,
+		Array({ Array(), Dictionary(), int64_t(3) }),
+		PackedByteArray({ 0, 255, 7 }),
+		PackedInt32Array({ -2147483647 - 1, 2147483647 }),
+		PackedInt64Array({ -9223372036854775807 - 1, 9223372036854775807 }),
+		PackedFloat32Array({ 0.1f, -1e-30f, std::numeric_limits<float>::infinity() }),
+		PackedFloat64Array({ 0.1, 1e-300, -std::numeric_limits<double>::infinity() }),
+		PackedStringArray({ "a", "", "q\"\\\n" }),
+		PackedVector2Array({ Vector2(1, 2), Vector2(0.3f, 4) }),
+		PackedVector3Array({ Vector3(1, 2, 3) }),
+		PackedColorArray({ Color(0.5f, 0.25f, 1, 0) }),
+		PackedVector4Array({ Vector4(1, 2, 3, 0.7f) }),
+	};
+	bool seen[Variant::VARIANT_MAX] = {};
+	for (const Variant &value : values) {
+		seen[value.get_type()] = true;
+		for (const bool compat : { true, false }) {
+			const String text = write_text(value, compat);
+			const Parsed back = parse_text(text);
+			ASSERT_EQ(back.error, OK) << text.utf8().get_data() << ": " << back.message.utf8().get_data();
+			EXPECT_EQ(back.value.get_type(), value.get_type()) << text.utf8().get_data();
+			EXPECT_TRUE(back.value.hash_compare(value)) << text.utf8().get_data() << " read back as " << back.value.stringify().utf8().get_data();
+		}
+	}
+	for (int t = 0; t < Variant::VARIANT_MAX; t++) {
+		EXPECT_TRUE(seen[t] || t == Variant::OBJECT) << Variant::get_type_name(Variant::Type(t)).utf8().get_data();
+	}
+
+	// The escapes of bell and vertical tab read back as the letters.
+	EXPECT_EQ(parse_text(write_text(StringName("\a\v"))).value, Variant(StringName("av")));
+	EXPECT_EQ(parse_text(write_text(PackedStringArray({ "\a" }))).value, Variant(PackedStringArray({ "a" })));
+	// A NaN reads back as a NaN.
+	EXPECT_TRUE(std::isnan(double(parse_text(write_text(std::nan(""))).value)));
+}
+
+} // namespace
