@@ -1,0 +1,1034 @@
+#include "core/io/marshalls.h"
+
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/object.h"
+#include "core/string/node_path.h"
+#include "core/templates/rid.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+
+#include <climits>
+
+// Header bits above the type code.
+#define HEADER_TYPE_MASK 0xFF
+// INT, FLOAT and the real-valued math types: 64-bit payload.
+#define HEADER_DATA_FLAG_64 (1 << 16)
+// OBJECT: the object travels as its id.
+#define HEADER_DATA_FLAG_OBJECT_AS_ID (1 << 16)
+// ARRAY: element type kind; DICTIONARY: key type kind.
+#define HEADER_DATA_FIELD_TYPED_ARRAY_MASK (0b11 << 16)
+#define HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT 16
+// DICTIONARY: value type kind.
+#define HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_MASK (0b11 << 18)
+#define HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT 18
+
+// Fails when p_a + p_b would leave the signed 32-bit range.
+#define MARSHALLS_FAIL_ADD_OF(m_a, m_b, m_err) \
+	ERR_FAIL_COND_V(((int32_t)(m_b)) < 0 || ((int32_t)(m_a)) < 0 || ((int32_t)(m_a)) > 0x7fffffff - ((int32_t)(m_b)), m_err)
+// Fails when p_a * p_b would leave the signed 32-bit range.
+#define MARSHALLS_FAIL_MUL_OF(m_a, m_b, m_err) \
+	ERR_FAIL_COND_V(((int32_t)(m_a)) < 0 || ((int32_t)(m_b)) <= 0 || ((int32_t)(m_a)) > 0x7fffffff / ((int32_t)(m_b)), m_err)
+
+namespace marshalls_local {
+
+// The reports of every step name the entry point they belong to, so the
+// steps are overloads of it, told apart by these tags.
+struct NestedValue {};
+struct FixedPayload {};
+struct PackedPayload {};
+struct NodePathPayload {};
+struct ObjectPayload {};
+struct SignalPayload {};
+struct ArrayPayload {};
+struct DictionaryPayload {};
+
+enum ContainerTypeKind : uint32_t {
+	CONTAINER_TYPE_KIND_NONE = 0,
+	CONTAINER_TYPE_KIND_BUILTIN = 1,
+	CONTAINER_TYPE_KIND_CLASS_NAME = 2,
+	CONTAINER_TYPE_KIND_SCRIPT = 3,
+};
+
+/* Encoding */
+
+// Every field goes through one of these: it is written when there is a
+// buffer, and the running length grows either way.
+struct Writer {
+	uint8_t *buf;
+	int64_t len = 0;
+
+	void u32(uint32_t p_value) {
+		if (buf) {
+			write_u32_le(buf, p_value);
+			buf += 4;
+		}
+		len += 4;
+	}
+	void u64(uint64_t p_value) {
+		if (buf) {
+			write_u64_le(buf, p_value);
+			buf += 8;
+		}
+		len += 8;
+	}
+	void f32(float p_value) {
+		if (buf) {
+			write_f32_le(buf, p_value);
+			buf += 4;
+		}
+		len += 4;
+	}
+	void f64(double p_value) {
+		if (buf) {
+			write_f64_le(buf, p_value);
+			buf += 8;
+		}
+		len += 8;
+	}
+	void bytes(const uint8_t *p_bytes, int64_t p_count) {
+		if (buf) {
+			if (p_count > 0) {
+				memcpy(buf, p_bytes, size_t(p_count));
+			}
+			buf += p_count;
+		}
+		len += p_count;
+	}
+	// Zero bytes up to the next multiple of 4 of the running length.
+	void pad() {
+		while (len % 4) {
+			if (buf) {
+				*(buf++) = 0;
+			}
+			len++;
+		}
+	}
+	void reals(const real_t *p_values, int p_count) {
+		for (int i = 0; i < p_count; i++) {
+			f32(p_values[i]);
+		}
+	}
+};
+
+// u32 byte length, the UTF-8 bytes, zero bytes to a multiple of 4.
+void _encode_string_field(const String &p_string, Writer &w) {
+	const CharString utf8 = p_string.utf8();
+	w.u32(uint32_t(utf8.length()));
+	w.bytes(reinterpret_cast<const uint8_t *>(utf8.get_data()), utf8.length());
+	w.pad();
+}
+
+Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth);
+
+// A nested value at the writer's position; its length is added to the
+// writer's.
+Error encode_variant(NestedValue, const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth) {
+	Writer nested{ w.buf };
+	Error err = encode_variant(p_variant, nested, p_full_objects, p_depth);
+	ERR_FAIL_COND_V(err, err);
+	const int64_t len = nested.len;
+	ERR_FAIL_COND_V(len % 4, ERR_BUG);
+	if (w.buf) {
+		w.buf += len;
+	}
+	w.len += len;
+	return OK;
+}
+
+void encode_node_path(const NodePath &p_path, Writer &w) {
+	const int names = p_path.get_name_count();
+	const int subnames = p_path.get_subname_count();
+	w.u32(uint32_t(names) | 0x80000000);
+	w.u32(uint32_t(subnames));
+	w.u32(p_path.is_absolute() ? 1 : 0);
+	for (int i = 0; i < names + subnames; i++) {
+		const String text = i < names ? String(p_path.get_name(i)) : String(p_path.get_subname(i - names));
+		_encode_string_field(text, w);
+	}
+}
+
+void encode_packed_strings(const PackedStringArray &p_array, Writer &w) {
+	w.u32(uint32_t(p_array.size()));
+	for (const String &s : p_array) {
+		const CharString utf8 = s.utf8();
+		w.u32(uint32_t(utf8.length() + 1));
+		w.bytes(reinterpret_cast<const uint8_t *>(utf8.get_data()), utf8.length() + 1);
+		w.pad();
+	}
+}
+
+// The payload of the packed arrays of numbers and vectors.
+void encode_packed(const Variant &p_variant, Writer &w) {
+	switch (p_variant.get_type()) {
+		case Variant::PACKED_BYTE_ARRAY: {
+			const PackedByteArray data = p_variant;
+			w.u32(uint32_t(data.size()));
+			w.bytes(data.ptr(), data.size());
+			w.pad();
+		} break;
+		case Variant::PACKED_INT32_ARRAY: {
+			const PackedInt32Array data = p_variant;
+			w.u32(uint32_t(data.size()));
+			for (int32_t v : data) {
+				w.u32(uint32_t(v));
+			}
+		} break;
+		case Variant::PACKED_INT64_ARRAY: {
+			const PackedInt64Array data = p_variant;
+			w.u32(uint32_t(data.size()));
+			for (int64_t v : data) {
+				w.u64(uint64_t(v));
+			}
+		} break;
+		case Variant::PACKED_FLOAT32_ARRAY: {
+			const PackedFloat32Array data = p_variant;
+			w.u32(uint32_t(data.size()));
+			for (float v : data) {
+				w.f32(v);
+			}
+		} break;
+		case Variant::PACKED_FLOAT64_ARRAY: {
+			const PackedFloat64Array data = p_variant;
+			w.u32(uint32_t(data.size()));
+			for (double v : data) {
+				w.f64(v);
+			}
+		} break;
+		case Variant::PACKED_STRING_ARRAY:
+			encode_packed_strings(p_variant, w);
+			break;
+		case Variant::PACKED_VECTOR2_ARRAY: {
+			const PackedVector2Array data = p_variant;
+			w.u32(uint32_t(data.size()));
+			for (const Vector2 &v : data) {
+				w.f32(v.x);
+				w.f32(v.y);
+			}
+		} break;
+		case Variant::PACKED_VECTOR3_ARRAY: {
+			const PackedVector3Array data = p_variant;
+			w.u32(uint32_t(data.size()));
+			for (const Vector3 &v : data) {
+				w.f32(v.x);
+				w.f32(v.y);
+				w.f32(v.z);
+			}
+		} break;
+		case Variant::PACKED_COLOR_ARRAY: {
+			const PackedColorArray data = p_variant;
+			w.u32(uint32_t(data.size()));
+			for (const Color &c : data) {
+				w.f32(c.r);
+				w.f32(c.g);
+				w.f32(c.b);
+				w.f32(c.a);
+			}
+		} break;
+		case Variant::PACKED_VECTOR4_ARRAY: {
+			const PackedVector4Array data = p_variant;
+			w.u32(uint32_t(data.size()));
+			for (const Vector4 &v : data) {
+				w.f32(v.x);
+				w.f32(v.y);
+				w.f32(v.z);
+				w.f32(v.w);
+			}
+		} break;
+		default:
+			break;
+	}
+}
+
+// The payload of the fixed-size types.
+void encode_fixed(const Variant &p_variant, uint32_t p_header, Writer &w) {
+	switch (p_variant.get_type()) {
+		case Variant::BOOL:
+			w.u32(bool(p_variant) ? 1 : 0);
+			break;
+		case Variant::INT:
+			if (p_header & HEADER_DATA_FLAG_64) {
+				w.u64(uint64_t(int64_t(p_variant)));
+			} else {
+				w.u32(uint32_t(int32_t(int64_t(p_variant))));
+			}
+			break;
+		case Variant::FLOAT:
+			if (p_header & HEADER_DATA_FLAG_64) {
+				w.f64(double(p_variant));
+			} else {
+				w.f32(float(double(p_variant)));
+			}
+			break;
+		case Variant::VECTOR2: {
+			const Vector2 v = p_variant;
+			const real_t values[] = { v.x, v.y };
+			w.reals(values, 2);
+		} break;
+		case Variant::VECTOR2I: {
+			const Vector2i v = p_variant;
+			w.u32(uint32_t(v.x));
+			w.u32(uint32_t(v.y));
+		} break;
+		case Variant::RECT2: {
+			const Rect2 r = p_variant;
+			const real_t values[] = { r.position.x, r.position.y, r.size.x, r.size.y };
+			w.reals(values, 4);
+		} break;
+		case Variant::RECT2I: {
+			const Rect2i r = p_variant;
+			w.u32(uint32_t(r.position.x));
+			w.u32(uint32_t(r.position.y));
+			w.u32(uint32_t(r.size.x));
+			w.u32(uint32_t(r.size.y));
+		} break;
+		case Variant::VECTOR3: {
+			const Vector3 v = p_variant;
+			const real_t values[] = { v.x, v.y, v.z };
+			w.reals(values, 3);
+		} break;
+		case Variant::VECTOR3I: {
+			const Vector3i v = p_variant;
+			w.u32(uint32_t(v.x));
+			w.u32(uint32_t(v.y));
+			w.u32(uint32_t(v.z));
+		} break;
+		case Variant::TRANSFORM2D: {
+			const Transform2D m = p_variant;
+			const real_t values[] = { m.columns[0].x, m.columns[0].y, m.columns[1].x, m.columns[1].y, m.columns[2].x, m.columns[2].y };
+			w.reals(values, 6);
+		} break;
+		case Variant::VECTOR4: {
+			const Vector4 v = p_variant;
+			const real_t values[] = { v.x, v.y, v.z, v.w };
+			w.reals(values, 4);
+		} break;
+		case Variant::VECTOR4I: {
+			const Vector4i v = p_variant;
+			w.u32(uint32_t(v.x));
+			w.u32(uint32_t(v.y));
+			w.u32(uint32_t(v.z));
+			w.u32(uint32_t(v.w));
+		} break;
+		case Variant::PLANE: {
+			const Plane p = p_variant;
+			const real_t values[] = { p.normal.x, p.normal.y, p.normal.z, p.d };
+			w.reals(values, 4);
+		} break;
+		case Variant::QUATERNION: {
+			const Quaternion q = p_variant;
+			const real_t values[] = { q.x, q.y, q.z, q.w };
+			w.reals(values, 4);
+		} break;
+		case Variant::AABB: {
+			const AABB b = p_variant;
+			const real_t values[] = { b.position.x, b.position.y, b.position.z, b.size.x, b.size.y, b.size.z };
+			w.reals(values, 6);
+		} break;
+		case Variant::BASIS: {
+			const Basis b = p_variant;
+			for (int i = 0; i < 3; i++) {
+				w.reals(&b.rows[i].x, 1);
+				w.reals(&b.rows[i].y, 1);
+				w.reals(&b.rows[i].z, 1);
+			}
+		} break;
+		case Variant::TRANSFORM3D: {
+			const Transform3D t = p_variant;
+			for (int i = 0; i < 3; i++) {
+				const real_t values[] = { t.basis.rows[i].x, t.basis.rows[i].y, t.basis.rows[i].z };
+				w.reals(values, 3);
+			}
+			const real_t origin[] = { t.origin.x, t.origin.y, t.origin.z };
+			w.reals(origin, 3);
+		} break;
+		case Variant::PROJECTION: {
+			const Projection p = p_variant;
+			for (int i = 0; i < 4; i++) {
+				const real_t values[] = { p.columns[i].x, p.columns[i].y, p.columns[i].z, p.columns[i].w };
+				w.reals(values, 4);
+			}
+		} break;
+		case Variant::COLOR: {
+			const Color c = p_variant;
+			w.f32(c.r);
+			w.f32(c.g);
+			w.f32(c.b);
+			w.f32(c.a);
+		} break;
+		case Variant::RID:
+			w.u64(RID(p_variant).get_id());
+			break;
+		default:
+			break;
+	}
+}
+
+Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_depth) {
+	w.u32(uint32_t(p_array.size()));
+	for (const Variant &element : p_array) {
+		Error err = encode_variant(NestedValue(), element, w, p_full_objects, p_depth + 1);
+		if (err) {
+			return err;
+		}
+	}
+	return OK;
+}
+
+Error encode_dictionary(const Dictionary &p_dictionary, Writer &w, bool p_full_objects, int p_depth) {
+	w.u32(uint32_t(p_dictionary.size()));
+	for (const KeyValue<Variant, Variant> &entry : p_dictionary) {
+		Error err = encode_variant(NestedValue(), entry.key, w, p_full_objects, p_depth + 1);
+		if (err) {
+			return err;
+		}
+		err = encode_variant(NestedValue(), entry.value, w, p_full_objects, p_depth + 1);
+		if (err) {
+			return err;
+		}
+	}
+	return OK;
+}
+
+Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth) {
+	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
+
+	uint32_t header = p_variant.get_type();
+	switch (p_variant.get_type()) {
+		case Variant::INT: {
+			const int64_t value = p_variant;
+			if (value > INT32_MAX || value < INT32_MIN) {
+				header |= HEADER_DATA_FLAG_64;
+			}
+		} break;
+		case Variant::FLOAT: {
+			const double value = p_variant;
+			const float single = float(value);
+			if (double(single) != value) {
+				header |= HEADER_DATA_FLAG_64;
+			}
+		} break;
+		case Variant::OBJECT: {
+			// A null or freed object travels as NIL, in either mode.
+			if (!p_variant.get_validated_object()) {
+				w.u32(0);
+				return OK;
+			}
+			if (!p_full_objects) {
+				header |= HEADER_DATA_FLAG_OBJECT_AS_ID;
+			}
+		} break;
+		default:
+			break;
+	}
+
+	w.u32(header);
+
+	switch (p_variant.get_type()) {
+		case Variant::NIL:
+		case Variant::CALLABLE:
+			break;
+		case Variant::STRING:
+			_encode_string_field(p_variant, w);
+			break;
+		case Variant::STRING_NAME:
+			_encode_string_field(String(StringName(p_variant)), w);
+			break;
+		case Variant::NODE_PATH:
+			encode_node_path(p_variant, w);
+			break;
+		case Variant::SIGNAL: {
+			const Signal signal = p_variant;
+			_encode_string_field(String(signal.get_name()), w);
+			w.u64(uint64_t(signal.get_object_id()));
+		} break;
+		case Variant::OBJECT: {
+			Object *obj = p_variant.get_validated_object();
+			w.u64(uint64_t(obj->get_instance_id()));
+		} break;
+		case Variant::DICTIONARY:
+			return encode_dictionary(p_variant, w, p_full_objects, p_depth);
+		case Variant::ARRAY:
+			return encode_array(p_variant, w, p_full_objects, p_depth);
+		default:
+			if (p_variant.get_type() >= Variant::PACKED_BYTE_ARRAY) {
+				encode_packed(p_variant, w);
+			} else {
+				encode_fixed(p_variant, header, w);
+			}
+			break;
+	}
+	return OK;
+}
+
+/* Decoding */
+
+// The read position and the bytes left ("len" in the reports).
+struct Reader {
+	const uint8_t *buf;
+	int len;
+	// The bytes used so far.
+	int used = 0;
+
+	void skip(int p_count) {
+		buf += p_count;
+		len -= p_count;
+		used += p_count;
+	}
+	uint32_t u32() {
+		const uint32_t v = read_u32_le(buf);
+		skip(4);
+		return v;
+	}
+	uint64_t u64() {
+		const uint64_t v = read_u64_le(buf);
+		skip(8);
+		return v;
+	}
+	float f32() {
+		const float v = read_f32_le(buf);
+		skip(4);
+		return v;
+	}
+	double f64() {
+		const double v = read_f64_le(buf);
+		skip(8);
+		return v;
+	}
+	real_t real(bool p_64) { return p_64 ? real_t(f64()) : real_t(f32()); }
+};
+
+Error _decode_string(Reader &r, String &r_string) {
+	const uint8_t *buf = r.buf;
+	int len = r.len;
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+	const int32_t strlen = int32_t(read_u32_le(buf));
+	int32_t pad = 0;
+	if (strlen % 4) {
+		pad = 4 - strlen % 4;
+	}
+	buf += 4;
+	len -= 4;
+	MARSHALLS_FAIL_ADD_OF(strlen, pad, ERR_FILE_EOF);
+	ERR_FAIL_COND_V(strlen < 0 || strlen + pad > len, ERR_FILE_EOF);
+
+	String str;
+	ERR_FAIL_COND_V(str.append_utf8((const char *)buf, strlen) != OK, ERR_INVALID_DATA);
+	r_string = str;
+	r.skip(4 + strlen + pad);
+	return OK;
+}
+
+Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_depth);
+
+// The reals of a math type: the fixed size is checked by the caller.
+void read_reals(Reader &r, bool p_64, real_t *r_values, int p_count) {
+	for (int i = 0; i < p_count; i++) {
+		r_values[i] = r.real(p_64);
+	}
+}
+
+#define MARSHALLS_CHECK_REALS(m_count)                                              \
+	if (is_64) {                                                                    \
+		ERR_FAIL_COND_V((size_t)len < sizeof(double) * m_count, ERR_INVALID_DATA); \
+	} else {                                                                        \
+		ERR_FAIL_COND_V((size_t)len < sizeof(float) * m_count, ERR_INVALID_DATA);  \
+	}
+
+// The payload of the fixed-size types.
+Error decode_variant(FixedPayload, Variant::Type p_type, uint32_t p_header, Reader &r, Variant &r_value) {
+	const bool is_64 = (p_header & HEADER_DATA_FLAG_64) != 0;
+	const int len = r.len;
+	real_t v[16];
+	switch (p_type) {
+		case Variant::NIL:
+			r_value = Variant();
+			break;
+		case Variant::BOOL:
+			ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+			r_value = r.u32() != 0;
+			break;
+		case Variant::INT:
+			if (is_64) {
+				ERR_FAIL_COND_V(len < 8, ERR_INVALID_DATA);
+				r_value = int64_t(r.u64());
+			} else {
+				ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+				r_value = int64_t(int32_t(r.u32()));
+			}
+			break;
+		case Variant::FLOAT:
+			if (is_64) {
+				ERR_FAIL_COND_V((size_t)len < sizeof(double), ERR_INVALID_DATA);
+				r_value = r.f64();
+			} else {
+				ERR_FAIL_COND_V((size_t)len < sizeof(float), ERR_INVALID_DATA);
+				r_value = double(r.f32());
+			}
+			break;
+		case Variant::VECTOR2:
+			MARSHALLS_CHECK_REALS(2);
+			read_reals(r, is_64, v, 2);
+			r_value = Vector2(v[0], v[1]);
+			break;
+		case Variant::VECTOR2I: {
+			ERR_FAIL_COND_V(len < 4 * 2, ERR_INVALID_DATA);
+			const int32_t x = int32_t(r.u32());
+			const int32_t y = int32_t(r.u32());
+			r_value = Vector2i(x, y);
+		} break;
+		case Variant::RECT2:
+			MARSHALLS_CHECK_REALS(4);
+			read_reals(r, is_64, v, 4);
+			r_value = Rect2(v[0], v[1], v[2], v[3]);
+			break;
+		case Variant::RECT2I: {
+			ERR_FAIL_COND_V(len < 4 * 4, ERR_INVALID_DATA);
+			int32_t i[4];
+			for (int32_t &value : i) {
+				value = int32_t(r.u32());
+			}
+			r_value = Rect2i(i[0], i[1], i[2], i[3]);
+		} break;
+		case Variant::VECTOR3:
+			MARSHALLS_CHECK_REALS(3);
+			read_reals(r, is_64, v, 3);
+			r_value = Vector3(v[0], v[1], v[2]);
+			break;
+		case Variant::VECTOR3I: {
+			ERR_FAIL_COND_V(len < 4 * 3, ERR_INVALID_DATA);
+			int32_t i[3];
+			for (int32_t &value : i) {
+				value = int32_t(r.u32());
+			}
+			r_value = Vector3i(i[0], i[1], i[2]);
+		} break;
+		case Variant::TRANSFORM2D: {
+			MARSHALLS_CHECK_REALS(6);
+			read_reals(r, is_64, v, 6);
+			Transform2D m;
+			m.columns[0] = Vector2(v[0], v[1]);
+			m.columns[1] = Vector2(v[2], v[3]);
+			m.columns[2] = Vector2(v[4], v[5]);
+			r_value = m;
+		} break;
+		case Variant::VECTOR4:
+			MARSHALLS_CHECK_REALS(4);
+			read_reals(r, is_64, v, 4);
+			r_value = Vector4(v[0], v[1], v[2], v[3]);
+			break;
+		case Variant::VECTOR4I: {
+			ERR_FAIL_COND_V(len < 4 * 4, ERR_INVALID_DATA);
+			int32_t i[4];
+			for (int32_t &value : i) {
+				value = int32_t(r.u32());
+			}
+			r_value = Vector4i(i[0], i[1], i[2], i[3]);
+		} break;
+		case Variant::PLANE:
+			MARSHALLS_CHECK_REALS(4);
+			read_reals(r, is_64, v, 4);
+			r_value = Plane(v[0], v[1], v[2], v[3]);
+			break;
+		case Variant::QUATERNION:
+			MARSHALLS_CHECK_REALS(4);
+			read_reals(r, is_64, v, 4);
+			r_value = Quaternion(v[0], v[1], v[2], v[3]);
+			break;
+		case Variant::AABB:
+			MARSHALLS_CHECK_REALS(6);
+			read_reals(r, is_64, v, 6);
+			r_value = AABB(Vector3(v[0], v[1], v[2]), Vector3(v[3], v[4], v[5]));
+			break;
+		case Variant::BASIS:
+			MARSHALLS_CHECK_REALS(9);
+			read_reals(r, is_64, v, 9);
+			r_value = Basis(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+			break;
+		case Variant::TRANSFORM3D:
+			MARSHALLS_CHECK_REALS(12);
+			read_reals(r, is_64, v, 12);
+			r_value = Transform3D(Basis(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]), Vector3(v[9], v[10], v[11]));
+			break;
+		case Variant::PROJECTION:
+			MARSHALLS_CHECK_REALS(16);
+			read_reals(r, is_64, v, 16);
+			r_value = Projection(Vector4(v[0], v[1], v[2], v[3]), Vector4(v[4], v[5], v[6], v[7]), Vector4(v[8], v[9], v[10], v[11]), Vector4(v[12], v[13], v[14], v[15]));
+			break;
+		case Variant::COLOR: {
+			ERR_FAIL_COND_V(len < 4 * 4, ERR_INVALID_DATA);
+			Color c;
+			c.r = r.f32();
+			c.g = r.f32();
+			c.b = r.f32();
+			c.a = r.f32();
+			r_value = c;
+		} break;
+		case Variant::RID:
+			ERR_FAIL_COND_V(len < 8, ERR_INVALID_DATA);
+			r_value = RID::from_uint64(r.u64());
+			break;
+		case Variant::CALLABLE:
+			r_value = Callable();
+			break;
+		default:
+			return ERR_BUG;
+	}
+	return OK;
+}
+
+Error decode_variant(NodePathPayload, Reader &r, Variant &r_value) {
+	const int len = r.len;
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+	if (!(read_u32_le(r.buf) & 0x80000000)) {
+		ERR_FAIL_V(ERR_INVALID_DATA); // Only the form with the marker bit is read.
+	}
+	ERR_FAIL_COND_V(len < 12, ERR_INVALID_DATA);
+	const uint32_t names = r.u32() & 0x7FFFFFFF;
+	uint64_t subnames = r.u32();
+	const uint32_t flags = r.u32();
+	if (flags & 2) {
+		subnames++; // The older form stored one subname more.
+	}
+	// Each entry needs at least its length word.
+	const uint64_t total = uint64_t(names) + subnames;
+	ERR_FAIL_COND_V_MSG(total > uint64_t(r.len) / 4, ERR_INVALID_DATA, "The name count is larger than the data left.");
+
+	Vector<StringName> name_list;
+	Vector<StringName> subname_list;
+	for (uint64_t i = 0; i < total; i++) {
+		String text;
+		Error err = _decode_string(r, text);
+		if (err) {
+			return err;
+		}
+		if (i < names) {
+			name_list.push_back(StringName(text));
+		} else {
+			subname_list.push_back(StringName(text));
+		}
+	}
+	r_value = NodePath(name_list, subname_list, (flags & 1) != 0);
+	return OK;
+}
+
+Error decode_variant(ObjectPayload, uint32_t p_header, Reader &r, Variant &r_value, bool p_allow_objects) {
+	if (p_header & HEADER_DATA_FLAG_OBJECT_AS_ID) {
+		const int len = r.len;
+		ERR_FAIL_COND_V(len < 8, ERR_INVALID_DATA);
+		const ObjectID id = ObjectID(r.u64());
+		if (id.is_null()) {
+			r_value = static_cast<Object *>(nullptr);
+			return OK;
+		}
+		Ref<EncodedObjectAsID> encoded;
+		encoded.instantiate();
+		encoded->set_object_id(id);
+		r_value = encoded;
+		return OK;
+	}
+
+	ERR_FAIL_COND_V(!p_allow_objects, ERR_UNAUTHORIZED);
+	return ERR_UNAVAILABLE;
+}
+
+Error decode_variant(SignalPayload, Reader &r, Variant &r_value) {
+	String name;
+	Error err = _decode_string(r, name);
+	if (err) {
+		return err;
+	}
+	const int len = r.len;
+	ERR_FAIL_COND_V(len < 8, ERR_INVALID_DATA);
+	const ObjectID id = ObjectID(r.u64());
+	r_value = Signal(id, StringName(name));
+	return OK;
+}
+
+Error decode_variant(ArrayPayload, Reader &r, Variant &r_value, bool p_allow_objects, int p_depth) {
+	const int len = r.len;
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+	const int count = int(r.u32() & 0x7FFFFFFF);
+	// Each element takes at least its header.
+	ERR_FAIL_COND_V_MSG(count > r.len / 4, ERR_INVALID_DATA, "The element count is larger than the data left.");
+	Array array;
+	Error err = OK;
+	for (int i = 0; i < count; i++) {
+		Variant element;
+		err = decode_variant(element, r, p_allow_objects, p_depth + 1);
+		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+		array.push_back(element);
+	}
+	r_value = array;
+	return OK;
+}
+
+Error decode_variant(DictionaryPayload, Reader &r, Variant &r_value, bool p_allow_objects, int p_depth) {
+	const int len = r.len;
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+	const int count = int(r.u32() & 0x7FFFFFFF);
+	// Each entry takes at least the headers of its key and value.
+	ERR_FAIL_COND_V_MSG(count > r.len / 8, ERR_INVALID_DATA, "The entry count is larger than the data left.");
+	Dictionary dictionary;
+	Error err = OK;
+	for (int i = 0; i < count; i++) {
+		Variant key;
+		err = decode_variant(key, r, p_allow_objects, p_depth + 1);
+		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+		Variant value;
+		err = decode_variant(value, r, p_allow_objects, p_depth + 1);
+		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+		dictionary[key] = value;
+	}
+	r_value = dictionary;
+	return OK;
+}
+
+// Reads the 4-byte element count of a packed array.
+#define MARSHALLS_READ_PACKED_COUNT()             \
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);   \
+	const int32_t count = int32_t(r.u32());       \
+	len = r.len;
+
+Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Reader &r, Variant &r_value) {
+	const bool is_64 = (p_header & HEADER_DATA_FLAG_64) != 0;
+	int len = r.len;
+	switch (p_type) {
+		case Variant::PACKED_BYTE_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			ERR_FAIL_COND_V(count < 0 || count > len, ERR_INVALID_DATA);
+			PackedByteArray data;
+			if (count) {
+				ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+				memcpy(data.ptrw(), r.buf, size_t(count));
+			}
+			// The alignment is counted only as far as the data reaches.
+			const int pad = count % 4 ? 4 - count % 4 : 0;
+			r.skip(count + (pad < len - count ? pad : len - count));
+			r_value = data;
+		} break;
+		case Variant::PACKED_INT32_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			MARSHALLS_FAIL_MUL_OF(count, 4, ERR_INVALID_DATA);
+			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
+			PackedInt32Array data;
+			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			int32_t *w = data.ptrw();
+			for (int32_t i = 0; i < count; i++) {
+				w[i] = int32_t(r.u32());
+			}
+			r_value = data;
+		} break;
+		case Variant::PACKED_INT64_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			MARSHALLS_FAIL_MUL_OF(count, 8, ERR_INVALID_DATA);
+			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
+			PackedInt64Array data;
+			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			int64_t *w = data.ptrw();
+			for (int32_t i = 0; i < count; i++) {
+				w[i] = int64_t(r.u64());
+			}
+			r_value = data;
+		} break;
+		case Variant::PACKED_FLOAT32_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			MARSHALLS_FAIL_MUL_OF(count, 4, ERR_INVALID_DATA);
+			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
+			PackedFloat32Array data;
+			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			float *w = data.ptrw();
+			for (int32_t i = 0; i < count; i++) {
+				w[i] = r.f32();
+			}
+			r_value = data;
+		} break;
+		case Variant::PACKED_FLOAT64_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			MARSHALLS_FAIL_MUL_OF(count, 8, ERR_INVALID_DATA);
+			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
+			PackedFloat64Array data;
+			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			double *w = data.ptrw();
+			for (int32_t i = 0; i < count; i++) {
+				w[i] = r.f64();
+			}
+			r_value = data;
+		} break;
+		case Variant::PACKED_STRING_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			// Each string takes at least its length word.
+			ERR_FAIL_COND_V_MSG(count > len / 4, ERR_INVALID_DATA, "The string count is larger than the data left.");
+			PackedStringArray strings;
+			for (int32_t i = 0; i < count; i++) {
+				String str;
+				Error err = _decode_string(r, str);
+				if (err) {
+					return err;
+				}
+				strings.push_back(str);
+			}
+			r_value = strings;
+		} break;
+		case Variant::PACKED_VECTOR2_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			if (is_64) {
+				MARSHALLS_FAIL_MUL_OF(count, sizeof(double) * 2, ERR_INVALID_DATA);
+				ERR_FAIL_COND_V(count < 0 || count * sizeof(double) * 2 > (size_t)len, ERR_INVALID_DATA);
+			} else {
+				MARSHALLS_FAIL_MUL_OF(count, sizeof(float) * 2, ERR_INVALID_DATA);
+				ERR_FAIL_COND_V(count < 0 || count * sizeof(float) * 2 > (size_t)len, ERR_INVALID_DATA);
+			}
+			PackedVector2Array data;
+			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			Vector2 *w = data.ptrw();
+			for (int32_t i = 0; i < count; i++) {
+				w[i].x = r.real(is_64);
+				w[i].y = r.real(is_64);
+			}
+			r_value = data;
+		} break;
+		case Variant::PACKED_VECTOR3_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			if (is_64) {
+				MARSHALLS_FAIL_MUL_OF(count, sizeof(double) * 3, ERR_INVALID_DATA);
+				ERR_FAIL_COND_V(count < 0 || count * sizeof(double) * 3 > (size_t)len, ERR_INVALID_DATA);
+			} else {
+				MARSHALLS_FAIL_MUL_OF(count, sizeof(float) * 3, ERR_INVALID_DATA);
+				ERR_FAIL_COND_V(count < 0 || count * sizeof(float) * 3 > (size_t)len, ERR_INVALID_DATA);
+			}
+			PackedVector3Array data;
+			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			Vector3 *w = data.ptrw();
+			for (int32_t i = 0; i < count; i++) {
+				w[i].x = r.real(is_64);
+				w[i].y = r.real(is_64);
+				w[i].z = r.real(is_64);
+			}
+			r_value = data;
+		} break;
+		case Variant::PACKED_COLOR_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			MARSHALLS_FAIL_MUL_OF(count, 4 * 4, ERR_INVALID_DATA);
+			ERR_FAIL_COND_V(count < 0 || count * 4 * 4 > len, ERR_INVALID_DATA);
+			PackedColorArray data;
+			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			Color *w = data.ptrw();
+			for (int32_t i = 0; i < count; i++) {
+				w[i].r = r.f32();
+				w[i].g = r.f32();
+				w[i].b = r.f32();
+				w[i].a = r.f32();
+			}
+			r_value = data;
+		} break;
+		case Variant::PACKED_VECTOR4_ARRAY: {
+			MARSHALLS_READ_PACKED_COUNT();
+			if (is_64) {
+				MARSHALLS_FAIL_MUL_OF(count, sizeof(double) * 4, ERR_INVALID_DATA);
+				ERR_FAIL_COND_V(count < 0 || count * sizeof(double) * 4 > (size_t)len, ERR_INVALID_DATA);
+			} else {
+				MARSHALLS_FAIL_MUL_OF(count, sizeof(float) * 4, ERR_INVALID_DATA);
+				ERR_FAIL_COND_V(count < 0 || count * sizeof(float) * 4 > (size_t)len, ERR_INVALID_DATA);
+			}
+			PackedVector4Array data;
+			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			Vector4 *w = data.ptrw();
+			for (int32_t i = 0; i < count; i++) {
+				w[i].x = r.real(is_64);
+				w[i].y = r.real(is_64);
+				w[i].z = r.real(is_64);
+				w[i].w = r.real(is_64);
+			}
+			r_value = data;
+		} break;
+		default:
+			return ERR_BUG;
+	}
+	return OK;
+}
+
+Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_depth) {
+	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Variant is too deep. Bailing.");
+	const int len = r.len;
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+	const uint32_t header = read_u32_le(r.buf);
+	ERR_FAIL_COND_V((header & HEADER_TYPE_MASK) >= Variant::VARIANT_MAX, ERR_INVALID_DATA);
+	r.skip(4);
+
+	const Variant::Type type = Variant::Type(header & HEADER_TYPE_MASK);
+	switch (type) {
+		case Variant::STRING: {
+			String str;
+			Error err = _decode_string(r, str);
+			if (err) {
+				return err;
+			}
+			r_variant = str;
+			return OK;
+		}
+		case Variant::STRING_NAME: {
+			String str;
+			Error err = _decode_string(r, str);
+			if (err) {
+				return err;
+			}
+			r_variant = StringName(str);
+			return OK;
+		}
+		case Variant::NODE_PATH:
+			return decode_variant(NodePathPayload(), r, r_variant);
+		case Variant::OBJECT:
+			return decode_variant(ObjectPayload(), header, r, r_variant, p_allow_objects);
+		case Variant::SIGNAL:
+			return decode_variant(SignalPayload(), r, r_variant);
+		case Variant::DICTIONARY:
+			return decode_variant(DictionaryPayload(), r, r_variant, p_allow_objects, p_depth);
+		case Variant::ARRAY:
+			return decode_variant(ArrayPayload(), r, r_variant, p_allow_objects, p_depth);
+		default:
+			if (type >= Variant::PACKED_BYTE_ARRAY) {
+				return decode_variant(PackedPayload(), type, header, r, r_variant);
+			}
+			return decode_variant(FixedPayload(), type, header, r, r_variant);
+	}
+}
+
+} // namespace marshalls_local
+
+Error encode_variant(const Variant &p_variant, uint8_t *p_buffer, int &r_len, bool p_full_objects, int p_depth) {
+	marshalls_local::Writer w{ p_buffer };
+	r_len = 0;
+	Error err = marshalls_local::encode_variant(p_variant, w, p_full_objects, p_depth);
+	ERR_FAIL_COND_V_MSG(w.len > INT_MAX, ERR_OUT_OF_MEMORY, "The encoding is larger than 2 GiB.");
+	r_len = int(w.len);
+	return err;
+}
+
+Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth) {
+	marshalls_local::Reader r{ p_buffer, p_len };
+	Variant value;
+	Error err = marshalls_local::decode_variant(value, r, p_allow_objects, p_depth);
+	if (err) {
+		return err;
+	}
+	r_variant = value;
+	if (r_len) {
+		*r_len = r.used;
+	}
+	return OK;
+}

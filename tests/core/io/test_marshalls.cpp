@@ -1,0 +1,459 @@
+#include "core/io/marshalls.h"
+
+#include "core/object/object_test_support.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+// The encoding of a value; measuring and writing must agree on the length.
+Bytes encode(const Variant &p_value, bool p_full_objects = false) {
+	int measured = -1;
+	EXPECT_EQ(encode_variant(p_value, nullptr, measured, p_full_objects), OK);
+	Bytes out(size_t(measured > 0 ? measured : 0));
+	int written = -1;
+	EXPECT_EQ(encode_variant(p_value, out.data(), written, p_full_objects), OK);
+	EXPECT_EQ(written, measured) << "measured and written lengths differ";
+	return out;
+}
+
+// Bytes from hexadecimal text; spaces are ignored.
+Bytes hex(const char *p_text) {
+	Bytes out;
+	std::string digits;
+	for (const char *c = p_text; *c; c++) {
+		if (*c != ' ') {
+			digits += *c;
+		}
+	}
+	for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+		out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
+	}
+	return out;
+}
+
+std::string to_hex(const Bytes &p_bytes) {
+	std::string out;
+	char text[4];
+	for (size_t i = 0; i < p_bytes.size(); i++) {
+		snprintf(text, sizeof(text), i ? " %02x" : "%02x", p_bytes[i]);
+		out += text;
+	}
+	return out;
+}
+
+// Keeps what reaches standard error (the decoder's UTF-8 reports) out of
+// the test output while it lives.
+struct QuietStderr {
+	QuietStderr() { begin_stderr_capture(); }
+	~QuietStderr() { end_stderr_capture(); }
+};
+
+struct Decoded {
+	Error error = OK;
+	Variant value;
+	int used = -1;
+};
+
+Decoded decode(const Bytes &p_bytes, bool p_allow_objects = false) {
+	Decoded out;
+	out.error = decode_variant(out.value, p_bytes.data(), int(p_bytes.size()), &out.used, p_allow_objects);
+	return out;
+}
+
+// Encoding
+
+TEST(Marshalls, FixturesByteForByte) {
+	ObjectEnvironment environment;
+
+	struct Case {
+		Variant value;
+		const char *bytes;
+	};
+	Dictionary dict;
+	dict[int64_t(1)] = "a";
+	const Case cases[] = {
+		{ Variant(), "00000000" },
+		{ true, "01000000 01000000" },
+		{ int64_t(2147483647), "02000000 ffffff7f" },
+		{ int64_t(-2147483648LL), "02000000 00000080" },
+		{ int64_t(2147483648LL), "02000100 00000080 00000000" },
+		{ int64_t(-2147483649LL), "02000100 ffffff7f ffffffff" },
+		{ 0.5, "03000000 0000003f" },
+		{ 3.0, "03000000 00004040" },
+		{ std::numeric_limits<double>::infinity(), "03000000 0000807f" },
+		{ 0.1, "03000100 9a9999999999b93f" },
+		{ 16777217.0, "03000100 0000001000007041" },
+		{ "", "04000000 00000000" },
+		{ "hello", "04000000 05000000 68656c6c 6f000000" },
+		{ Vector2(1, 2), "05000000 0000803f 00000040" },
+		{ Vector2i(-1, 2), "06000000 ffffffff 02000000" },
+		{ Color(1, 0, 0, 1), "14000000 0000803f 00000000 00000000 0000803f" },
+		{ StringName("ab"), "15000000 02000000 61620000" },
+		{ NodePath("a/b:c"), "16000000 02000080 01000000 00000000 01000000 61000000 01000000 62000000 01000000 63000000" },
+		{ NodePath("/x"), "16000000 01000080 00000000 01000000 01000000 78000000" },
+		{ RID::from_uint64(42), "17000000 2a000000 00000000" },
+		{ Callable(), "19000000" },
+		{ Signal(ObjectID(uint64_t(5)), StringName("s")), "1a000000 01000000 73000000 05000000 00000000" },
+		{ dict, "1b000000 01000000 02000000 01000000 04000000 01000000 61000000" },
+		{ Array(), "1c000000 00000000" },
+		{ Array({ Variant() }), "1c000000 01000000 00000000" },
+		{ PackedByteArray({ 1, 2, 3, 4, 5 }), "1d000000 05000000 01020304 05000000" },
+		{ PackedInt32Array({ -1 }), "1e000000 01000000 ffffffff" },
+		{ PackedInt64Array({ 1 }), "1f000000 01000000 01000000 00000000" },
+		{ PackedFloat32Array({ 0.5f }), "20000000 01000000 0000003f" },
+		{ PackedFloat64Array({ 0.5 }), "21000000 01000000 00000000 0000e03f" },
+		{ PackedStringArray({ "" }), "22000000 01000000 01000000 00000000" },
+		{ PackedStringArray({ "abc" }), "22000000 01000000 04000000 61626300" },
+		{ PackedVector2Array({ Vector2(1, 0) }), "23000000 01000000 0000803f 00000000" },
+		{ PackedVector3Array({ Vector3(0, 0, 1) }), "24000000 01000000 00000000 00000000 0000803f" },
+		{ PackedColorArray({ Color(0, 0, 0, 1) }), "25000000 01000000 00000000 00000000 00000000 0000803f" },
+		{ PackedVector4Array({ Vector4(0, 0, 0, 1) }), "26000000 01000000 00000000 00000000 00000000 0000803f" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(to_hex(encode(c.value)), to_hex(hex(c.bytes))) << Variant::get_type_name(c.value.get_type()).utf8().get_data() << " " << c.value.stringify().utf8().get_data();
+	}
+
+	// NaN and -0.0 never fit the 32-bit test: NaN differs from itself.
+	const Bytes nan = encode(std::nan(""));
+	ASSERT_EQ(nan.size(), 12u);
+	EXPECT_EQ(read_u32_le(nan.data()), 0x00010003u);
+	EXPECT_TRUE(std::isnan(read_f64_le(nan.data() + 4)));
+}
+
+TEST(Marshalls, ObjectsAsIdsAndFreedObjects) {
+	ObjectEnvironment environment;
+
+	Object *object = memnew(Object);
+	const Variant value = object;
+	const Bytes bytes = encode(value);
+	ASSERT_EQ(bytes.size(), 12u);
+	EXPECT_EQ(read_u32_le(bytes.data()), 0x00010018u);
+	EXPECT_EQ(read_u64_le(bytes.data() + 4), uint64_t(object->get_instance_id()));
+
+	const Decoded back = decode(bytes);
+	ASSERT_EQ(back.error, OK);
+	EncodedObjectAsID *as_id = Object::cast_to<EncodedObjectAsID>(back.value.get_validated_object());
+	ASSERT_NE(as_id, nullptr);
+	EXPECT_EQ(as_id->get_object_id(), object->get_instance_id());
+
+	memdelete(object);
+	// A freed object, and the null object, travel as NIL in either mode.
+	EXPECT_EQ(to_hex(encode(value)), "00 00 00 00");
+	EXPECT_EQ(to_hex(encode(value, true)), "00 00 00 00");
+	EXPECT_EQ(to_hex(encode(Variant(static_cast<Object *>(nullptr)))), "00 00 00 00");
+
+	// Id 0 is an OBJECT value holding no object, objects allowed or not.
+	const Decoded null_id = decode(hex("18000100 00000000 00000000"));
+	ASSERT_EQ(null_id.error, OK);
+	EXPECT_EQ(null_id.value.get_type(), Variant::OBJECT);
+	EXPECT_EQ(null_id.value.get_validated_object(), nullptr);
+	EXPECT_EQ(null_id.used, 12);
+}
+
+TEST(Marshalls, DepthLimitOfTheEncoder) {
+	ObjectEnvironment environment;
+
+	// p_levels arrays, each holding the next; the innermost one is empty.
+	const auto nested = [](int p_levels) {
+		Array top;
+		Array current = top;
+		for (int i = 1; i < p_levels; i++) {
+			Array inner;
+			current.push_back(inner);
+			current = inner;
+		}
+		return top;
+	};
+	// The innermost array sits 1024 levels below the top value.
+	int len = 0;
+	EXPECT_EQ(encode_variant(nested(Variant::MAX_RECURSION_DEPTH + 1), nullptr, len), OK);
+	EXPECT_EQ(len, (Variant::MAX_RECURSION_DEPTH + 1) * 8);
+
+	ErrorCapture capture;
+	EXPECT_EQ(encode_variant(nested(Variant::MAX_RECURSION_DEPTH + 2), nullptr, len), ERR_OUT_OF_MEMORY);
+	ASSERT_GE(capture.count(), 1u);
+	expect_report(capture, 0, "encode_variant", "Condition \"p_depth > Variant::MAX_RECURSION_DEPTH\" is true. Returning: ERR_OUT_OF_MEMORY", "Potential infinite recursion detected. Bailing.");
+	expect_report(capture, 1, "encode_variant", "Condition \"err\" is true. Returning: err", "");
+	EXPECT_EQ(capture.count(), size_t(Variant::MAX_RECURSION_DEPTH + 2));
+
+	// A self-containing array fails the same way instead of looping.
+	capture.clear();
+	Array cycle;
+	cycle.push_back(cycle);
+	EXPECT_EQ(encode_variant(cycle, nullptr, len), ERR_OUT_OF_MEMORY);
+	EXPECT_EQ(capture.reports()[0].message, "Potential infinite recursion detected. Bailing.");
+	cycle.clear();
+}
+
+// Decoding
+
+TEST(Marshalls, RoundTripOfEveryType) {
+	ObjectEnvironment environment;
+
+	Dictionary dict;
+	dict["k"] = Array({ int64_t(1), 2.5, "s" });
+	dict[Vector2i(1, 2)] = PackedStringArray({ "x" });
+	const Variant values[] = {
+		Variant(),
+		true,
+		int64_t(-9223372036854775807 - 1),
+		int64_t(7),
+		0.1,
+		-0.5,
+		String(U"tab\t \u00e9\U0001F600"),
+		Vector2(0.1f, -3),
+		Vector2i(-1, 2147483647),
+		Rect2(0.25f, 1, 2, 3),
+		Rect2i(1, 2, 3, 4),
+		Vector3(1e-7f, 3e38f, -2),
+		Vector3i(1, 2, 3),
+		Transform2D(0.5f, Vector2(1, 2)),
+		Vector4(1, 2, 3, 4),
+		Vector4i(-1, -2, -3, -4),
+		Plane(0.6f, 0.8f, 0, 5),
+		Quaternion(0.1f, 0.2f, 0.3f, 0.9f),
+		AABB(Vector3(1, 2, 3), Vector3(4, 5, 6)),
+		Basis(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f),
+		Transform3D(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), Vector3(0.1f, 0.2f, 0.3f)),
+		Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 0.1f)),
+		Color(0.1f, 0.2f, 0.3f, 0.4f),
+		StringName(U"name \u00e9"),
+		NodePath("/root/a:b:c"),
+		RID::from_uint64(~uint64_t(0)),
+		Signal(ObjectID(uint64_t(77)), StringName("changed")),
+		dict,
+		Array({ Array(), Dictionary(), int64_t(3) }),
+		PackedByteArray({ 0, 255, 7 }),
+		PackedInt32Array({ -2147483647 - 1, 2147483647 }),
+		PackedInt64Array({ -9223372036854775807 - 1, 9223372036854775807 }),
+		PackedFloat32Array({ 0.1f, -1e-30f }),
+		PackedFloat64Array({ 0.1, 1e-300 }),
+		PackedStringArray({ "a", "", U"\u00e9\u00e9" }),
+		PackedVector2Array({ Vector2(1, 2), Vector2(0.3f, 4) }),
+		PackedVector3Array({ Vector3(1, 2, 3) }),
+		PackedColorArray({ Color(0.5f, 0.25f, 1, 0) }),
+		PackedVector4Array({ Vector4(1, 2, 3, 0.7f) }),
+	};
+	for (const Variant &value : values) {
+		const Bytes bytes = encode(value);
+		EXPECT_EQ(bytes.size() % 4, 0u);
+		const Decoded back = decode(bytes);
+		ASSERT_EQ(back.error, OK) << value.stringify().utf8().get_data();
+		EXPECT_EQ(back.used, int(bytes.size())) << value.stringify().utf8().get_data();
+		EXPECT_EQ(back.value.get_type(), value.get_type());
+		EXPECT_TRUE(back.value.hash_compare(value)) << value.stringify().utf8().get_data() << " came back as " << back.value.stringify().utf8().get_data();
+	}
+	EXPECT_TRUE(std::isnan(double(decode(encode(std::nan(""))).value)));
+	EXPECT_EQ(decode(encode(Callable())).value.get_type(), Variant::CALLABLE);
+
+	// Values one after another in one buffer: the used length steps over.
+	Bytes stream = encode("first");
+	const Bytes second = encode(int64_t(2));
+	stream.insert(stream.end(), second.begin(), second.end());
+	const Decoded first = decode(stream);
+	ASSERT_EQ(first.error, OK);
+	Variant next;
+	ASSERT_EQ(decode_variant(next, stream.data() + first.used, int(stream.size()) - first.used), OK);
+	EXPECT_EQ(next, Variant(int64_t(2)));
+}
+
+TEST(Marshalls, DecodingEdges) {
+	ObjectEnvironment environment;
+
+	// Headers.
+	{
+		ErrorCapture capture;
+		for (size_t size = 0; size < 4; size++) {
+			EXPECT_EQ(decode(Bytes(size, 0)).error, ERR_INVALID_DATA);
+		}
+		expect_report(capture, 0, "decode_variant", "Condition \"len < 4\" is true. Returning: ERR_INVALID_DATA", "");
+		capture.clear();
+		for (int type = Variant::VARIANT_MAX; type < 256; type++) {
+			EXPECT_EQ(decode(Bytes{ uint8_t(type), 0, 0, 0 }).error, ERR_INVALID_DATA);
+		}
+		expect_report(capture, 0, "decode_variant", "Condition \"(header & 0xFF) >= Variant::VARIANT_MAX\" is true. Returning: ERR_INVALID_DATA", "");
+	}
+	const Decoded nil = decode(Bytes(4, 0));
+	EXPECT_EQ(nil.error, OK);
+	EXPECT_EQ(nil.used, 4);
+	// The other header bits are ignored.
+	EXPECT_EQ(decode(hex("0100ff00 01000000")).value, Variant(true));
+	EXPECT_EQ(decode(hex("02000000 ffffffff")).value, Variant(int64_t(-1)));
+
+	// The 64-bit form of a vector narrows to 32-bit reals.
+	const Decoded wide = decode(hex("05000100 9a9999999999b93f 000000000000f03f"));
+	ASSERT_EQ(wide.error, OK);
+	EXPECT_EQ(wide.value, Variant(Vector2(0.1f, 1)));
+	EXPECT_EQ(wide.used, 20);
+
+	// Node paths: the marker bit is required; flags bit 1 reads one more subname.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(decode(hex("16000000 01000000 00000000 00000000 01000000 61000000")).error, ERR_INVALID_DATA);
+		expect_report(capture, 0, "decode_variant", "Method/function failed. Returning: ERR_INVALID_DATA", "");
+	}
+	const Decoded older = decode(hex("16000000 01000080 00000000 02000000 01000000 61000000 01000000 62000000"));
+	ASSERT_EQ(older.error, OK);
+	EXPECT_EQ(older.value, Variant(NodePath("a:b")));
+
+	// Strings: the alignment must be present; bad UTF-8 is refused.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(decode(hex("04000000 05000000 68656c6c 6f")).error, ERR_FILE_EOF);
+		expect_report(capture, 0, "_decode_string", "Condition \"strlen < 0 || strlen + pad > len\" is true. Returning: ERR_FILE_EOF", "");
+		capture.clear();
+		EXPECT_EQ(decode(hex("04000000 ffffffff")).error, ERR_FILE_EOF);
+		expect_report(capture, 0, "_decode_string", "Condition \"((int32_t)(pad)) < 0 || ((int32_t)(strlen)) < 0 || ((int32_t)(strlen)) > 0x7fffffff - ((int32_t)(pad))\" is true. Returning: ERR_FILE_EOF", "");
+		capture.clear();
+		QuietStderr quiet;
+		PrintCapture printed;
+		EXPECT_EQ(decode(hex("04000000 02000000 c3280000")).error, ERR_INVALID_DATA);
+		EXPECT_EQ(printed.errors().size(), 1u);
+		EXPECT_EQ(capture.last_error(), "Condition \"str.append_utf8((const char *)buf, strlen) != OK\" is true. Returning: ERR_INVALID_DATA");
+	}
+
+	// A byte array at the very end may lack its alignment; the used length
+	// never passes the end of the buffer.
+	const Decoded unpadded = decode(hex("1d000000 05000000 01020304 05"));
+	ASSERT_EQ(unpadded.error, OK);
+	EXPECT_EQ(unpadded.value, Variant(PackedByteArray({ 1, 2, 3, 4, 5 })));
+	EXPECT_EQ(unpadded.used, 13);
+
+	// Packed counts: the overflow guard, then the size check.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(decode(hex("1e000000 00000020")).error, ERR_INVALID_DATA);
+		expect_report(capture, 0, "decode_variant", "Condition \"((int32_t)(count)) < 0 || ((int32_t)(4)) <= 0 || ((int32_t)(count)) > 0x7fffffff / ((int32_t)(4))\" is true. Returning: ERR_INVALID_DATA", "");
+		capture.clear();
+		EXPECT_EQ(decode(hex("1e000000 ffffff1f 00000000")).error, ERR_INVALID_DATA);
+		expect_report(capture, 0, "decode_variant", "Condition \"count < 0 || count * 4 > len\" is true. Returning: ERR_INVALID_DATA", "");
+		capture.clear();
+		EXPECT_EQ(decode(hex("23000100 01000000 00000000")).error, ERR_INVALID_DATA);
+		expect_report(capture, 0, "decode_variant", "Condition \"count < 0 || count * sizeof(double) * 2 > (size_t)len\" is true. Returning: ERR_INVALID_DATA", "");
+		capture.clear();
+		EXPECT_EQ(decode(hex("1d000000 ffffffff")).error, ERR_INVALID_DATA);
+		expect_report(capture, 0, "decode_variant", "Condition \"count < 0 || count > len\" is true. Returning: ERR_INVALID_DATA", "");
+		capture.clear();
+		EXPECT_EQ(decode(hex("1c000000 ffffff7f")).error, ERR_INVALID_DATA);
+		EXPECT_EQ(capture.last_message(), "The element count is larger than the data left.");
+	}
+
+	// Counts with bit 31 set are read without it.
+	EXPECT_EQ(decode(hex("1c000000 01000080 00000000")).value, Variant(Array({ Variant() })));
+	const Decoded dictionary = decode(hex("1b000000 01000080 02000000 01000000 00000000"));
+	ASSERT_EQ(dictionary.error, OK);
+	EXPECT_EQ(Dictionary(dictionary.value).size(), 1);
+
+	// A later duplicate key replaces the earlier value.
+	const Decoded duplicate = decode(hex("1b000000 02000000 02000000 01000000 02000000 02000000 02000000 01000000 02000000 03000000"));
+	ASSERT_EQ(duplicate.error, OK);
+	EXPECT_EQ(Dictionary(duplicate.value).get(int64_t(1), Variant()), Variant(int64_t(3)));
+}
+
+TEST(Marshalls, FullObjectsNeedPermission) {
+	ObjectEnvironment environment;
+
+	const Bytes full = hex("18000000 06000000 4f626a65 63740000 00000000");
+	ErrorCapture capture;
+	EXPECT_EQ(decode(full).error, ERR_UNAUTHORIZED);
+	expect_report(capture, 0, "decode_variant", "Condition \"!p_allow_objects\" is true. Returning: ERR_UNAUTHORIZED", "");
+	// Nested inside an array the refusal passes up.
+	capture.clear();
+	Bytes in_array = hex("1c000000 01000000");
+	in_array.insert(in_array.end(), full.begin(), full.end());
+	EXPECT_EQ(decode(in_array).error, ERR_UNAUTHORIZED);
+	EXPECT_EQ(capture.last_message(), "Error when trying to decode Variant.");
+}
+
+TEST(Marshalls, DepthLimitOfTheDecoder) {
+	ObjectEnvironment environment;
+
+	// p_levels arrays of one element each, around a NIL.
+	const auto nested = [](int p_levels) {
+		Bytes bytes;
+		for (int i = 0; i < p_levels; i++) {
+			const Bytes level = hex("1c000000 01000000");
+			bytes.insert(bytes.end(), level.begin(), level.end());
+		}
+		bytes.insert(bytes.end(), 4, 0);
+		return bytes;
+	};
+	// The NIL inside 1024 arrays lies 1024 levels below the top.
+	EXPECT_EQ(decode(nested(Variant::MAX_RECURSION_DEPTH)).error, OK);
+
+	ErrorCapture capture;
+	EXPECT_EQ(decode(nested(Variant::MAX_RECURSION_DEPTH + 1)).error, ERR_OUT_OF_MEMORY);
+	expect_report(capture, 0, "decode_variant", "Condition \"p_depth > Variant::MAX_RECURSION_DEPTH\" is true. Returning: ERR_OUT_OF_MEMORY", "Variant is too deep. Bailing.");
+	EXPECT_EQ(capture.count(), size_t(Variant::MAX_RECURSION_DEPTH + 2));
+	expect_report(capture, 1, "decode_variant", "Condition \"err != OK\" is true. Returning: err", "Error when trying to decode Variant.");
+}
+
+// Every prefix of every fixture, and random changes to them, give an error or
+// a value, and never a used length past the end.
+TEST(Marshalls, TruncatedAndMutatedInputNeverCrashes) {
+	ObjectEnvironment environment;
+
+	Dictionary dict;
+	dict["key"] = Array({ int64_t(1), 0.1, "text", Vector3(1, 2, 3), NodePath("/a/b:c") });
+	dict[StringName("bytes")] = PackedByteArray({ 1, 2, 3, 4, 5, 6, 7 });
+	dict[int64_t(5)] = PackedStringArray({ "one", "", "three" });
+	Object *object = memnew(Object);
+	const Variant fixtures[] = {
+		dict,
+		Array({ Projection(), Transform3D(), AABB(), Basis(), Color(), RID::from_uint64(9) }),
+		Array({ PackedInt64Array({ 1, 2 }), PackedVector2Array({ Vector2() }), PackedVector3Array({ Vector3() }), PackedColorArray({ Color() }), PackedVector4Array({ Vector4() }) }),
+		Array({ PackedInt32Array({ 1 }), PackedFloat32Array({ 1 }), PackedFloat64Array({ 1 }), Signal(ObjectID(uint64_t(3)), StringName("s")), Callable(), Variant(object) }),
+		Array({ Rect2(), Rect2i(), Vector2i(), Vector3i(), Vector4i(), Plane(), Quaternion(), Transform2D(), Vector4(), int64_t(1) << 40, true }),
+	};
+
+	TestRandom random(26);
+	ErrorCapture capture;
+	QuietStderr quiet; // Text that is no longer UTF-8 is reported as it decodes.
+	for (const Variant &fixture : fixtures) {
+		const Bytes bytes = encode(fixture);
+		for (size_t size = 0; size <= bytes.size(); size++) {
+			const Bytes prefix(bytes.begin(), bytes.begin() + size);
+			const Decoded d = decode(prefix, true);
+			if (d.error == OK) {
+				EXPECT_LE(d.used, int(size));
+			}
+		}
+		for (int round = 0; round < 2000; round++) {
+			Bytes mutated = bytes;
+			const int changes = 1 + random.below(4);
+			for (int c = 0; c < changes; c++) {
+				const size_t at = size_t(random.below(int(mutated.size())));
+				switch (random.below(3)) {
+					case 0:
+						mutated[at] ^= uint8_t(1 << random.below(8));
+						break;
+					case 1:
+						mutated[at] = uint8_t(random.bits());
+						break;
+					default:
+						mutated[at] = random.below(2) ? 0xFF : 0x7F;
+						break;
+				}
+			}
+			const Decoded d = decode(mutated, random.below(2) == 0);
+			if (d.error == OK) {
+				EXPECT_LE(d.used, int(mutated.size()));
+			}
+		}
+	}
+	memdelete(object);
+}
+
+} // namespace
