@@ -430,6 +430,8 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 			}
 			if (!p_full_objects) {
 				header |= HEADER_DATA_FLAG_OBJECT_AS_ID;
+			} else {
+				ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "Objects can't be encoded with their properties: the class registry can't create them.");
 			}
 		} break;
 		default:
@@ -743,7 +745,7 @@ Error decode_variant(ObjectPayload, uint32_t p_header, Reader &r, Variant &r_val
 	}
 
 	ERR_FAIL_COND_V(!p_allow_objects, ERR_UNAUTHORIZED);
-	return ERR_UNAVAILABLE;
+	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "Objects can't be decoded with their properties: the class registry can't create them.");
 }
 
 Error decode_variant(SignalPayload, Reader &r, Variant &r_value) {

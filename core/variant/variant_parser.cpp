@@ -1626,6 +1626,7 @@ Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_str
 				store("null");
 				break;
 			}
+			ERR_PRINT("Object of class '" + obj->get_class() + "' can't be written: its properties can't be read.");
 			store("null");
 		} break;
 		case Variant::CALLABLE:
