@@ -138,7 +138,7 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 // A nested value at the writer's position; its length is added to the
 // writer's.
 Error encode_variant(NestedValue, const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth) {
-	Writer nested{ w.buf };
+	Writer nested { w.buf };
 	Error err = encode_variant(p_variant, nested, p_full_objects, p_depth);
 	ERR_FAIL_COND_V(err, err);
 	const int64_t len = nested.len;
@@ -544,10 +544,10 @@ void read_reals(Reader &r, bool p_64, real_t *r_values, int p_count) {
 	}
 }
 
-#define MARSHALLS_CHECK_REALS(m_count)                                              \
-	if (is_64) {                                                                    \
+#define MARSHALLS_CHECK_REALS(m_count)                                             \
+	if (is_64) {                                                                   \
 		ERR_FAIL_COND_V((size_t)len < sizeof(double) * m_count, ERR_INVALID_DATA); \
-	} else {                                                                        \
+	} else {                                                                       \
 		ERR_FAIL_COND_V((size_t)len < sizeof(float) * m_count, ERR_INVALID_DATA);  \
 	}
 
@@ -801,9 +801,9 @@ Error decode_variant(DictionaryPayload, Reader &r, Variant &r_value, bool p_allo
 }
 
 // Reads the 4-byte element count of a packed array.
-#define MARSHALLS_READ_PACKED_COUNT()             \
-	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);   \
-	const int32_t count = int32_t(r.u32());       \
+#define MARSHALLS_READ_PACKED_COUNT()           \
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA); \
+	const int32_t count = int32_t(r.u32());     \
 	len = r.len;
 
 Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Reader &r, Variant &r_value) {
@@ -1013,7 +1013,7 @@ Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_
 } // namespace marshalls_local
 
 Error encode_variant(const Variant &p_variant, uint8_t *p_buffer, int &r_len, bool p_full_objects, int p_depth) {
-	marshalls_local::Writer w{ p_buffer };
+	marshalls_local::Writer w { p_buffer };
 	r_len = 0;
 	Error err = marshalls_local::encode_variant(p_variant, w, p_full_objects, p_depth);
 	ERR_FAIL_COND_V_MSG(w.len > INT_MAX, ERR_OUT_OF_MEMORY, "The encoding is larger than 2 GiB.");
@@ -1022,7 +1022,7 @@ Error encode_variant(const Variant &p_variant, uint8_t *p_buffer, int &r_len, bo
 }
 
 Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth) {
-	marshalls_local::Reader r{ p_buffer, p_len };
+	marshalls_local::Reader r { p_buffer, p_len };
 	Variant value;
 	Error err = marshalls_local::decode_variant(value, r, p_allow_objects, p_depth);
 	if (err) {

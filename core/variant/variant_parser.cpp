@@ -21,6 +21,7 @@
 #include "core/string/char_utils.h"
 #include "core/string/node_path.h"
 #include "core/string/string_buffer.h"
+#include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -1240,7 +1241,7 @@ Error VariantParser::_parse_dictionary(Dictionary &r_dictionary, ParseState &p_s
 }
 
 Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects) {
-	ParseState state{ p_stream, r_line, r_err_str, p_res_parser, p_allow_objects };
+	ParseState state { p_stream, r_line, r_err_str, p_res_parser, p_allow_objects };
 	return _parse_value(r_token, r_value, state, 0);
 }
 
@@ -1341,7 +1342,7 @@ Error VariantParser::_parse_tag(Token &r_token, Tag &r_tag, ParseState &p_state,
 }
 
 Error VariantParser::parse_tag(Stream *p_stream, int &r_line, String &r_err_str, Tag &r_tag, ResourceParser *p_res_parser, bool p_simple_tag) {
-	ParseState state{ p_stream, r_line, r_err_str, p_res_parser, true };
+	ParseState state { p_stream, r_line, r_err_str, p_res_parser, true };
 	Token token;
 	get_token(p_stream, token, r_line, r_err_str);
 	if (token.type == TK_EOF) {

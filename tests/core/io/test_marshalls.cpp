@@ -281,7 +281,7 @@ TEST(Marshalls, DecodingEdges) {
 		expect_report(capture, 0, "decode_variant", "Condition \"len < 4\" is true. Returning: ERR_INVALID_DATA", "");
 		capture.clear();
 		for (int type = Variant::VARIANT_MAX; type < 256; type++) {
-			EXPECT_EQ(decode(Bytes{ uint8_t(type), 0, 0, 0 }).error, ERR_INVALID_DATA);
+			EXPECT_EQ(decode(Bytes { uint8_t(type), 0, 0, 0 }).error, ERR_INVALID_DATA);
 		}
 		expect_report(capture, 0, "decode_variant", "Condition \"(header & 0xFF) >= Variant::VARIANT_MAX\" is true. Returning: ERR_INVALID_DATA", "");
 	}
