@@ -18,3 +18,16 @@ T atomic_increment_unless_zero(std::atomic<T> &p_count) {
 	}
 	return 0;
 }
+
+// The reference count of a block that several handles share (the blocks of
+// Array and Dictionary). A new block starts at 1.
+struct SharedBlockCount {
+	std::atomic<uint32_t> count { 1 };
+
+	// Takes a reference unless the count already fell to 0 (the block is
+	// being freed).
+	QUARN_FORCE_INLINE bool ref() { return atomic_increment_unless_zero(count) != 0; }
+	// Drops a reference; true for the last one, whose holder frees the block.
+	QUARN_FORCE_INLINE bool unref() { return count.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+	QUARN_FORCE_INLINE uint32_t get() const { return count.load(std::memory_order_acquire); }
+};

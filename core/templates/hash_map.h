@@ -414,6 +414,78 @@ public:
 		return _lookup_idx(p_key, pos) ? ConstIterator(_elements[pos]) : end();
 	}
 
+	// Reorders the iteration list by p_less (called on two KeyValue pairs),
+	// stably: a pair moves before an earlier one only when p_less says it
+	// sorts before it. The leading ordered run is kept and only the rest is
+	// sorted, then the two are merged, so an ordered list costs one pass. The
+	// slots are untouched and nothing is allocated.
+	template <typename C>
+	void sort_list(const C &p_less) {
+		if (_size < 2) {
+			return;
+		}
+		Element *run_last = _head_element;
+		while (run_last->next && !p_less(run_last->next->data, run_last->data)) {
+			run_last = run_last->next;
+		}
+		if (run_last->next == nullptr) {
+			return;
+		}
+		Element *rest = run_last->next;
+		run_last->next = nullptr;
+		uint32_t rest_count = 0;
+		for (const Element *e = rest; e; e = e->next) {
+			rest_count++;
+		}
+		Element *head = _merge_lists(_head_element, _merge_sort_list(rest, rest_count, p_less), p_less);
+		Element *prev = nullptr;
+		for (Element *e = head; e; e = e->next) {
+			e->prev = prev;
+			prev = e;
+		}
+		_head_element = head;
+		_tail_element = prev;
+	}
+
+private:
+	// Sorts a list of p_count elements linked by next; the first half gets
+	// the larger share.
+	template <typename C>
+	static Element *_merge_sort_list(Element *p_list, uint32_t p_count, const C &p_less) {
+		if (p_count < 2) {
+			return p_list;
+		}
+		const uint32_t left_count = (p_count + 1) / 2;
+		Element *left_last = p_list;
+		for (uint32_t i = 1; i < left_count; i++) {
+			left_last = left_last->next;
+		}
+		Element *right = left_last->next;
+		left_last->next = nullptr;
+		return _merge_lists(_merge_sort_list(p_list, left_count, p_less), _merge_sort_list(right, p_count - left_count, p_less), p_less);
+	}
+
+	// Merges two sorted lists linked by next, taking from the right only when
+	// its element sorts before the left one.
+	template <typename C>
+	static Element *_merge_lists(Element *p_left, Element *p_right, const C &p_less) {
+		Element *head = nullptr;
+		Element **link = &head;
+		while (p_left && p_right) {
+			if (p_less(p_right->data, p_left->data)) {
+				*link = p_right;
+				p_right = p_right->next;
+			} else {
+				*link = p_left;
+				p_left = p_left->next;
+			}
+			link = &(*link)->next;
+		}
+		*link = p_left ? p_left : p_right;
+		return head;
+	}
+
+public:
 	/* Insertion and indexing */
 
 	// Inserts the pair, or gives an existing key the new value in its old place.

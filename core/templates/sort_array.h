@@ -8,17 +8,21 @@
 // With `Validate` on, the inner loops check that they stay inside the range
 // and report a comparator that is not a strict weak ordering (a script's
 // comparator, for instance) instead of running off the array. Without it they
-// rely on the sentinels that a valid comparator guarantees.
+// rely on the sentinels that a valid comparator guarantees. `Report` off keeps
+// the checks but makes them silent, for comparators whose inconsistency is
+// expected (values of mixed types that have no order between them).
 
 #include "core/error/error_macros.h"
 #include "core/typedefs.h"
 
 #include <utility>
 
-#define ERR_BAD_COMPARE(m_cond)                                       \
-	if (QUARN_UNLIKELY(m_cond)) {                                     \
-		ERR_PRINT("bad comparison function; sorting will be broken"); \
-		break;                                                        \
+#define ERR_BAD_COMPARE(m_cond)                                           \
+	if (QUARN_UNLIKELY(m_cond)) {                                         \
+		if constexpr (Report) {                                           \
+			ERR_PRINT("bad comparison function; sorting will be broken"); \
+		}                                                                 \
+		break;                                                            \
 	}
 
 template <typename T>
@@ -26,7 +30,7 @@ struct DefaultComparator {
 	QUARN_FORCE_INLINE bool operator()(const T &a, const T &b) const { return (a < b); }
 };
 
-template <typename T, typename Comparator = DefaultComparator<T>, bool Validate = false>
+template <typename T, typename Comparator = DefaultComparator<T>, bool Validate = false, bool Report = true>
 class SortArray {
 	enum {
 		INTROSORT_THRESHOLD = 16

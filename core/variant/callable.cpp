@@ -3,8 +3,11 @@
 #include "core/base/atomic_count.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/array.h"
+#include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
 
+#include <alloca.h>
 #include <cstdint>
 
 /* Callable */
@@ -47,6 +50,84 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 	}
 }
 
+Variant Callable::callv(const Array &p_arguments) const {
+	const int argcount = p_arguments.size();
+	const Variant **argptrs = nullptr;
+	if (argcount) {
+		argptrs = static_cast<const Variant **>(alloca(sizeof(Variant *) * argcount));
+		const Variant *data = p_arguments.as_span().ptr();
+		for (int i = 0; i < argcount; i++) {
+			argptrs[i] = &data[i];
+		}
+	}
+	Variant ret;
+	CallError ce;
+	callp(argptrs, argcount, ret, ce);
+	return ret;
+}
+
+Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
+	if (is_null()) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		return ERR_UNCONFIGURED;
+	}
+	if (is_custom()) {
+		return custom->rpc(p_id, p_arguments, p_argcount, r_call_error);
+	}
+	Object *obj = ObjectDB::get_instance(ObjectID(object));
+	if (!obj) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		return ERR_UNCONFIGURED;
+	}
+	// The peer id and the method name go in front of the arguments.
+	const Variant **argptrs = static_cast<const Variant **>(alloca(sizeof(Variant *) * (p_argcount + 2)));
+	const Variant peer_id = p_id;
+	const Variant method_name = method;
+	argptrs[0] = &peer_id;
+	argptrs[1] = &method_name;
+	for (int i = 0; i < p_argcount; i++) {
+		argptrs[i + 2] = p_arguments[i];
+	}
+	static const StringName rpc_id_name("rpc_id");
+	const Variant ret = obj->callp(rpc_id_name, argptrs, p_argcount + 2, r_call_error);
+	if (r_call_error.error != CallError::CALL_OK) {
+		return ERR_UNCONFIGURED; // The call itself failed; r_call_error says how.
+	}
+	return Error(int64_t(ret));
+}
+
+Callable Callable::bindp(const Variant **p_arguments, int p_argcount) const {
+	Vector<Variant> args;
+	args.resize(p_argcount);
+	Variant *write = args.ptrw();
+	for (int i = 0; i < p_argcount; i++) {
+		write[i] = *p_arguments[i];
+	}
+	return Callable(memnew(CallableCustomBind(*this, args)));
+}
+
+Callable Callable::bindv(const Array &p_arguments) const {
+	if (p_arguments.is_empty()) {
+		return *this;
+	}
+	Vector<Variant> args;
+	args.resize(p_arguments.size());
+	Variant *write = args.ptrw();
+	for (int i = 0; i < p_arguments.size(); i++) {
+		write[i] = p_arguments[i];
+	}
+	return Callable(memnew(CallableCustomBind(*this, args)));
+}
+
+Callable Callable::unbind(int p_argcount) const {
+	ERR_FAIL_COND_V_MSG(p_argcount <= 0, Callable(*this), "Amount of unbind() arguments must be 1 or greater.");
+	return Callable(memnew(CallableCustomUnbind(*this, p_argcount)));
+}
+
 bool Callable::is_valid() const {
 	if (is_custom()) {
 		return get_custom()->is_valid();
@@ -87,6 +168,22 @@ CallableCustom *Callable::get_custom() const {
 	return custom;
 }
 
+int Callable::get_argument_count(bool *r_is_valid) const {
+	if (is_custom()) {
+		bool valid = false;
+		const int count = custom->get_argument_count(valid);
+		if (r_is_valid) {
+			*r_is_valid = valid;
+		}
+		return count;
+	}
+	// A method's argument count is known to the class registry only.
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return 0;
+}
+
 int Callable::get_bound_arguments_count() const {
 	return is_custom() ? custom->get_bound_arguments_count() : 0;
 }
@@ -101,6 +198,22 @@ void Callable::collect_bound_arguments(Vector<Variant> &r_arguments) const {
 	} else {
 		r_arguments.resize(0);
 	}
+}
+
+Array Callable::get_bound_arguments() const {
+	Vector<Variant> arguments;
+	collect_bound_arguments(arguments);
+	Array result;
+	result.resize(int(arguments.size()));
+	for (int64_t i = 0; i < arguments.size(); i++) {
+		result[int(i)] = arguments[i];
+	}
+	return result;
+}
+
+const Callable *Callable::get_base_comparator() const {
+	const Callable *comparator = is_custom() ? custom->get_base_comparator() : nullptr;
+	return comparator ? comparator : this;
 }
 
 uint32_t Callable::hash() const {
@@ -246,6 +359,17 @@ Callable::~Callable() {
 	if (is_custom()) {
 		_release_custom(custom);
 	}
+}
+
+/* CallableComparator */
+
+bool CallableComparator::operator()(const Variant &p_l, const Variant &p_r) const {
+	const Variant *args[2] = { &p_l, &p_r };
+	Callable::CallError err;
+	Variant res;
+	func.callp(args, 2, res, err);
+	ERR_FAIL_COND_V_MSG(err.error != Callable::CallError::CALL_OK, false, "Error calling compare method: " + Variant::get_callable_error_text(func, args, 2, err));
+	return res.booleanize();
 }
 
 /* CallableCustom */

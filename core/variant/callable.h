@@ -58,6 +58,22 @@ public:
 	// no longer valid and a standard one whose object is gone give
 	// CALL_ERROR_INSTANCE_IS_NULL and a NIL result.
 	void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
+	// The call with the array's elements as arguments; the error is dropped.
+	Variant callv(const Array &p_arguments) const;
+	// The call with the given values (defined with Variant).
+	template <typename... VarArgs>
+	Variant call(VarArgs... p_args) const;
+	// A remote call through the object's "rpc_id" (a custom callable through
+	// its own rpc); the inner call's error comes back in r_call_error.
+	Error rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
+
+	// A new callable that appends copies of the values to every call's
+	// arguments (made even for no values).
+	Callable bindp(const Variant **p_arguments, int p_argcount) const;
+	// As bindp with the array's elements; an empty array gives this callable.
+	Callable bindv(const Array &p_arguments) const;
+	// A new callable that drops the last p_argcount arguments of every call.
+	Callable unbind(int p_argcount) const;
 
 	QUARN_FORCE_INLINE bool is_null() const { return method.is_empty() && object == 0; }
 	QUARN_FORCE_INLINE bool is_custom() const { return method.is_empty() && custom != nullptr; }
@@ -71,10 +87,16 @@ public:
 	StringName get_method() const;
 	CallableCustom *get_custom() const;
 
+	// How many arguments a call takes; r_is_valid false when that is unknown.
+	int get_argument_count(bool *r_is_valid = nullptr) const;
 	int get_bound_arguments_count() const;
 	int get_unbound_arguments_count() const;
 	// The values that the callable adds after the caller's arguments.
 	void collect_bound_arguments(Vector<Variant> &r_arguments) const;
+	Array get_bound_arguments() const;
+	// The callable that decides comparisons: a wrapper's innermost target, or
+	// this callable.
+	const Callable *get_base_comparator() const;
 
 	uint32_t hash() const;
 
@@ -128,6 +150,14 @@ public:
 	virtual ~CallableCustom() {}
 	CallableCustom(const CallableCustom &) = delete;
 	CallableCustom &operator=(const CallableCustom &) = delete;
+};
+
+// A callable as "less than": calls it with the two values and takes the
+// result's truth. A failed call is reported and counts as false.
+struct CallableComparator {
+	const Callable &func;
+
+	bool operator()(const Variant &p_l, const Variant &p_r) const;
 };
 
 class Signal {

@@ -395,6 +395,26 @@ public:
 	static bool string_like_equal(const Variant &p_a, const Variant &p_b);
 	static bool string_like_less(const Variant &p_a, const Variant &p_b);
 
+	/* Operators, construction and duplication */
+
+	// p_a p_op p_b into r_ret (p_b is NIL for the unary operators). r_valid
+	// is false, and r_ret NIL, when the pair has no evaluator or it refused.
+	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+	// A value of p_type made from the arguments (none: the type's default
+	// value). r_error tells when no constructor accepts them.
+	static void construct(Variant::Type p_type, Variant &r_base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	// A copy that shares nothing a plain copy would share: arrays,
+	// dictionaries and packed arrays are new, their elements copied deeply
+	// when p_deep is set.
+	Variant duplicate(bool p_deep = false) const;
+	// A deep copy; p_deep_subresources_mode (0 to 2) tells what happens to
+	// the resources met inside.
+	Variant duplicate_deep(int p_deep_subresources_mode) const;
+	// The worker of both; containers call it for their elements one level
+	// deeper.
+	Variant recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int p_recursion_count) const;
+
 	bool is_zero() const;
 	bool is_one() const;
 	// The value's truth: not is_zero().
@@ -579,3 +599,17 @@ struct StringLikeVariantComparator {
 struct StringLikeVariantOrder {
 	bool operator()(const Variant &p_lhs, const Variant &p_rhs) const { return Variant::string_like_less(p_lhs, p_rhs); }
 };
+
+template <typename... VarArgs>
+Variant Callable::call(VarArgs... p_args) const {
+	// One extra value keeps the arrays from being empty.
+	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	Variant ret;
+	CallError ce;
+	callp(sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ret, ce);
+	return ret;
+}
