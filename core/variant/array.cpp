@@ -7,6 +7,7 @@
 #include "core/templates/vector.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_payload_access.h"
 #include "core/variant/vformat.h"
 
 #include <algorithm>
@@ -29,9 +30,19 @@ constexpr int MAX_RECURSION = 100;
 constexpr uint32_t HASH_START = 0x4516F40E;
 
 // The < operator as sorting and binary search use it: a pair without an
-// evaluator is not less.
+// evaluator is not less. Integers and floats among themselves are compared
+// directly, as their evaluators do.
 struct VariantLess {
 	QUARN_FORCE_INLINE bool operator()(const Variant &p_l, const Variant &p_r) const {
+		const Variant::Type type = p_l.get_type();
+		if (type == p_r.get_type()) {
+			if (type == Variant::INT) {
+				return *VariantPayloadAccess::get_int(&p_l) < *VariantPayloadAccess::get_int(&p_r);
+			}
+			if (type == Variant::FLOAT) {
+				return *VariantPayloadAccess::get_float(&p_l) < *VariantPayloadAccess::get_float(&p_r);
+			}
+		}
 		bool valid = false;
 		Variant result;
 		Variant::evaluate(Variant::OP_LESS, p_l, p_r, result, valid);

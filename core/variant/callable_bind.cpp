@@ -2,8 +2,8 @@
 
 #include "core/variant/variant.h"
 
-#include <alloca.h>
 #include <algorithm>
+#include <alloca.h>
 
 /* CallableCustomBind */
 
