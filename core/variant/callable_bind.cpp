@@ -5,85 +5,92 @@
 #include <algorithm>
 #include <alloca.h>
 
-/* CallableCustomBind */
+namespace callable_bind_local {
 
-bool CallableCustomBind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
-	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
-	const CallableCustomBind *b = static_cast<const CallableCustomBind *>(p_b);
-	return a->callable == b->callable && a->binds.size() == b->binds.size();
+// Equality and order of one wrapper kind: the targets first, then what the
+// kind adapts (the number of values bound or of arguments dropped). Each kind
+// has its own instantiation, so wrappers of two kinds never compare.
+template <typename W>
+bool wrapper_equal(const CallableCustom *p_a, const CallableCustom *p_b) {
+	const W *a = static_cast<const W *>(p_a);
+	const W *b = static_cast<const W *>(p_b);
+	return a->get_callable() == b->get_callable() && a->adapted_count() == b->adapted_count();
 }
 
-bool CallableCustomBind::_less_func(const CallableCustom *p_a, const CallableCustom *p_b) {
-	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
-	const CallableCustomBind *b = static_cast<const CallableCustomBind *>(p_b);
-	if (a->callable < b->callable) {
+template <typename W>
+bool wrapper_less(const CallableCustom *p_a, const CallableCustom *p_b) {
+	const W *a = static_cast<const W *>(p_a);
+	const W *b = static_cast<const W *>(p_b);
+	if (a->get_callable() < b->get_callable()) {
 		return true;
 	}
-	if (b->callable < a->callable) {
+	if (b->get_callable() < a->get_callable()) {
 		return false;
 	}
-	return a->binds.size() < b->binds.size();
+	return a->adapted_count() < b->adapted_count();
 }
 
-uint32_t CallableCustomBind::hash() const {
+} // namespace callable_bind_local
+
+/* CallableCustomWrapper */
+
+uint32_t CallableCustomWrapper::hash() const {
 	return callable.hash();
 }
 
-String CallableCustomBind::get_as_text() const {
+String CallableCustomWrapper::get_as_text() const {
 	return callable;
 }
 
-CallableCustom::CompareEqualFunc CallableCustomBind::get_compare_equal_func() const {
-	return _equal_func;
-}
-
-CallableCustom::CompareLessFunc CallableCustomBind::get_compare_less_func() const {
-	return _less_func;
-}
-
-bool CallableCustomBind::is_valid() const {
+bool CallableCustomWrapper::is_valid() const {
 	return callable.is_valid();
 }
 
-StringName CallableCustomBind::get_method() const {
+StringName CallableCustomWrapper::get_method() const {
 	return callable.get_method();
 }
 
-ObjectID CallableCustomBind::get_object() const {
+ObjectID CallableCustomWrapper::get_object() const {
 	return callable.get_object_id();
 }
 
-void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
-	// The caller's arguments, then the bound values, without copies.
-	const int bind_count = int(binds.size());
-	const int total = p_argcount + bind_count;
-	const Variant **args = total ? static_cast<const Variant **>(alloca(sizeof(Variant *) * total)) : nullptr;
+const Callable *CallableCustomWrapper::get_base_comparator() const {
+	return callable.get_base_comparator();
+}
+
+/* CallableCustomBind */
+
+CallableCustom::CompareEqualFunc CallableCustomBind::get_compare_equal_func() const {
+	return callable_bind_local::wrapper_equal<CallableCustomBind>;
+}
+
+CallableCustom::CompareLessFunc CallableCustomBind::get_compare_less_func() const {
+	return callable_bind_local::wrapper_less<CallableCustomBind>;
+}
+
+void CallableCustomBind::_gather_arguments(const Variant **r_arguments, const Variant **p_arguments, int p_argcount) const {
 	for (int i = 0; i < p_argcount; i++) {
-		args[i] = p_arguments[i];
+		r_arguments[i] = p_arguments[i];
 	}
 	const Variant *bound = binds.ptr();
-	for (int i = 0; i < bind_count; i++) {
-		args[p_argcount + i] = &bound[i];
+	for (int64_t i = 0; i < binds.size(); i++) {
+		r_arguments[p_argcount + i] = &bound[i];
 	}
+}
+
+void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+	// On the stack: the values are not copied.
+	const int total = p_argcount + int(binds.size());
+	const Variant **args = total ? static_cast<const Variant **>(alloca(sizeof(Variant *) * total)) : nullptr;
+	_gather_arguments(args, p_arguments, p_argcount);
 	callable.callp(args, total, r_return_value, r_call_error);
 }
 
 Error CallableCustomBind::rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const {
-	const int bind_count = int(binds.size());
-	const int total = p_argcount + bind_count;
+	const int total = p_argcount + int(binds.size());
 	const Variant **args = total ? static_cast<const Variant **>(alloca(sizeof(Variant *) * total)) : nullptr;
-	for (int i = 0; i < p_argcount; i++) {
-		args[i] = p_arguments[i];
-	}
-	const Variant *bound = binds.ptr();
-	for (int i = 0; i < bind_count; i++) {
-		args[p_argcount + i] = &bound[i];
-	}
+	_gather_arguments(args, p_arguments, p_argcount);
 	return callable.rpcp(p_peer_id, args, total, r_call_error);
-}
-
-const Callable *CallableCustomBind::get_base_comparator() const {
-	return callable.get_base_comparator();
 }
 
 int CallableCustomBind::get_argument_count(bool &r_is_valid) const {
@@ -131,54 +138,16 @@ int CallableCustomBind::get_unbound_arguments_count() const {
 }
 
 CallableCustomBind::CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds) :
-		callable(p_callable), binds(p_binds) {}
+		CallableCustomWrapper(p_callable), binds(p_binds) {}
 
 /* CallableCustomUnbind */
 
-bool CallableCustomUnbind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
-	const CallableCustomUnbind *a = static_cast<const CallableCustomUnbind *>(p_a);
-	const CallableCustomUnbind *b = static_cast<const CallableCustomUnbind *>(p_b);
-	return a->callable == b->callable && a->argcount == b->argcount;
-}
-
-bool CallableCustomUnbind::_less_func(const CallableCustom *p_a, const CallableCustom *p_b) {
-	const CallableCustomUnbind *a = static_cast<const CallableCustomUnbind *>(p_a);
-	const CallableCustomUnbind *b = static_cast<const CallableCustomUnbind *>(p_b);
-	if (a->callable < b->callable) {
-		return true;
-	}
-	if (b->callable < a->callable) {
-		return false;
-	}
-	return a->argcount < b->argcount;
-}
-
-uint32_t CallableCustomUnbind::hash() const {
-	return callable.hash();
-}
-
-String CallableCustomUnbind::get_as_text() const {
-	return callable;
-}
-
 CallableCustom::CompareEqualFunc CallableCustomUnbind::get_compare_equal_func() const {
-	return _equal_func;
+	return callable_bind_local::wrapper_equal<CallableCustomUnbind>;
 }
 
 CallableCustom::CompareLessFunc CallableCustomUnbind::get_compare_less_func() const {
-	return _less_func;
-}
-
-bool CallableCustomUnbind::is_valid() const {
-	return callable.is_valid();
-}
-
-StringName CallableCustomUnbind::get_method() const {
-	return callable.get_method();
-}
-
-ObjectID CallableCustomUnbind::get_object() const {
-	return callable.get_object_id();
+	return callable_bind_local::wrapper_less<CallableCustomUnbind>;
 }
 
 void CallableCustomUnbind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
@@ -197,10 +166,6 @@ Error CallableCustomUnbind::rpc(int p_peer_id, const Variant **p_arguments, int 
 		return ERR_UNCONFIGURED;
 	}
 	return callable.rpcp(p_peer_id, p_arguments, p_argcount - argcount, r_call_error);
-}
-
-const Callable *CallableCustomUnbind::get_base_comparator() const {
-	return callable.get_base_comparator();
 }
 
 int CallableCustomUnbind::get_argument_count(bool &r_is_valid) const {
@@ -224,4 +189,4 @@ int CallableCustomUnbind::get_unbound_arguments_count() const {
 }
 
 CallableCustomUnbind::CallableCustomUnbind(const Callable &p_callable, int p_argcount) :
-		callable(p_callable), argcount(p_argcount) {}
+		CallableCustomWrapper(p_callable), argcount(p_argcount) {}

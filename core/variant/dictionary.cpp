@@ -175,32 +175,31 @@ const Variant *Dictionary::next(const Variant *p_key) const {
 	return it ? &it->key : nullptr;
 }
 
-Array Dictionary::keys() const {
+namespace dictionary_local {
+
+// A new array of the keys (or the values) in order, typed like them.
+template <bool KEYS>
+Array elements(const Dictionary::VariantMap &p_map, const ContainerTypeValidate &p_typed) {
 	Array result;
-	const ContainerTypeValidate &typed = _p->typed_key;
-	if (typed.type != Variant::NIL) {
-		result.set_typed(typed.type, typed.class_name, Variant());
+	if (p_typed.type != Variant::NIL) {
+		result.set_typed(p_typed.type, p_typed.class_name, Variant());
 	}
-	result.resize(size());
+	result.resize(int(p_map.size()));
 	int i = 0;
-	for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
-		result[i++] = kv.key;
+	for (const KeyValue<Variant, Variant> &kv : p_map) {
+		result[i++] = KEYS ? kv.key : kv.value;
 	}
 	return result;
 }
 
+} // namespace dictionary_local
+
+Array Dictionary::keys() const {
+	return dictionary_local::elements<true>(_p->variant_map, _p->typed_key);
+}
+
 Array Dictionary::values() const {
-	Array result;
-	const ContainerTypeValidate &typed = _p->typed_value;
-	if (typed.type != Variant::NIL) {
-		result.set_typed(typed.type, typed.class_name, Variant());
-	}
-	result.resize(size());
-	int i = 0;
-	for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
-		result[i++] = kv.value;
-	}
-	return result;
+	return dictionary_local::elements<false>(_p->variant_map, _p->typed_value);
 }
 
 LocalVector<Variant> Dictionary::get_key_list() const {
