@@ -21,6 +21,7 @@
 #include "core/templates/rid.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_payload_access.h"
 
 #include <climits>
 
@@ -45,6 +46,9 @@
 	ERR_FAIL_COND_V(((int32_t)(m_a)) < 0 || ((int32_t)(m_b)) <= 0 || ((int32_t)(m_a)) > 0x7fffffff / ((int32_t)(m_b)), m_err)
 
 namespace marshalls_local {
+
+// Packed arrays of these lie in memory exactly as the format stores them.
+static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Vector4) == 16 && sizeof(Color) == 16, "Packed elements are plain 32-bit floats.");
 
 // The reports of every step name the entry point they belong to, so the
 // steps are overloads of it, told apart by these tags.
@@ -118,6 +122,21 @@ struct Writer {
 			len++;
 		}
 	}
+	// Elements of 4 or 8 bytes each, stored little-endian.
+	template <typename T>
+	void elements(const T *p_values, int64_t p_count) {
+		static_assert(sizeof(T) % 4 == 0, "Whole 32-bit words only.");
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+		bytes(reinterpret_cast<const uint8_t *>(p_values), p_count * int64_t(sizeof(T)));
+#else
+		const uint8_t *src = reinterpret_cast<const uint8_t *>(p_values);
+		for (int64_t i = 0; i < p_count * int64_t(sizeof(T) / 4); i++) {
+			uint32_t word;
+			memcpy(&word, src + i * 4, 4);
+			u32(word);
+		}
+#endif
+	}
 	void reals(const real_t *p_values, int p_count) {
 		for (int i = 0; i < p_count; i++) {
 			f32(p_values[i]);
@@ -127,6 +146,25 @@ struct Writer {
 
 // u32 byte length, the UTF-8 bytes, zero bytes to a multiple of 4.
 void _encode_string_field(const String &p_string, Writer &w) {
+	// ASCII text is its own UTF-8: no conversion buffer needed.
+	const char32_t *text = p_string.get_data();
+	const int length = p_string.length();
+	int ascii = 0;
+	while (ascii < length && text[ascii] < 0x80) {
+		ascii++;
+	}
+	if (ascii == length) {
+		w.u32(uint32_t(length));
+		if (w.buf) {
+			for (int i = 0; i < length; i++) {
+				w.buf[i] = uint8_t(text[i]);
+			}
+			w.buf += length;
+		}
+		w.len += length;
+		w.pad();
+		return;
+	}
 	const CharString utf8 = p_string.utf8();
 	w.u32(uint32_t(utf8.length()));
 	w.bytes(reinterpret_cast<const uint8_t *>(utf8.get_data()), utf8.length());
@@ -172,83 +210,50 @@ void encode_packed_strings(const PackedStringArray &p_array, Writer &w) {
 	}
 }
 
-// The payload of the packed arrays of numbers and vectors.
+// The payload of the packed arrays: a count, then the elements, which lie
+// in memory exactly as the format stores them.
+template <typename T>
+void encode_packed_elements(const Vector<T> &p_array, Writer &w) {
+	w.u32(uint32_t(p_array.size()));
+	w.elements(p_array.ptr(), p_array.size());
+}
+
 void encode_packed(const Variant &p_variant, Writer &w) {
+	typedef VariantPayloadAccess VPA;
 	switch (p_variant.get_type()) {
 		case Variant::PACKED_BYTE_ARRAY: {
-			const PackedByteArray data = p_variant;
+			const PackedByteArray &data = *VPA::get_byte_array(&p_variant);
 			w.u32(uint32_t(data.size()));
 			w.bytes(data.ptr(), data.size());
 			w.pad();
 		} break;
-		case Variant::PACKED_INT32_ARRAY: {
-			const PackedInt32Array data = p_variant;
-			w.u32(uint32_t(data.size()));
-			for (int32_t v : data) {
-				w.u32(uint32_t(v));
-			}
-		} break;
-		case Variant::PACKED_INT64_ARRAY: {
-			const PackedInt64Array data = p_variant;
-			w.u32(uint32_t(data.size()));
-			for (int64_t v : data) {
-				w.u64(uint64_t(v));
-			}
-		} break;
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			const PackedFloat32Array data = p_variant;
-			w.u32(uint32_t(data.size()));
-			for (float v : data) {
-				w.f32(v);
-			}
-		} break;
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			const PackedFloat64Array data = p_variant;
-			w.u32(uint32_t(data.size()));
-			for (double v : data) {
-				w.f64(v);
-			}
-		} break;
-		case Variant::PACKED_STRING_ARRAY:
-			encode_packed_strings(p_variant, w);
+		case Variant::PACKED_INT32_ARRAY:
+			encode_packed_elements(*VPA::get_int32_array(&p_variant), w);
 			break;
-		case Variant::PACKED_VECTOR2_ARRAY: {
-			const PackedVector2Array data = p_variant;
-			w.u32(uint32_t(data.size()));
-			for (const Vector2 &v : data) {
-				w.f32(v.x);
-				w.f32(v.y);
-			}
-		} break;
-		case Variant::PACKED_VECTOR3_ARRAY: {
-			const PackedVector3Array data = p_variant;
-			w.u32(uint32_t(data.size()));
-			for (const Vector3 &v : data) {
-				w.f32(v.x);
-				w.f32(v.y);
-				w.f32(v.z);
-			}
-		} break;
-		case Variant::PACKED_COLOR_ARRAY: {
-			const PackedColorArray data = p_variant;
-			w.u32(uint32_t(data.size()));
-			for (const Color &c : data) {
-				w.f32(c.r);
-				w.f32(c.g);
-				w.f32(c.b);
-				w.f32(c.a);
-			}
-		} break;
-		case Variant::PACKED_VECTOR4_ARRAY: {
-			const PackedVector4Array data = p_variant;
-			w.u32(uint32_t(data.size()));
-			for (const Vector4 &v : data) {
-				w.f32(v.x);
-				w.f32(v.y);
-				w.f32(v.z);
-				w.f32(v.w);
-			}
-		} break;
+		case Variant::PACKED_INT64_ARRAY:
+			encode_packed_elements(*VPA::get_int64_array(&p_variant), w);
+			break;
+		case Variant::PACKED_FLOAT32_ARRAY:
+			encode_packed_elements(*VPA::get_float32_array(&p_variant), w);
+			break;
+		case Variant::PACKED_FLOAT64_ARRAY:
+			encode_packed_elements(*VPA::get_float64_array(&p_variant), w);
+			break;
+		case Variant::PACKED_STRING_ARRAY:
+			encode_packed_strings(*VPA::get_string_array(&p_variant), w);
+			break;
+		case Variant::PACKED_VECTOR2_ARRAY:
+			encode_packed_elements(*VPA::get_vector2_array(&p_variant), w);
+			break;
+		case Variant::PACKED_VECTOR3_ARRAY:
+			encode_packed_elements(*VPA::get_vector3_array(&p_variant), w);
+			break;
+		case Variant::PACKED_COLOR_ARRAY:
+			encode_packed_elements(*VPA::get_color_array(&p_variant), w);
+			break;
+		case Variant::PACKED_VECTOR4_ARRAY:
+			encode_packed_elements(*VPA::get_vector4_array(&p_variant), w);
+			break;
 		default:
 			break;
 	}
@@ -445,7 +450,7 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 		case Variant::CALLABLE:
 			break;
 		case Variant::STRING:
-			_encode_string_field(p_variant, w);
+			_encode_string_field(*VariantPayloadAccess::get_string(&p_variant), w);
 			break;
 		case Variant::STRING_NAME:
 			_encode_string_field(String(StringName(p_variant)), w);
@@ -463,9 +468,9 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 			w.u64(uint64_t(obj->get_instance_id()));
 		} break;
 		case Variant::DICTIONARY:
-			return encode_dictionary(p_variant, w, p_full_objects, p_depth);
+			return encode_dictionary(*VariantPayloadAccess::get_dictionary(&p_variant), w, p_full_objects, p_depth);
 		case Variant::ARRAY:
-			return encode_array(p_variant, w, p_full_objects, p_depth);
+			return encode_array(*VariantPayloadAccess::get_array(&p_variant), w, p_full_objects, p_depth);
 		default:
 			if (p_variant.get_type() >= Variant::PACKED_BYTE_ARRAY) {
 				encode_packed(p_variant, w);
@@ -512,6 +517,25 @@ struct Reader {
 		return v;
 	}
 	real_t real(bool p_64) { return p_64 ? real_t(f64()) : real_t(f32()); }
+	// p_count elements of 4 or 8 bytes each, stored little-endian; the size
+	// is checked by the caller.
+	template <typename T>
+	void elements(T *r_values, int64_t p_count) {
+		static_assert(sizeof(T) % 4 == 0, "Whole 32-bit words only.");
+		const int64_t size = p_count * int64_t(sizeof(T));
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+		if (size > 0) {
+			memcpy(r_values, buf, size_t(size));
+		}
+		skip(int(size));
+#else
+		uint8_t *dst = reinterpret_cast<uint8_t *>(r_values);
+		for (int64_t i = 0; i < size; i += 4) {
+			const uint32_t word = u32();
+			memcpy(dst + i, &word, 4);
+		}
+#endif
+	}
 };
 
 Error _decode_string(Reader &r, String &r_string) {
@@ -794,7 +818,7 @@ Error decode_variant(DictionaryPayload, Reader &r, Variant &r_value, bool p_allo
 		Variant value;
 		err = decode_variant(value, r, p_allow_objects, p_depth + 1);
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
-		dictionary[key] = value;
+		dictionary[key] = std::move(value);
 	}
 	r_value = dictionary;
 	return OK;
@@ -829,10 +853,7 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
 			PackedInt32Array data;
 			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			int32_t *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i] = int32_t(r.u32());
-			}
+			r.elements(data.ptrw(), count);
 			r_value = data;
 		} break;
 		case Variant::PACKED_INT64_ARRAY: {
@@ -841,10 +862,7 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
 			PackedInt64Array data;
 			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			int64_t *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i] = int64_t(r.u64());
-			}
+			r.elements(data.ptrw(), count);
 			r_value = data;
 		} break;
 		case Variant::PACKED_FLOAT32_ARRAY: {
@@ -853,10 +871,7 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
 			PackedFloat32Array data;
 			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			float *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i] = r.f32();
-			}
+			r.elements(data.ptrw(), count);
 			r_value = data;
 		} break;
 		case Variant::PACKED_FLOAT64_ARRAY: {
@@ -865,10 +880,7 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
 			PackedFloat64Array data;
 			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			double *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i] = r.f64();
-			}
+			r.elements(data.ptrw(), count);
 			r_value = data;
 		} break;
 		case Variant::PACKED_STRING_ARRAY: {
@@ -898,7 +910,10 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			PackedVector2Array data;
 			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
 			Vector2 *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
+			if (!is_64) {
+				r.elements(w, count);
+			}
+			for (int32_t i = 0; is_64 && i < count; i++) {
 				w[i].x = r.real(is_64);
 				w[i].y = r.real(is_64);
 			}
@@ -916,7 +931,10 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			PackedVector3Array data;
 			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
 			Vector3 *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
+			if (!is_64) {
+				r.elements(w, count);
+			}
+			for (int32_t i = 0; is_64 && i < count; i++) {
 				w[i].x = r.real(is_64);
 				w[i].y = r.real(is_64);
 				w[i].z = r.real(is_64);
@@ -929,13 +947,7 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			ERR_FAIL_COND_V(count < 0 || count * 4 * 4 > len, ERR_INVALID_DATA);
 			PackedColorArray data;
 			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			Color *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i].r = r.f32();
-				w[i].g = r.f32();
-				w[i].b = r.f32();
-				w[i].a = r.f32();
-			}
+			r.elements(data.ptrw(), count);
 			r_value = data;
 		} break;
 		case Variant::PACKED_VECTOR4_ARRAY: {
@@ -950,7 +962,10 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			PackedVector4Array data;
 			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
 			Vector4 *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
+			if (!is_64) {
+				r.elements(w, count);
+			}
+			for (int32_t i = 0; is_64 && i < count; i++) {
 				w[i].x = r.real(is_64);
 				w[i].y = r.real(is_64);
 				w[i].z = r.real(is_64);
