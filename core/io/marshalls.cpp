@@ -20,8 +20,10 @@
 #include "core/string/node_path.h"
 #include "core/templates/rid.h"
 #include "core/variant/array.h"
+#include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_payload_access.h"
+#include "core/variant/vformat.h"
 
 #include <climits>
 
@@ -383,7 +385,31 @@ void encode_fixed(const Variant &p_variant, uint32_t p_header, Writer &w) {
 	}
 }
 
+// The kind of a container's slot: untyped, a built-in type or a class.
+uint32_t container_type_kind(const ContainerElementType &p_type) {
+	if (p_type.type == Variant::NIL) {
+		return CONTAINER_TYPE_KIND_NONE;
+	}
+	return p_type.class_name.is_empty() ? CONTAINER_TYPE_KIND_BUILTIN : CONTAINER_TYPE_KIND_CLASS_NAME;
+}
+
+// Without full objects a class travels as the stand-in that its objects
+// decode to.
+void _encode_container_type(const ContainerElementType &p_type, Writer &w, bool p_full_objects) {
+	switch (container_type_kind(p_type)) {
+		case CONTAINER_TYPE_KIND_NONE:
+			break;
+		case CONTAINER_TYPE_KIND_CLASS_NAME:
+			_encode_string_field(p_full_objects ? String(p_type.class_name) : String("EncodedObjectAsID"), w);
+			break;
+		default:
+			w.u32(uint32_t(p_type.type));
+			break;
+	}
+}
+
 Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_depth) {
+	_encode_container_type(p_array.get_element_type(), w, p_full_objects);
 	w.u32(uint32_t(p_array.size()));
 	for (const Variant &element : p_array) {
 		Error err = encode_variant(NestedValue(), element, w, p_full_objects, p_depth + 1);
@@ -395,6 +421,8 @@ Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_d
 }
 
 Error encode_dictionary(const Dictionary &p_dictionary, Writer &w, bool p_full_objects, int p_depth) {
+	_encode_container_type(p_dictionary.get_key_type(), w, p_full_objects);
+	_encode_container_type(p_dictionary.get_value_type(), w, p_full_objects);
 	w.u32(uint32_t(p_dictionary.size()));
 	for (const KeyValue<Variant, Variant> &entry : p_dictionary) {
 		Error err = encode_variant(NestedValue(), entry.key, w, p_full_objects, p_depth + 1);
@@ -439,6 +467,14 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 				ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "Objects can't be encoded with their properties: the class registry can't create them.");
 			}
 		} break;
+		case Variant::DICTIONARY: {
+			const Dictionary &dictionary = *VariantPayloadAccess::get_dictionary(&p_variant);
+			header |= container_type_kind(dictionary.get_key_type()) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
+			header |= container_type_kind(dictionary.get_value_type()) << HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT;
+		} break;
+		case Variant::ARRAY:
+			header |= container_type_kind(VariantPayloadAccess::get_array(&p_variant)->get_element_type()) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
+			break;
 		default:
 			break;
 	}
@@ -785,14 +821,65 @@ Error decode_variant(SignalPayload, Reader &r, Variant &r_value) {
 	return OK;
 }
 
-Error decode_variant(ArrayPayload, Reader &r, Variant &r_value, bool p_allow_objects, int p_depth) {
+Error _decode_container_type(Reader &r, bool p_allow_objects, uint32_t p_kind, ContainerElementType &r_type) {
+	r_type = ContainerElementType();
+	switch (p_kind) {
+		case CONTAINER_TYPE_KIND_NONE:
+			return OK;
+		case CONTAINER_TYPE_KIND_BUILTIN: {
+			const int len = r.len;
+			ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+			const int64_t bt = r.u32();
+			ERR_FAIL_INDEX_V(bt, Variant::VARIANT_MAX, ERR_INVALID_DATA);
+			r_type.type = Variant::Type(bt);
+			if (r_type.type == Variant::OBJECT && !p_allow_objects) {
+				r_type.class_name = "EncodedObjectAsID";
+			}
+			return OK;
+		}
+		case CONTAINER_TYPE_KIND_CLASS_NAME: {
+			String class_name;
+			Error err = _decode_string(r, class_name);
+			if (err) {
+				return err;
+			}
+			r_type.type = Variant::OBJECT;
+			r_type.class_name = p_allow_objects ? StringName(class_name) : StringName("EncodedObjectAsID");
+			return OK;
+		}
+		default: {
+			// A script: its path.
+			String path;
+			Error err = _decode_string(r, path);
+			if (err) {
+				return err;
+			}
+			r_type.type = Variant::OBJECT;
+			if (!p_allow_objects) {
+				r_type.class_name = "EncodedObjectAsID";
+				return OK;
+			}
+			// No script loader is registered here, so no script path exists.
+			ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", path));
+		}
+	}
+}
+
+Error decode_variant(ArrayPayload, uint32_t p_header, Reader &r, Variant &r_value, bool p_allow_objects, int p_depth) {
+	ContainerElementType type;
+	Error err = _decode_container_type(r, p_allow_objects, (p_header & HEADER_DATA_FIELD_TYPED_ARRAY_MASK) >> HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT, type);
+	if (err) {
+		return err;
+	}
 	const int len = r.len;
 	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
 	const int count = int(r.u32() & 0x7FFFFFFF);
 	// Each element takes at least its header.
 	ERR_FAIL_COND_V_MSG(count > r.len / 4, ERR_INVALID_DATA, "The element count is larger than the data left.");
 	Array array;
-	Error err = OK;
+	if (type.type != Variant::NIL) {
+		array.set_typed(type);
+	}
 	for (int i = 0; i < count; i++) {
 		Variant element;
 		err = decode_variant(element, r, p_allow_objects, p_depth + 1);
@@ -803,14 +890,26 @@ Error decode_variant(ArrayPayload, Reader &r, Variant &r_value, bool p_allow_obj
 	return OK;
 }
 
-Error decode_variant(DictionaryPayload, Reader &r, Variant &r_value, bool p_allow_objects, int p_depth) {
+Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r_value, bool p_allow_objects, int p_depth) {
+	ContainerElementType key_type;
+	Error err = _decode_container_type(r, p_allow_objects, (p_header & HEADER_DATA_FIELD_TYPED_ARRAY_MASK) >> HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT, key_type);
+	if (err) {
+		return err;
+	}
+	ContainerElementType value_type;
+	err = _decode_container_type(r, p_allow_objects, (p_header & HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_MASK) >> HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT, value_type);
+	if (err) {
+		return err;
+	}
 	const int len = r.len;
 	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
 	const int count = int(r.u32() & 0x7FFFFFFF);
 	// Each entry takes at least the headers of its key and value.
 	ERR_FAIL_COND_V_MSG(count > r.len / 8, ERR_INVALID_DATA, "The entry count is larger than the data left.");
 	Dictionary dictionary;
-	Error err = OK;
+	if (key_type.type != Variant::NIL || value_type.type != Variant::NIL) {
+		dictionary.set_typed(key_type, value_type);
+	}
 	for (int i = 0; i < count; i++) {
 		Variant key;
 		err = decode_variant(key, r, p_allow_objects, p_depth + 1);
@@ -1014,9 +1113,9 @@ Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_
 		case Variant::SIGNAL:
 			return decode_variant(SignalPayload(), r, r_variant);
 		case Variant::DICTIONARY:
-			return decode_variant(DictionaryPayload(), r, r_variant, p_allow_objects, p_depth);
+			return decode_variant(DictionaryPayload(), header, r, r_variant, p_allow_objects, p_depth);
 		case Variant::ARRAY:
-			return decode_variant(ArrayPayload(), r, r_variant, p_allow_objects, p_depth);
+			return decode_variant(ArrayPayload(), header, r, r_variant, p_allow_objects, p_depth);
 		default:
 			if (type >= Variant::PACKED_BYTE_ARRAY) {
 				return decode_variant(PackedPayload(), type, header, r, r_variant);

@@ -18,12 +18,14 @@
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
+#include "core/object/class_db.h"
 #include "core/string/char_utils.h"
 #include "core/string/node_path.h"
 #include "core/string/string_buffer.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
 #include "core/variant/array.h"
+#include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
 
@@ -71,6 +73,12 @@ enum IdentifierKind : int32_t {
 	ID_PACKED_VECTOR3_ARRAY,
 	ID_PACKED_VECTOR4_ARRAY,
 	ID_PACKED_COLOR_ARRAY,
+	ID_ARRAY,
+	ID_DICTIONARY,
+	ID_OBJECT,
+	ID_RESOURCE,
+	ID_SUB_RESOURCE,
+	ID_EXT_RESOURCE,
 };
 
 struct IdentifierName {
@@ -141,6 +149,12 @@ constexpr IdentifierName identifier_names[] = {
 	{ "PackedColorArray", ID_PACKED_COLOR_ARRAY },
 	{ "PoolColorArray", ID_PACKED_COLOR_ARRAY },
 	{ "ColorArray", ID_PACKED_COLOR_ARRAY },
+	{ "Array", ID_ARRAY },
+	{ "Dictionary", ID_DICTIONARY },
+	{ "Object", ID_OBJECT },
+	{ "Resource", ID_RESOURCE },
+	{ "SubResource", ID_SUB_RESOURCE },
+	{ "ExtResource", ID_EXT_RESOURCE },
 };
 
 IdentifierKind find_identifier(const String &p_identifier) {
@@ -1147,10 +1161,20 @@ Error VariantParser::_parse_identifier_value(Token &r_token, Variant &r_value, P
 		}
 		case ID_NONE:
 			return p_state.fail(vformat("Unexpected identifier '%s'", id));
+		case ID_ARRAY:
+			return _parse_typed_array(r_token, r_value, p_state, p_depth);
+		case ID_DICTIONARY:
+			return _parse_typed_dictionary(r_token, r_value, p_state, p_depth);
+		case ID_OBJECT:
+			return _parse_object(r_token, r_value, p_state, p_depth);
+		case ID_RESOURCE:
+		case ID_SUB_RESOURCE:
+		case ID_EXT_RESOURCE:
+			return _parse_resource(r_token, r_value, p_state);
 		default:
 			break;
 	}
-	if (kind >= ID_PACKED_BYTE_ARRAY) {
+	if (kind >= ID_PACKED_BYTE_ARRAY && kind <= ID_PACKED_COLOR_ARRAY) {
 		return read_packed_value(kind, p_state, r_token, r_value);
 	}
 	return read_math_value(kind, p_state, r_token, r_value);
@@ -1238,6 +1262,272 @@ Error VariantParser::_parse_dictionary(Dictionary &r_dictionary, ParseState &p_s
 			at_key = true;
 		}
 	}
+}
+
+Error VariantParser::_parse_resource(Token &r_token, Variant &r_value, ParseState &p_state) {
+	Error err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_PAREN_OPEN) {
+		return p_state.fail("Expected '('");
+	}
+	if (!p_state.allow_objects) {
+		return p_state.fail("Resources can't be loaded here: objects are not allowed.", ERR_UNAUTHORIZED);
+	}
+
+	// The path, the "uid://" text, or both in either order.
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_STRING) {
+		return p_state.fail("Expected string as argument for Resource()");
+	}
+	String path = r_token.value;
+	String uid;
+	if (path.begins_with("uid://")) {
+		uid = path;
+		path = String();
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type == TK_COMMA) {
+		err = p_state.get_token(r_token);
+		if (err) {
+			return err;
+		}
+		if (r_token.type != TK_STRING) {
+			return p_state.fail("Expected string in Resource reference");
+		}
+		const String second = r_token.value;
+		if (second.begins_with("uid://")) {
+			if (!uid.is_empty()) {
+				return p_state.fail("Two uid:// paths in one Resource reference");
+			}
+			uid = second;
+		} else {
+			if (!path.is_empty()) {
+				return p_state.fail("Two non-uid paths in one Resource reference");
+			}
+			path = second;
+		}
+		err = p_state.get_token(r_token);
+		if (err) {
+			return err;
+		}
+	}
+
+	// No resource loader is registered here, so nothing loads.
+	return p_state.fail("Can't load resource at path: " + path + " with uid: " + uid);
+}
+
+Error VariantParser::_parse_container_type(Token &r_token, ContainerElementType &r_type, bool &r_token_consumed, ParseState &p_state) {
+	r_type = ContainerElementType();
+	r_token_consumed = false;
+	const String name = r_token.value;
+
+	const Variant::Type builtin = Variant::get_type_by_name(name);
+	if (builtin != Variant::NIL && builtin != Variant::VARIANT_MAX) {
+		r_type.type = builtin;
+		return OK;
+	}
+	if (name == "Resource" || name == "SubResource" || name == "ExtResource") {
+		Variant resource;
+		Error err = _parse_resource(r_token, resource, p_state);
+		if (err == ERR_PARSE_ERROR && name == "Resource" && p_state.err_str == "Expected '('") {
+			// "Resource" alone names the class: the token read after it
+			// belongs to the form around it.
+			p_state.err_str = String();
+			r_type.type = Variant::OBJECT;
+			r_type.class_name = "Resource";
+			r_token_consumed = true;
+			return OK;
+		}
+		return err;
+	}
+	if (ClassDB::class_exists(name)) {
+		r_type.type = Variant::OBJECT;
+		r_type.class_name = name;
+	}
+	return OK;
+}
+
+Error VariantParser::_parse_typed_array(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth) {
+	Error err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_BRACKET_OPEN) {
+		return p_state.fail("Expected '['");
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_IDENTIFIER) {
+		return p_state.fail("Expected type identifier");
+	}
+	ContainerElementType type;
+	bool consumed = false;
+	err = _parse_container_type(r_token, type, consumed, p_state);
+	if (err) {
+		return err;
+	}
+	if (!consumed) {
+		err = p_state.get_token(r_token);
+		if (err) {
+			return err;
+		}
+	}
+	if (r_token.type != TK_BRACKET_CLOSE) {
+		return p_state.fail("Expected ']'");
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_PAREN_OPEN) {
+		return p_state.fail("Expected '('");
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_BRACKET_OPEN) {
+		return p_state.fail("Expected '['");
+	}
+	Array values;
+	err = _parse_array(values, p_state, p_depth);
+	if (err) {
+		return err;
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_PAREN_CLOSE) {
+		return p_state.fail("Expected ')'");
+	}
+
+	Array array;
+	if (type.type != Variant::NIL) {
+		array.set_typed(type);
+	}
+	array.assign(values);
+	r_value = array;
+	return OK;
+}
+
+Error VariantParser::_parse_typed_dictionary(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth) {
+	Error err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_BRACKET_OPEN) {
+		return p_state.fail("Expected '['");
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_IDENTIFIER) {
+		return p_state.fail("Expected type identifier for key");
+	}
+	ContainerElementType key_type;
+	bool consumed = false;
+	err = _parse_container_type(r_token, key_type, consumed, p_state);
+	if (err) {
+		return err;
+	}
+	if (!consumed) {
+		err = p_state.get_token(r_token);
+		if (err) {
+			return err;
+		}
+	}
+	if (r_token.type != TK_COMMA) {
+		return p_state.fail("Expected ',' after key type");
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_IDENTIFIER) {
+		return p_state.fail("Expected type identifier for value");
+	}
+	ContainerElementType value_type;
+	err = _parse_container_type(r_token, value_type, consumed, p_state);
+	if (err) {
+		return err;
+	}
+	if (!consumed) {
+		err = p_state.get_token(r_token);
+		if (err) {
+			return err;
+		}
+	}
+	if (r_token.type != TK_BRACKET_CLOSE) {
+		return p_state.fail("Expected ']'");
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_PAREN_OPEN) {
+		return p_state.fail("Expected '('");
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_BRACE_OPEN) {
+		return p_state.fail("Expected '{'");
+	}
+	Dictionary values;
+	err = _parse_dictionary(values, p_state, p_depth);
+	if (err) {
+		return err;
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_PAREN_CLOSE) {
+		return p_state.fail("Expected ')'");
+	}
+
+	Dictionary dictionary;
+	if (key_type.type != Variant::NIL || value_type.type != Variant::NIL) {
+		dictionary.set_typed(key_type, value_type);
+	}
+	dictionary.assign(values);
+	r_value = dictionary;
+	return OK;
+}
+
+Error VariantParser::_parse_object(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth) {
+	Error err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_PAREN_OPEN) {
+		return p_state.fail("Expected '('");
+	}
+	if (!p_state.allow_objects) {
+		return p_state.fail("Objects can't be created here: objects are not allowed.", ERR_UNAUTHORIZED);
+	}
+	err = p_state.get_token(r_token);
+	if (err) {
+		return err;
+	}
+	if (r_token.type != TK_IDENTIFIER) {
+		return p_state.fail("Expected identifier with type of object");
+	}
+	// The class registry can't create objects by name yet.
+	return p_state.fail(vformat("Can't instantiate Object() of type '%s'", String(r_token.value)));
 }
 
 Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects) {
@@ -1481,6 +1771,44 @@ struct KeyOrder {
 	}
 };
 
+// The type of a typed container's slot: its class, else its built-in type's
+// name ("Variant" for an untyped dictionary slot).
+String type_text(const ContainerElementType &p_type, bool p_dictionary) {
+	if (!p_type.class_name.is_empty()) {
+		return p_type.class_name;
+	}
+	if (p_type.type == Variant::NIL && p_dictionary) {
+		return "Variant";
+	}
+	return Variant::get_type_name(p_type.type);
+}
+
+void write_dictionary_body(const Dictionary &dict, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud, VariantWriter::EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
+	const auto store = [&](const String &p_text) { p_store_string_func(p_store_string_ud, p_text); };
+	const auto write_nested = [&](const Variant &p_value) {
+		VariantWriter::write(p_value, p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
+	};
+	// The entries in key order, without copying them.
+	LocalVector<const KeyValue<Variant, Variant> *> entries;
+	entries.reserve(uint32_t(dict.size()));
+	for (const KeyValue<Variant, Variant> &entry : dict) {
+		entries.push_back(&entry);
+	}
+	entries.sort_custom<KeyOrder>();
+	if (entries.is_empty()) {
+		store("{}");
+		return;
+	}
+	store("{\n");
+	for (uint32_t i = 0; i < entries.size(); i++) {
+		write_nested(entries[i]->key);
+		store(": ");
+		write_nested(entries[i]->value);
+		store(i + 1 < entries.size() ? ",\n" : "\n");
+	}
+	store("}");
+}
+
 } // namespace variant_writer_local
 
 Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
@@ -1638,47 +1966,46 @@ Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_str
 			break;
 		case Variant::DICTIONARY: {
 			const Dictionary dict = p_variant;
+			const ContainerElementType key_type = dict.get_key_type();
+			const ContainerElementType value_type = dict.get_value_type();
+			const bool typed = key_type.type != Variant::NIL || value_type.type != Variant::NIL;
+			if (typed) {
+				store("Dictionary[" + type_text(key_type, true) + ", " + type_text(value_type, true) + "](");
+			}
 			if (p_recursion_count > MAX_WRITE_RECURSION) {
 				ERR_PRINT("Max recursion reached");
 				store("{}");
-				break;
+			} else {
+				write_dictionary_body(dict, p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count, p_compat);
 			}
-			// The entries in key order, without copying them.
-			LocalVector<const KeyValue<Variant, Variant> *> entries;
-			entries.reserve(uint32_t(dict.size()));
-			for (const KeyValue<Variant, Variant> &entry : dict) {
-				entries.push_back(&entry);
+			if (typed) {
+				store(")");
 			}
-			entries.sort_custom<KeyOrder>();
-			if (entries.is_empty()) {
-				store("{}");
-				break;
-			}
-			store("{\n");
-			for (uint32_t i = 0; i < entries.size(); i++) {
-				write_nested(entries[i]->key);
-				store(": ");
-				write_nested(entries[i]->value);
-				store(i + 1 < entries.size() ? ",\n" : "\n");
-			}
-			store("}");
 		} break;
 		case Variant::ARRAY: {
 			const Array array = p_variant;
+			const ContainerElementType element_type = array.get_element_type();
+			const bool typed = element_type.type != Variant::NIL;
+			if (typed) {
+				store("Array[" + type_text(element_type, false) + "](");
+			}
 			if (p_recursion_count > MAX_WRITE_RECURSION) {
 				ERR_PRINT("Max recursion reached");
 				store("[]");
-				break;
-			}
-			store("[");
-			const int size = array.size();
-			for (int i = 0; i < size; i++) {
-				if (i > 0) {
-					store(", ");
+			} else {
+				store("[");
+				const int size = array.size();
+				for (int i = 0; i < size; i++) {
+					if (i > 0) {
+						store(", ");
+					}
+					write_nested(array[i]);
 				}
-				write_nested(array[i]);
+				store("]");
 			}
-			store("]");
+			if (typed) {
+				store(")");
+			}
 		} break;
 		case Variant::PACKED_BYTE_ARRAY: {
 			const PackedByteArray bytes = p_variant;

@@ -2,6 +2,7 @@
 
 #include "core/object/object_test_support.h"
 #include "core/variant/array.h"
+#include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "test_support.h"
 
@@ -360,6 +361,46 @@ TEST(Marshalls, DecodingEdges) {
 	const Decoded duplicate = decode(hex("1b000000 02000000 02000000 01000000 02000000 02000000 02000000 01000000 02000000 03000000"));
 	ASSERT_EQ(duplicate.error, OK);
 	EXPECT_EQ(Dictionary(duplicate.value).get(int64_t(1), Variant()), Variant(int64_t(3)));
+}
+
+TEST(Marshalls, TypedContainers) {
+	ObjectEnvironment environment;
+
+	const Array ints(Array(), Variant::INT, StringName(), Variant());
+	EXPECT_EQ(to_hex(encode(ints)), to_hex(hex("1c000100 02000000 00000000")));
+	const Array objects(Array(), Variant::OBJECT, "Object", Variant());
+	EXPECT_EQ(to_hex(encode(objects)), to_hex(hex("1c000200 11000000 456e636f 6465644f 626a6563 74417349 44000000 00000000")));
+	EXPECT_EQ(to_hex(encode(objects, true)), to_hex(hex("1c000200 06000000 4f626a65 63740000 00000000")));
+
+	// Typing comes back; classes sent without full objects come back as the
+	// stand-in class.
+	const Array typed(Array({ int64_t(5) }), Variant::INT, StringName(), Variant());
+	const Array typed_back = decode(encode(typed)).value;
+	EXPECT_EQ(typed_back.get_typed_builtin(), uint32_t(Variant::INT));
+	EXPECT_EQ(Variant(typed_back), Variant(typed));
+	const Array objects_back = decode(encode(objects)).value;
+	EXPECT_EQ(objects_back.get_typed_class_name(), StringName("EncodedObjectAsID"));
+
+	Dictionary dictionary;
+	dictionary.set_typed(ContainerElementType(Variant::STRING), ContainerElementType(Variant::VECTOR2));
+	dictionary["a"] = Vector2(1, 2);
+	const Bytes bytes = encode(dictionary);
+	EXPECT_EQ(read_u32_le(bytes.data()), 0x0005001Bu);
+	const Decoded d = decode(bytes);
+	ASSERT_EQ(d.error, OK);
+	EXPECT_EQ(d.used, int(bytes.size()));
+	const Dictionary dictionary_back = d.value;
+	EXPECT_EQ(dictionary_back.get_typed_key_builtin(), uint32_t(Variant::STRING));
+	EXPECT_EQ(dictionary_back.get_typed_value_builtin(), uint32_t(Variant::VECTOR2));
+	EXPECT_EQ(Variant(dictionary_back), Variant(dictionary));
+
+	ErrorCapture capture;
+	EXPECT_EQ(decode(hex("1c000100 2d000000 00000000")).error, ERR_INVALID_DATA);
+	expect_report(capture, 0, "_decode_container_type", "Index bt = 45 is out of bounds (Variant::VARIANT_MAX = 39).", "");
+	// A script slot without objects allowed: the stand-in class, nothing loaded.
+	const Decoded script = decode(hex("1c000300 0c000000 7265733a 2f2f612e 71726f76 00000000"));
+	ASSERT_EQ(script.error, OK);
+	EXPECT_EQ(Array(script.value).get_typed_class_name(), StringName("EncodedObjectAsID"));
 }
 
 TEST(Marshalls, FullObjectsNeedPermission) {

@@ -2,6 +2,7 @@
 
 #include "core/object/object_test_support.h"
 #include "core/variant/array.h"
+#include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "test_support.h"
 
@@ -460,6 +461,98 @@ TEST(VariantParserValues, NestingIsLimited) {
 	EXPECT_EQ(far.message, "Variant is too deep. Bailing.");
 }
 
+TEST(VariantParserValues, TypedContainers) {
+	ObjectEnvironment environment;
+	RefCounted::initialize_class(); // Registers the class and its parent.
+
+	const Array ints = parse_text("Array[int]([1, 2.5])").value;
+	EXPECT_EQ(ints.get_typed_builtin(), uint32_t(Variant::INT));
+	EXPECT_EQ(Variant(ints), Variant(Array({ int64_t(1), int64_t(2) })));
+	EXPECT_EQ(ints[1].get_type(), Variant::INT);
+
+	const Array unknown = parse_text("Array[NoSuchClass]([1])").value;
+	EXPECT_FALSE(unknown.is_typed());
+	EXPECT_EQ(unknown.size(), 1);
+
+	const Array resources = parse_text("Array[Resource]([])").value;
+	EXPECT_EQ(resources.get_typed_builtin(), uint32_t(Variant::OBJECT));
+	EXPECT_EQ(resources.get_typed_class_name(), StringName("Resource"));
+	const Array objects = parse_text("Array[RefCounted]([null])").value;
+	EXPECT_EQ(objects.get_typed_class_name(), StringName("RefCounted"));
+
+	const Dictionary typed = parse_text("Dictionary[String, int]({\"a\": 1.5})").value;
+	EXPECT_EQ(typed.get_typed_key_builtin(), uint32_t(Variant::STRING));
+	EXPECT_EQ(typed.get_typed_value_builtin(), uint32_t(Variant::INT));
+	EXPECT_EQ(typed.get("a", Variant()), Variant(int64_t(1)));
+	const Dictionary key_only = parse_text("Dictionary[Resource, Variant]({})").value;
+	EXPECT_EQ(key_only.get_typed_key_class_name(), StringName("Resource"));
+	EXPECT_FALSE(key_only.is_typed_value());
+	EXPECT_FALSE(Dictionary(parse_text("Dictionary[Variant, Variant]({})").value).is_typed());
+
+	struct Case {
+		const char *text;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "Array([1])", "Expected '['" },
+		{ "Array[1]([1])", "Expected type identifier" },
+		{ "Array[int)", "Expected ']'" },
+		{ "Array[int][1]", "Expected '('" },
+		{ "Array[int]((", "Expected '['" },
+		{ "Array[int]([1]", "Expected ')'" },
+		{ "Array[SubResource]([])", "Expected '('" },
+		{ "Dictionary{}", "Expected '['" },
+		{ "Dictionary[1, int]({})", "Expected type identifier for key" },
+		{ "Dictionary[int int]({})", "Expected ',' after key type" },
+		{ "Dictionary[int, 1]({})", "Expected type identifier for value" },
+		{ "Dictionary[int, int)({})", "Expected ']'" },
+		{ "Dictionary[int, int]{}", "Expected '('" },
+		{ "Dictionary[int, int]([])", "Expected '{'" },
+		{ "Dictionary[int, int]({}", "Expected ')'" },
+	};
+	for (const Case &c : cases) {
+		const Parsed p = parse_text(c.text);
+		EXPECT_EQ(p.error, ERR_PARSE_ERROR) << c.text;
+		EXPECT_EQ(p.message, c.message) << c.text;
+	}
+}
+
+TEST(VariantParserValues, ObjectsAndResources) {
+	ObjectEnvironment environment;
+
+	struct Case {
+		const char *text;
+		Error error;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "Resource(\"res://a.tres\")", ERR_PARSE_ERROR, "Can't load resource at path: res://a.tres with uid: " },
+		{ "ExtResource(\"uid://abc\", \"res://a.tres\")", ERR_PARSE_ERROR, "Can't load resource at path: res://a.tres with uid: uid://abc" },
+		{ "SubResource(\"uid://a\", \"uid://b\")", ERR_PARSE_ERROR, "Two uid:// paths in one Resource reference" },
+		{ "Resource(\"res://a\", \"res://b\")", ERR_PARSE_ERROR, "Two non-uid paths in one Resource reference" },
+		{ "Resource(1)", ERR_PARSE_ERROR, "Expected string as argument for Resource()" },
+		{ "Resource(\"res://a\", 1)", ERR_PARSE_ERROR, "Expected string in Resource reference" },
+		{ "Resource \"res://a\"", ERR_PARSE_ERROR, "Expected '('" },
+		{ "Object(1)", ERR_PARSE_ERROR, "Expected identifier with type of object" },
+		{ "Object(NoSuchClass, \"a\": 1)", ERR_PARSE_ERROR, "Can't instantiate Object() of type 'NoSuchClass'" },
+	};
+	for (const Case &c : cases) {
+		const Parsed p = parse_text(c.text);
+		EXPECT_EQ(p.error, c.error) << c.text;
+		EXPECT_EQ(p.message, c.message) << c.text;
+	}
+
+	// Text from outside (str_to_var) may neither create objects nor load.
+	for (const char *text : { "Object(Object, \"a\": 1)", "Resource(\"res://a.tres\")", "[ExtResource(\"1\")]", "Array[ExtResource(\"1\")]([])" }) {
+		const Parsed p = parse_text(text, false);
+		EXPECT_EQ(p.error, ERR_UNAUTHORIZED) << text;
+	}
+	EXPECT_EQ(parse_text("Object(Object, \"a\": 1)", false).message, "Objects can't be created here: objects are not allowed.");
+	EXPECT_EQ(parse_text("Resource(\"res://a.tres\")", false).message, "Resources can't be loaded here: objects are not allowed.");
+	// Naming the class alone loads nothing and stays allowed.
+	EXPECT_EQ(parse_text("Array[Resource]([])", false).error, OK);
+}
+
 // Tags and assignment lines
 
 struct TagRead {
@@ -649,6 +742,8 @@ TEST(VariantWriterText, Values) {
 		{ Signal(), "Signal()" },
 		{ Array(), "[]" },
 		{ Array({ int64_t(1), "a", Array() }), "[1, \"a\", []]" },
+		{ Array(Array({ int64_t(1), int64_t(2) }), Variant::INT, StringName(), Variant()), "Array[int]([1, 2])" },
+		{ Array(Array(), Variant::PACKED_VECTOR4_ARRAY, StringName(), Variant()), "Array[PackedVector4Array]([])" },
 		{ Dictionary(), "{}" },
 		{ PackedByteArray(), "PackedByteArray()" },
 		{ PackedInt32Array({ 1, -2 }), "PackedInt32Array(1, -2)" },
@@ -685,6 +780,28 @@ TEST(VariantWriterText, DictionaryKeysInStringLikeOrder) {
 	Dictionary nested;
 	nested["inner"] = d;
 	EXPECT_EQ(write_text(nested), "{\n\"inner\": {\n1: {},\n&\"a\": Vector2(1, 2),\n\"b\": 2\n}\n}");
+}
+
+TEST(VariantWriterText, TypedDictionaries) {
+	ObjectEnvironment environment;
+
+	Dictionary keys_typed;
+	keys_typed.set_typed(ContainerElementType(Variant::INT), ContainerElementType());
+	keys_typed[int64_t(2)] = "b";
+	EXPECT_EQ(write_text(keys_typed), "Dictionary[int, Variant]({\n2: \"b\"\n})");
+
+	Dictionary both;
+	both.set_typed(ContainerElementType(Variant::STRING), ContainerElementType(Variant::OBJECT, "Node"));
+	EXPECT_EQ(write_text(both), "Dictionary[String, Node]({})");
+
+	// Typing survives the round trip.
+	Dictionary values_typed;
+	values_typed.set_typed(ContainerElementType(), ContainerElementType(Variant::FLOAT));
+	values_typed["x"] = 1.5;
+	const Dictionary back = parse_text(write_text(values_typed)).value;
+	EXPECT_FALSE(back.is_typed_key());
+	EXPECT_EQ(back.get_typed_value_builtin(), uint32_t(Variant::FLOAT));
+	EXPECT_EQ(back.get("x", Variant()), Variant(1.5));
 }
 
 TEST(VariantWriterText, SelfContainingArrayIsCutOff) {
