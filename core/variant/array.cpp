@@ -188,10 +188,10 @@ Error Array::resize(int p_new_size) {
 	return OK;
 }
 
-Error Array::reserve(int p_new_size) {
+Error Array::reserve(int p_size) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, ERR_LOCKED, "Array is in read-only state.");
-	ERR_FAIL_COND_V(p_new_size < 0, ERR_INVALID_PARAMETER);
-	return _p->array.reserve(p_new_size);
+	ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+	return _p->array.reserve(p_size);
 }
 
 void Array::push_back(const Variant &p_value) {

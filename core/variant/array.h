@@ -106,7 +106,7 @@ public:
 	// New elements take the zero value of the element type (NIL when the
 	// array is untyped or typed for objects).
 	Error resize(int p_new_size);
-	Error reserve(int p_new_size);
+	Error reserve(int p_size);
 	void push_back(const Variant &p_value);
 	void append(const Variant &p_value) { push_back(p_value); }
 	void push_front(const Variant &p_value);

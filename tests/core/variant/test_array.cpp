@@ -235,7 +235,9 @@ TEST_F(ArrayTest, PositionsCountFromTheEndOnce) {
 		EXPECT_EQ(capture.last_error(), R"~(Condition "_p->array.is_empty()" is true. Returning: Variant())~");
 		EXPECT_EQ(capture.last_message(), "Can't take value from empty array.");
 	}
+	capture.clear();
 	EXPECT_EQ(empty.reserve(-1), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(capture.last_error(), R"(Condition "p_size < 0" is true. Returning: ERR_INVALID_PARAMETER)");
 }
 
 TEST_F(ArrayTest, ResizeFillsTheElementTypesZeroValue) {

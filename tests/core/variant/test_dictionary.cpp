@@ -101,6 +101,13 @@ TEST_F(DictionaryTest, KeyIdentity) {
 	d[std::nan("")] = "nan";
 	EXPECT_TRUE(d.has(std::nan("")));
 	EXPECT_EQ(String(d.get(std::nan(""), Variant())), "nan");
+
+	d.reserve(100);
+	ErrorCapture capture;
+	d.reserve(-1);
+	EXPECT_EQ(capture.last_error(), R"(Condition "p_new_capacity < 0" is true.)");
+	EXPECT_EQ(capture.last_message(), "New capacity must be non-negative.");
+	EXPECT_EQ(d.size(), 4);
 }
 
 TEST_F(DictionaryTest, ReadOnlyDictionaries) {
