@@ -50,15 +50,18 @@ struct VariantLess {
 	}
 };
 
-// Calls p_callable with one or two arguments; false (with r_call_error set)
-// when the call failed.
-QUARN_FORCE_INLINE bool call(const Callable &p_callable, const Variant **p_args, int p_argcount, Variant &r_result, Callable::CallError &r_call_error) {
-	p_callable.callp(p_args, p_argcount, r_result, r_call_error);
-	return r_call_error.error == Callable::CallError::CALL_OK;
-}
-
-String call_error_text(const Callable &p_callable, const Variant **p_args, int p_argcount, const Callable::CallError &p_call_error) {
-	return Variant::get_callable_error_text(p_callable, p_args, p_argcount, p_call_error);
+// Calls p_callable with one element, taken by copy since the callable may
+// change the array meanwhile; false, with the error's text in r_error, when
+// the call failed.
+bool call_with(const Callable &p_callable, const Variant p_element, Variant &r_result, String &r_error) {
+	const Variant *argptrs[1] = { &p_element };
+	Callable::CallError ce;
+	p_callable.callp(argptrs, 1, r_result, ce);
+	if (ce.error != Callable::CallError::CALL_OK) {
+		r_error = Variant::get_callable_error_text(p_callable, argptrs, 1, ce);
+		return false;
+	}
+	return true;
 }
 
 } // namespace array_local
@@ -470,12 +473,10 @@ int Array::find_custom(const Callable &p_callable, int p_from) const {
 		return ret;
 	}
 	for (int i = p_from; i < size(); i++) {
-		const Variant element = _p->array.ptr()[i];
-		const Variant *argptrs[1] = { &element };
 		Variant res;
-		Callable::CallError ce;
-		if (!array_local::call(p_callable, argptrs, 1, res, ce)) {
-			ERR_FAIL_V_MSG(ret, vformat("Error calling method from 'find_custom': %s.", array_local::call_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!array_local::call_with(p_callable, _p->array.ptr()[i], res, error)) {
+			ERR_FAIL_V_MSG(ret, vformat("Error calling method from 'find_custom': %s.", error));
 		}
 		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, ret, "Error on method from 'find_custom': Return type of callable must be boolean.");
 		if (res.operator bool()) {
@@ -500,12 +501,10 @@ int Array::rfind_custom(const Callable &p_callable, int p_from) const {
 		if (i >= size()) {
 			continue; // The callable shortened the array.
 		}
-		const Variant element = _p->array.ptr()[i];
-		const Variant *argptrs[1] = { &element };
 		Variant res;
-		Callable::CallError ce;
-		if (!array_local::call(p_callable, argptrs, 1, res, ce)) {
-			ERR_FAIL_V_MSG(-1, vformat("Error calling method from 'rfind_custom': %s.", array_local::call_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!array_local::call_with(p_callable, _p->array.ptr()[i], res, error)) {
+			ERR_FAIL_V_MSG(-1, vformat("Error calling method from 'rfind_custom': %s.", error));
 		}
 		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, -1, "Error on method from 'rfind_custom': Return type of callable must be boolean.");
 		if (res.operator bool()) {
@@ -604,12 +603,11 @@ Array Array::filter(const Callable &p_callable) const {
 	Variant *write = new_arr._p->array.ptrw();
 	int accepted_count = 0;
 	for (int i = 0; i < count && i < size(); i++) {
-		const Variant element = _p->array.ptr()[i];
-		const Variant *argptrs[1] = { &element };
 		Variant result;
-		Callable::CallError ce;
-		if (!array_local::call(p_callable, argptrs, 1, result, ce)) {
-			ERR_FAIL_V_MSG(Array(), vformat("Error calling method from 'filter': %s.", array_local::call_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		const Variant element = _p->array.ptr()[i];
+		if (!array_local::call_with(p_callable, element, result, error)) {
+			ERR_FAIL_V_MSG(Array(), vformat("Error calling method from 'filter': %s.", error));
 		}
 		if (result.operator bool()) {
 			write[accepted_count++] = element;
@@ -625,11 +623,9 @@ Array Array::map(const Callable &p_callable) const {
 	new_arr._p->array.resize(count);
 	Variant *write = new_arr._p->array.ptrw();
 	for (int i = 0; i < count && i < size(); i++) {
-		const Variant element = _p->array.ptr()[i];
-		const Variant *argptrs[1] = { &element };
-		Callable::CallError ce;
-		if (!array_local::call(p_callable, argptrs, 1, write[i], ce)) {
-			ERR_FAIL_V_MSG(Array(), vformat("Error calling method from 'map': %s.", array_local::call_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!array_local::call_with(p_callable, _p->array.ptr()[i], write[i], error)) {
+			ERR_FAIL_V_MSG(Array(), vformat("Error calling method from 'map': %s.", error));
 		}
 	}
 	return new_arr;
@@ -647,8 +643,9 @@ Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const 
 		const Variant *argptrs[2] = { &ret, &element };
 		Variant result;
 		Callable::CallError ce;
-		if (!array_local::call(p_callable, argptrs, 2, result, ce)) {
-			ERR_FAIL_V_MSG(Variant(), vformat("Error calling method from 'reduce': %s.", array_local::call_error_text(p_callable, argptrs, 2, ce)));
+		p_callable.callp(argptrs, 2, result, ce);
+		if (ce.error != Callable::CallError::CALL_OK) {
+			ERR_FAIL_V_MSG(Variant(), vformat("Error calling method from 'reduce': %s.", Variant::get_callable_error_text(p_callable, argptrs, 2, ce)));
 		}
 		ret = result;
 	}
@@ -657,12 +654,10 @@ Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const 
 
 bool Array::any(const Callable &p_callable) const {
 	for (int i = 0; i < size(); i++) {
-		const Variant element = _p->array.ptr()[i];
-		const Variant *argptrs[1] = { &element };
 		Variant result;
-		Callable::CallError ce;
-		if (!array_local::call(p_callable, argptrs, 1, result, ce)) {
-			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'any': %s.", array_local::call_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!array_local::call_with(p_callable, _p->array.ptr()[i], result, error)) {
+			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'any': %s.", error));
 		}
 		if (result.operator bool()) {
 			return true;
@@ -673,12 +668,10 @@ bool Array::any(const Callable &p_callable) const {
 
 bool Array::all(const Callable &p_callable) const {
 	for (int i = 0; i < size(); i++) {
-		const Variant element = _p->array.ptr()[i];
-		const Variant *argptrs[1] = { &element };
 		Variant result;
-		Callable::CallError ce;
-		if (!array_local::call(p_callable, argptrs, 1, result, ce)) {
-			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'all': %s.", array_local::call_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!array_local::call_with(p_callable, _p->array.ptr()[i], result, error)) {
+			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'all': %s.", error));
 		}
 		if (!result.operator bool()) {
 			return false;

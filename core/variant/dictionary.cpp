@@ -211,26 +211,31 @@ LocalVector<Variant> Dictionary::get_key_list() const {
 	return keys;
 }
 
-Variant Dictionary::get_key_at_index(int p_index) const {
+namespace dictionary_local {
+
+// The entry at a position of the insertion order, found by walking the
+// list; null outside.
+const KeyValue<Variant, Variant> *entry_at(const Dictionary::VariantMap &p_map, int p_index) {
 	int index = 0;
-	for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
+	for (const KeyValue<Variant, Variant> &kv : p_map) {
 		if (index == p_index) {
-			return kv.key;
+			return &kv;
 		}
 		index++;
 	}
-	return Variant();
+	return nullptr;
+}
+
+} // namespace dictionary_local
+
+Variant Dictionary::get_key_at_index(int p_index) const {
+	const KeyValue<Variant, Variant> *entry = dictionary_local::entry_at(_p->variant_map, p_index);
+	return entry ? entry->key : Variant();
 }
 
 Variant Dictionary::get_value_at_index(int p_index) const {
-	int index = 0;
-	for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
-		if (index == p_index) {
-			return kv.value;
-		}
-		index++;
-	}
-	return Variant();
+	const KeyValue<Variant, Variant> *entry = dictionary_local::entry_at(_p->variant_map, p_index);
+	return entry ? entry->value : Variant();
 }
 
 /* Changes */
