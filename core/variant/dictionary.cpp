@@ -17,6 +17,9 @@ public:
 	ContainerTypeValidate typed_value;
 	// Made on first need: what operator[] hands out for a refused key.
 	Variant *fallback_value = nullptr;
+
+	// The fallback, made afresh the value type's default.
+	Variant &reset_fallback();
 };
 
 namespace dictionary_local {
@@ -47,6 +50,14 @@ struct KeyLess {
 };
 
 } // namespace dictionary_local
+
+Variant &DictionaryPrivate::reset_fallback() {
+	if (fallback_value == nullptr) {
+		fallback_value = memnew(Variant);
+	}
+	dictionary_local::reset_to_default(*fallback_value, typed_value.type);
+	return *fallback_value;
+}
 
 /* Sharing */
 
@@ -253,11 +264,7 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 Variant &Dictionary::operator[](const Variant &p_key) {
 	Variant key = p_key;
 	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "use `operator[]`"))) {
-		if (_p->fallback_value == nullptr) {
-			_p->fallback_value = memnew(Variant);
-		}
-		dictionary_local::reset_to_default(*_p->fallback_value, _p->typed_value.type);
-		return *_p->fallback_value;
+		return _p->reset_fallback();
 	}
 	if (QUARN_UNLIKELY(_p->read_only)) {
 		const Variant *value = _p->variant_map.getptr(key);
@@ -279,11 +286,7 @@ Variant &Dictionary::operator[](const Variant &p_key) {
 const Variant &Dictionary::operator[](const Variant &p_key) const {
 	Variant key = p_key;
 	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "use `operator[]`"))) {
-		if (_p->fallback_value == nullptr) {
-			_p->fallback_value = memnew(Variant);
-		}
-		dictionary_local::reset_to_default(*_p->fallback_value, _p->typed_value.type);
-		return *_p->fallback_value;
+		return _p->reset_fallback();
 	}
 	static const Variant empty;
 	const Variant *value = _p->variant_map.getptr(key);
@@ -421,6 +424,31 @@ bool convert_element(Conversion p_kind, const ContainerTypeValidate &p_to, const
 	return false;
 }
 
+// The refusal of a side that does not convert. The form for plain types has
+// no closing quote after the target's name.
+String cannot_assign_message(const ContainerTypeValidate &p_to, const ContainerTypeValidate &p_from, const String &p_source_name, const String &p_target_name) {
+	if (p_to.type == Variant::OBJECT || p_from.type == Variant::OBJECT) {
+		return vformat(R"(Cannot assign contents of "%s" to "%s".)", p_source_name, p_target_name);
+	}
+	return vformat(R"(Cannot assign contents of "%s" to "%s.)", p_source_name, p_target_name);
+}
+
+// The keys (or values) of p_map converted in order into r_converted; false at
+// the first that fails, whose position is then r_failed_index.
+template <bool KEYS>
+bool convert_side(const Dictionary::VariantMap &p_map, Conversion p_kind, const ContainerTypeValidate &p_to, LocalVector<Variant> &r_converted, uint32_t &r_failed_index, bool &r_construction_failed) {
+	r_converted.resize(p_map.size());
+	uint32_t i = 0;
+	for (const KeyValue<Variant, Variant> &kv : p_map) {
+		if (!convert_element(p_kind, p_to, KEYS ? kv.key : kv.value, r_converted[i], r_construction_failed)) {
+			r_failed_index = i;
+			return false;
+		}
+		i++;
+	}
+	return true;
+}
+
 } // namespace dictionary_local
 
 void Dictionary::assign(const Dictionary &p_dictionary) {
@@ -440,51 +468,38 @@ void Dictionary::assign(const Dictionary &p_dictionary) {
 	const String cannot_assign_from = vformat("Dictionary[%s, %s]", Variant::get_type_name(typed_key_source.type), Variant::get_type_name(typed_value_source.type));
 	const String cannot_assign_to = vformat("Dictionary[%s, %s]", Variant::get_type_name(typed_key.type), Variant::get_type_name(typed_value.type));
 	const int size = p_dictionary.size();
+	const Dictionary::VariantMap &source = p_dictionary._p->variant_map;
+	uint32_t failed = 0;
+	bool construction_failed = false;
 
 	// The keys, in the source's order.
 	if (key_conversion == Conversion::REFUSE) {
-		if (typed_key.type == Variant::OBJECT || typed_key_source.type == Variant::OBJECT) {
-			ERR_FAIL_MSG(vformat(R"(Cannot assign contents of "%s" to "%s".)", cannot_assign_from, cannot_assign_to));
-		}
-		ERR_FAIL_MSG(vformat(R"(Cannot assign contents of "%s" to "%s.)", cannot_assign_from, cannot_assign_to));
+		ERR_FAIL_MSG(cannot_assign_message(typed_key, typed_key_source, cannot_assign_from, cannot_assign_to));
 	}
 	LocalVector<Variant> keys;
-	keys.resize(uint32_t(size));
-	uint32_t i = 0;
-	for (const KeyValue<Variant, Variant> &kv : p_dictionary._p->variant_map) {
-		bool construction_failed = false;
-		if (!convert_element(key_conversion, typed_key, kv.key, keys[i], construction_failed)) {
-			const String message = vformat(R"(Unable to convert key from "%s" to "%s".)", Variant::get_type_name(kv.key.get_type()), Variant::get_type_name(typed_key.type));
-			ERR_FAIL_COND_MSG(construction_failed, message);
-			ERR_FAIL_MSG(message);
-		}
-		i++;
+	if (!convert_side<true>(source, key_conversion, typed_key, keys, failed, construction_failed)) {
+		const Variant &key = dictionary_local::entry_at(source, int(failed))->key;
+		const String message = vformat(R"(Unable to convert key from "%s" to "%s".)", Variant::get_type_name(key.get_type()), Variant::get_type_name(typed_key.type));
+		ERR_FAIL_COND_MSG(construction_failed, message);
+		ERR_FAIL_MSG(message);
 	}
 
 	// The values, in the same order.
 	if (value_conversion == Conversion::REFUSE) {
-		if (typed_value.type == Variant::OBJECT || typed_value_source.type == Variant::OBJECT) {
-			ERR_FAIL_MSG(vformat(R"(Cannot assign contents of "%s" to "%s".)", cannot_assign_from, cannot_assign_to));
-		}
-		ERR_FAIL_MSG(vformat(R"(Cannot assign contents of "%s" to "%s.)", cannot_assign_from, cannot_assign_to));
+		ERR_FAIL_MSG(cannot_assign_message(typed_value, typed_value_source, cannot_assign_from, cannot_assign_to));
 	}
 	LocalVector<Variant> values;
-	values.resize(uint32_t(size));
-	i = 0;
-	for (const KeyValue<Variant, Variant> &kv : p_dictionary._p->variant_map) {
-		bool construction_failed = false;
-		if (!convert_element(value_conversion, typed_value, kv.value, values[i], construction_failed)) {
-			const String message = vformat(R"(Unable to convert value at key "%s" from "%s" to "%s".)", keys[i], Variant::get_type_name(kv.value.get_type()), Variant::get_type_name(typed_value.type));
-			ERR_FAIL_COND_MSG(construction_failed, message);
-			ERR_FAIL_MSG(message);
-		}
-		i++;
+	if (!convert_side<false>(source, value_conversion, typed_value, values, failed, construction_failed)) {
+		const Variant &value = dictionary_local::entry_at(source, int(failed))->value;
+		const String message = vformat(R"(Unable to convert value at key "%s" from "%s" to "%s".)", keys[failed], Variant::get_type_name(value.get_type()), Variant::get_type_name(typed_value.type));
+		ERR_FAIL_COND_MSG(construction_failed, message);
+		ERR_FAIL_MSG(message);
 	}
 
 	// Keys that convert to one already inserted replace its value in place.
 	VariantMap variant_map;
 	variant_map.reserve(uint32_t(size));
-	for (i = 0; i < uint32_t(size); i++) {
+	for (uint32_t i = 0; i < uint32_t(size); i++) {
 		variant_map[keys[i]] = values[i];
 	}
 	_p->variant_map = variant_map;
