@@ -9,17 +9,24 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 
+#include <cstddef>
+
 namespace fuzz_support {
 
 inline bool drop_report(const char *, const char *, int, const char *, ErrorReportKind) {
 	return false;
 }
 
-inline void setup() {
+// Inputs past this size are skipped: they only slow the search.
+constexpr size_t MAX_INPUT = 1 << 20;
+
+// Called from LLVMFuzzerInitialize; returns its result.
+inline int setup() {
 	Thread::make_main_thread();
 	StringName::setup();
 	set_report_observer(&drop_report);
 	error_printing_enabled = false; // The UTF-8 decoder's reports.
+	return 0;
 }
 
 } // namespace fuzz_support

@@ -929,6 +929,48 @@ Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r
 	const int32_t count = int32_t(r.u32());     \
 	len = r.len;
 
+// The elements of a packed array whose count and size are checked.
+template <typename T>
+Error read_packed_elements(Reader &r, int32_t p_count, Variant &r_value) {
+	Vector<T> data;
+	ERR_FAIL_COND_V(data.resize(p_count) != OK, ERR_OUT_OF_MEMORY);
+	r.elements(data.ptrw(), p_count);
+	r_value = data;
+	return OK;
+}
+
+// The vectors of a packed array whose count and size are checked; the
+// 64-bit form narrows each component.
+template <typename T, int p_components>
+Error read_packed_vectors(Reader &r, int32_t p_count, bool p_64, Variant &r_value) {
+	if (!p_64) {
+		return read_packed_elements<T>(r, p_count, r_value);
+	}
+	Vector<T> data;
+	ERR_FAIL_COND_V(data.resize(p_count) != OK, ERR_OUT_OF_MEMORY);
+	T *w = data.ptrw();
+	for (int32_t i = 0; i < p_count; i++) {
+		for (int c = 0; c < p_components; c++) {
+			w[i][c] = r.real(true);
+		}
+	}
+	r_value = data;
+	return OK;
+}
+
+// The overflow guard and size check of a packed array of p_components reals
+// per element, in the form the header names.
+// clang-format off
+#define MARSHALLS_CHECK_PACKED_REALS(m_components) \
+	if (is_64) { \
+		MARSHALLS_FAIL_MUL_OF(count, sizeof(double) * m_components, ERR_INVALID_DATA); \
+		ERR_FAIL_COND_V(count < 0 || count * sizeof(double) * m_components > (size_t)len, ERR_INVALID_DATA); \
+	} else { \
+		MARSHALLS_FAIL_MUL_OF(count, sizeof(float) * m_components, ERR_INVALID_DATA); \
+		ERR_FAIL_COND_V(count < 0 || count * sizeof(float) * m_components > (size_t)len, ERR_INVALID_DATA); \
+	}
+// clang-format on
+
 Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Reader &r, Variant &r_value) {
 	const bool is_64 = (p_header & HEADER_DATA_FLAG_64) != 0;
 	int len = r.len;
@@ -950,38 +992,26 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 4, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
-			PackedInt32Array data;
-			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			r.elements(data.ptrw(), count);
-			r_value = data;
-		} break;
+			return read_packed_elements<int32_t>(r, count, r_value);
+		}
 		case Variant::PACKED_INT64_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 8, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
-			PackedInt64Array data;
-			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			r.elements(data.ptrw(), count);
-			r_value = data;
-		} break;
+			return read_packed_elements<int64_t>(r, count, r_value);
+		}
 		case Variant::PACKED_FLOAT32_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 4, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
-			PackedFloat32Array data;
-			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			r.elements(data.ptrw(), count);
-			r_value = data;
-		} break;
+			return read_packed_elements<float>(r, count, r_value);
+		}
 		case Variant::PACKED_FLOAT64_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 8, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
-			PackedFloat64Array data;
-			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			r.elements(data.ptrw(), count);
-			r_value = data;
-		} break;
+			return read_packed_elements<double>(r, count, r_value);
+		}
 		case Variant::PACKED_STRING_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			// Each string takes at least its length word.
@@ -999,79 +1029,25 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 		} break;
 		case Variant::PACKED_VECTOR2_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
-			if (is_64) {
-				MARSHALLS_FAIL_MUL_OF(count, sizeof(double) * 2, ERR_INVALID_DATA);
-				ERR_FAIL_COND_V(count < 0 || count * sizeof(double) * 2 > (size_t)len, ERR_INVALID_DATA);
-			} else {
-				MARSHALLS_FAIL_MUL_OF(count, sizeof(float) * 2, ERR_INVALID_DATA);
-				ERR_FAIL_COND_V(count < 0 || count * sizeof(float) * 2 > (size_t)len, ERR_INVALID_DATA);
-			}
-			PackedVector2Array data;
-			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			Vector2 *w = data.ptrw();
-			if (!is_64) {
-				r.elements(w, count);
-			}
-			for (int32_t i = 0; is_64 && i < count; i++) {
-				w[i].x = r.real(is_64);
-				w[i].y = r.real(is_64);
-			}
-			r_value = data;
-		} break;
+			MARSHALLS_CHECK_PACKED_REALS(2);
+			return read_packed_vectors<Vector2, 2>(r, count, is_64, r_value);
+		}
 		case Variant::PACKED_VECTOR3_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
-			if (is_64) {
-				MARSHALLS_FAIL_MUL_OF(count, sizeof(double) * 3, ERR_INVALID_DATA);
-				ERR_FAIL_COND_V(count < 0 || count * sizeof(double) * 3 > (size_t)len, ERR_INVALID_DATA);
-			} else {
-				MARSHALLS_FAIL_MUL_OF(count, sizeof(float) * 3, ERR_INVALID_DATA);
-				ERR_FAIL_COND_V(count < 0 || count * sizeof(float) * 3 > (size_t)len, ERR_INVALID_DATA);
-			}
-			PackedVector3Array data;
-			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			Vector3 *w = data.ptrw();
-			if (!is_64) {
-				r.elements(w, count);
-			}
-			for (int32_t i = 0; is_64 && i < count; i++) {
-				w[i].x = r.real(is_64);
-				w[i].y = r.real(is_64);
-				w[i].z = r.real(is_64);
-			}
-			r_value = data;
-		} break;
+			MARSHALLS_CHECK_PACKED_REALS(3);
+			return read_packed_vectors<Vector3, 3>(r, count, is_64, r_value);
+		}
 		case Variant::PACKED_COLOR_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 4 * 4, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 4 * 4 > len, ERR_INVALID_DATA);
-			PackedColorArray data;
-			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			r.elements(data.ptrw(), count);
-			r_value = data;
-		} break;
+			return read_packed_elements<Color>(r, count, r_value);
+		}
 		case Variant::PACKED_VECTOR4_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
-			if (is_64) {
-				MARSHALLS_FAIL_MUL_OF(count, sizeof(double) * 4, ERR_INVALID_DATA);
-				ERR_FAIL_COND_V(count < 0 || count * sizeof(double) * 4 > (size_t)len, ERR_INVALID_DATA);
-			} else {
-				MARSHALLS_FAIL_MUL_OF(count, sizeof(float) * 4, ERR_INVALID_DATA);
-				ERR_FAIL_COND_V(count < 0 || count * sizeof(float) * 4 > (size_t)len, ERR_INVALID_DATA);
-			}
-			PackedVector4Array data;
-			ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
-			Vector4 *w = data.ptrw();
-			if (!is_64) {
-				r.elements(w, count);
-			}
-			for (int32_t i = 0; is_64 && i < count; i++) {
-				w[i].x = r.real(is_64);
-				w[i].y = r.real(is_64);
-				w[i].z = r.real(is_64);
-				w[i].w = r.real(is_64);
-			}
-			r_value = data;
-		} break;
+			MARSHALLS_CHECK_PACKED_REALS(4);
+			return read_packed_vectors<Vector4, 4>(r, count, is_64, r_value);
+		}
 		default:
 			return ERR_BUG;
 	}

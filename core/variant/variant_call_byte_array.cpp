@@ -137,85 +137,29 @@ PackedByteArray func_PackedByteArray_decompress_dynamic(PackedByteArray *p_insta
 
 /* Reinterpretation */
 
-PackedInt32Array func_PackedByteArray_decode_s32_array(PackedByteArray *p_instance) {
-	const int64_t size = p_instance->size();
-	PackedInt32Array dest;
-	if (size == 0) {
-		return dest;
+// The bytes as elements of m_type: empty for no bytes, reported and empty for
+// a size that is not a multiple of the element size.
+#define BYTE_ARRAY_REINTERPRET(m_result, m_function, m_type, m_message)         \
+	m_result m_function(PackedByteArray *p_instance) {                          \
+		const int64_t size = p_instance->size();                                \
+		m_result dest;                                                          \
+		if (size == 0) {                                                        \
+			return dest;                                                        \
+		}                                                                       \
+		ERR_FAIL_COND_V_MSG(size % sizeof(m_type), dest, m_message);            \
+		return variant_call_byte_array_local::reinterpret<m_type>(*p_instance); \
 	}
-	ERR_FAIL_COND_V_MSG(size % sizeof(int32_t), dest, "PackedByteArray size must be a multiple of 4 (size of 32-bit integer) to convert to PackedInt32Array.");
-	return variant_call_byte_array_local::reinterpret<int32_t>(*p_instance);
-}
 
-PackedInt64Array func_PackedByteArray_decode_s64_array(PackedByteArray *p_instance) {
-	const int64_t size = p_instance->size();
-	PackedInt64Array dest;
-	if (size == 0) {
-		return dest;
-	}
-	ERR_FAIL_COND_V_MSG(size % sizeof(int64_t), dest, "PackedByteArray size must be a multiple of 8 (size of 64-bit integer) to convert to PackedInt64Array.");
-	return variant_call_byte_array_local::reinterpret<int64_t>(*p_instance);
-}
+BYTE_ARRAY_REINTERPRET(PackedInt32Array, func_PackedByteArray_decode_s32_array, int32_t, "PackedByteArray size must be a multiple of 4 (size of 32-bit integer) to convert to PackedInt32Array.")
+BYTE_ARRAY_REINTERPRET(PackedInt64Array, func_PackedByteArray_decode_s64_array, int64_t, "PackedByteArray size must be a multiple of 8 (size of 64-bit integer) to convert to PackedInt64Array.")
+BYTE_ARRAY_REINTERPRET(PackedFloat32Array, func_PackedByteArray_decode_float_array, float, "PackedByteArray size must be a multiple of 4 (size of 32-bit float) to convert to PackedFloat32Array.")
+BYTE_ARRAY_REINTERPRET(PackedFloat64Array, func_PackedByteArray_decode_double_array, double, "PackedByteArray size must be a multiple of 8 (size of 64-bit double) to convert to PackedFloat64Array.")
+BYTE_ARRAY_REINTERPRET(PackedVector2Array, func_PackedByteArray_decode_vector2_array, Vector2, variant_call_byte_array_local::multiple_message(sizeof(Vector2), "Vector2", "PackedVector2Array"))
+BYTE_ARRAY_REINTERPRET(PackedVector3Array, func_PackedByteArray_decode_vector3_array, Vector3, variant_call_byte_array_local::multiple_message(sizeof(Vector3), "Vector3", "PackedVector3Array"))
+BYTE_ARRAY_REINTERPRET(PackedVector4Array, func_PackedByteArray_decode_vector4_array, Vector4, variant_call_byte_array_local::multiple_message(sizeof(Vector4), "Vector4", "PackedVector4Array"))
+BYTE_ARRAY_REINTERPRET(PackedColorArray, func_PackedByteArray_decode_color_array, Color, variant_call_byte_array_local::multiple_message(sizeof(Color), "Color variant", "PackedColorArray"))
 
-PackedFloat32Array func_PackedByteArray_decode_float_array(PackedByteArray *p_instance) {
-	const int64_t size = p_instance->size();
-	PackedFloat32Array dest;
-	if (size == 0) {
-		return dest;
-	}
-	ERR_FAIL_COND_V_MSG(size % sizeof(float), dest, "PackedByteArray size must be a multiple of 4 (size of 32-bit float) to convert to PackedFloat32Array.");
-	return variant_call_byte_array_local::reinterpret<float>(*p_instance);
-}
-
-PackedFloat64Array func_PackedByteArray_decode_double_array(PackedByteArray *p_instance) {
-	const int64_t size = p_instance->size();
-	PackedFloat64Array dest;
-	if (size == 0) {
-		return dest;
-	}
-	ERR_FAIL_COND_V_MSG(size % sizeof(double), dest, "PackedByteArray size must be a multiple of 8 (size of 64-bit double) to convert to PackedFloat64Array.");
-	return variant_call_byte_array_local::reinterpret<double>(*p_instance);
-}
-
-PackedVector2Array func_PackedByteArray_decode_vector2_array(PackedByteArray *p_instance) {
-	const int64_t size = p_instance->size();
-	PackedVector2Array dest;
-	if (size == 0) {
-		return dest;
-	}
-	ERR_FAIL_COND_V_MSG(size % sizeof(Vector2), dest, variant_call_byte_array_local::multiple_message(sizeof(Vector2), "Vector2", "PackedVector2Array"));
-	return variant_call_byte_array_local::reinterpret<Vector2>(*p_instance);
-}
-
-PackedVector3Array func_PackedByteArray_decode_vector3_array(PackedByteArray *p_instance) {
-	const int64_t size = p_instance->size();
-	PackedVector3Array dest;
-	if (size == 0) {
-		return dest;
-	}
-	ERR_FAIL_COND_V_MSG(size % sizeof(Vector3), dest, variant_call_byte_array_local::multiple_message(sizeof(Vector3), "Vector3", "PackedVector3Array"));
-	return variant_call_byte_array_local::reinterpret<Vector3>(*p_instance);
-}
-
-PackedVector4Array func_PackedByteArray_decode_vector4_array(PackedByteArray *p_instance) {
-	const int64_t size = p_instance->size();
-	PackedVector4Array dest;
-	if (size == 0) {
-		return dest;
-	}
-	ERR_FAIL_COND_V_MSG(size % sizeof(Vector4), dest, variant_call_byte_array_local::multiple_message(sizeof(Vector4), "Vector4", "PackedVector4Array"));
-	return variant_call_byte_array_local::reinterpret<Vector4>(*p_instance);
-}
-
-PackedColorArray func_PackedByteArray_decode_color_array(PackedByteArray *p_instance) {
-	const int64_t size = p_instance->size();
-	PackedColorArray dest;
-	if (size == 0) {
-		return dest;
-	}
-	ERR_FAIL_COND_V_MSG(size % sizeof(Color), dest, variant_call_byte_array_local::multiple_message(sizeof(Color), "Color variant", "PackedColorArray"));
-	return variant_call_byte_array_local::reinterpret<Color>(*p_instance);
-}
+#undef BYTE_ARRAY_REINTERPRET
 
 /* Text */
 

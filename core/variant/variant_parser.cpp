@@ -590,6 +590,17 @@ struct VariantParser::ParseState {
 	bool allow_objects;
 
 	Error get_token(Token &r_token) { return VariantParser::get_token(stream, r_token, line, err_str); }
+	// Reads a token that must be of p_type; p_message names any other.
+	Error expect(Token &r_token, TokenType p_type, const char *p_message) {
+		Error err = get_token(r_token);
+		if (err) {
+			return err;
+		}
+		if (r_token.type != p_type) {
+			return fail(p_message);
+		}
+		return OK;
+	}
 	Error fail(const String &p_message, Error p_error = ERR_PARSE_ERROR) {
 		err_str = p_message;
 		return p_error;
@@ -608,12 +619,9 @@ template <typename Sink>
 Error read_number_list(ParseState &p_state, Token &r_token, const char *p_item_error, Sink &&p_sink, bool p_first_item_read = false) {
 	Error err = OK;
 	if (!p_first_item_read) {
-		err = p_state.get_token(r_token);
+		err = p_state.expect(r_token, VariantParser::TK_PAREN_OPEN, "Expected '(' in constructor");
 		if (err) {
 			return err;
-		}
-		if (r_token.type != VariantParser::TK_PAREN_OPEN) {
-			return p_state.fail("Expected '(' in constructor");
 		}
 		err = p_state.get_token(r_token);
 		if (err) {
@@ -715,12 +723,9 @@ Error read_packed_groups(ParseState &p_state, Token &r_token, Vector<T> &r_array
 }
 
 Error read_packed_bytes(ParseState &p_state, Token &r_token, Variant &r_value) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, VariantParser::TK_PAREN_OPEN, "Expected '(' in constructor");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != VariantParser::TK_PAREN_OPEN) {
-		return p_state.fail("Expected '(' in constructor");
 	}
 	err = p_state.get_token(r_token);
 	if (err) {
@@ -754,12 +759,9 @@ Error read_packed_bytes(ParseState &p_state, Token &r_token, Variant &r_value) {
 			return p_state.fail("Invalid base64-encoded string");
 		}
 		bytes.resize(int64_t(decoded));
-		err = p_state.get_token(r_token);
+		err = p_state.expect(r_token, VariantParser::TK_PAREN_CLOSE, "Expected ')' in constructor");
 		if (err) {
 			return err;
-		}
-		if (r_token.type != VariantParser::TK_PAREN_CLOSE) {
-			return p_state.fail("Expected ')' in constructor");
 		}
 		r_value = bytes;
 		return OK;
@@ -777,12 +779,9 @@ Error read_packed_bytes(ParseState &p_state, Token &r_token, Variant &r_value) {
 }
 
 Error read_packed_strings(ParseState &p_state, Token &r_token, Variant &r_value) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, VariantParser::TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != VariantParser::TK_PAREN_OPEN) {
-		return p_state.fail("Expected '('");
 	}
 	PackedStringArray strings;
 	while (true) {
@@ -814,57 +813,39 @@ Error read_packed_strings(ParseState &p_state, Token &r_token, Variant &r_value)
 
 // "(" then ")" exactly.
 Error read_empty_arguments(ParseState &p_state, Token &r_token) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, VariantParser::TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
 	}
-	if (r_token.type != VariantParser::TK_PAREN_OPEN) {
-		return p_state.fail("Expected '('");
-	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, VariantParser::TK_PAREN_CLOSE, "Expected ')'");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != VariantParser::TK_PAREN_CLOSE) {
-		return p_state.fail("Expected ')'");
 	}
 	return OK;
 }
 
 Error read_node_path(ParseState &p_state, Token &r_token, Variant &r_value) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, VariantParser::TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
 	}
-	if (r_token.type != VariantParser::TK_PAREN_OPEN) {
-		return p_state.fail("Expected '('");
-	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, VariantParser::TK_STRING, "Expected string as argument for NodePath()");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != VariantParser::TK_STRING) {
-		return p_state.fail("Expected string as argument for NodePath()");
 	}
 	const NodePath path = NodePath(String(r_token.value));
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, VariantParser::TK_PAREN_CLOSE, "Expected ')'");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != VariantParser::TK_PAREN_CLOSE) {
-		return p_state.fail("Expected ')'");
 	}
 	r_value = path;
 	return OK;
 }
 
 Error read_rid(ParseState &p_state, Token &r_token, Variant &r_value) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, VariantParser::TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != VariantParser::TK_PAREN_OPEN) {
-		return p_state.fail("Expected '('");
 	}
 	err = p_state.get_token(r_token);
 	if (err) {
@@ -878,12 +859,9 @@ Error read_rid(ParseState &p_state, Token &r_token, Variant &r_value) {
 		return p_state.fail("Expected number as argument or ')'");
 	}
 	const uint64_t id = uint64_t(r_token.value);
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, VariantParser::TK_PAREN_CLOSE, "Expected ')'");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != VariantParser::TK_PAREN_CLOSE) {
-		return p_state.fail("Expected ')'");
 	}
 	r_value = RID::from_uint64(id);
 	return OK;
@@ -1265,24 +1243,18 @@ Error VariantParser::_parse_dictionary(Dictionary &r_dictionary, ParseState &p_s
 }
 
 Error VariantParser::_parse_resource(Token &r_token, Variant &r_value, ParseState &p_state) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_PAREN_OPEN) {
-		return p_state.fail("Expected '('");
 	}
 	if (!p_state.allow_objects) {
 		return p_state.fail("Resources can't be loaded here: objects are not allowed.", ERR_UNAUTHORIZED);
 	}
 
 	// The path, the "uid://" text, or both in either order.
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_STRING, "Expected string as argument for Resource()");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_STRING) {
-		return p_state.fail("Expected string as argument for Resource()");
 	}
 	String path = r_token.value;
 	String uid;
@@ -1295,12 +1267,9 @@ Error VariantParser::_parse_resource(Token &r_token, Variant &r_value, ParseStat
 		return err;
 	}
 	if (r_token.type == TK_COMMA) {
-		err = p_state.get_token(r_token);
+		err = p_state.expect(r_token, TK_STRING, "Expected string in Resource reference");
 		if (err) {
 			return err;
-		}
-		if (r_token.type != TK_STRING) {
-			return p_state.fail("Expected string in Resource reference");
 		}
 		const String second = r_token.value;
 		if (second.begins_with("uid://")) {
@@ -1356,19 +1325,13 @@ Error VariantParser::_parse_container_type(Token &r_token, ContainerElementType 
 }
 
 Error VariantParser::_parse_typed_array(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, TK_BRACKET_OPEN, "Expected '['");
 	if (err) {
 		return err;
 	}
-	if (r_token.type != TK_BRACKET_OPEN) {
-		return p_state.fail("Expected '['");
-	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_IDENTIFIER, "Expected type identifier");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_IDENTIFIER) {
-		return p_state.fail("Expected type identifier");
 	}
 	ContainerElementType type;
 	bool consumed = false;
@@ -1385,31 +1348,22 @@ Error VariantParser::_parse_typed_array(Token &r_token, Variant &r_value, ParseS
 	if (r_token.type != TK_BRACKET_CLOSE) {
 		return p_state.fail("Expected ']'");
 	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
 	}
-	if (r_token.type != TK_PAREN_OPEN) {
-		return p_state.fail("Expected '('");
-	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_BRACKET_OPEN, "Expected '['");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_BRACKET_OPEN) {
-		return p_state.fail("Expected '['");
 	}
 	Array values;
 	err = _parse_array(values, p_state, p_depth);
 	if (err) {
 		return err;
 	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_PAREN_CLOSE, "Expected ')'");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_PAREN_CLOSE) {
-		return p_state.fail("Expected ')'");
 	}
 
 	Array array;
@@ -1422,19 +1376,13 @@ Error VariantParser::_parse_typed_array(Token &r_token, Variant &r_value, ParseS
 }
 
 Error VariantParser::_parse_typed_dictionary(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, TK_BRACKET_OPEN, "Expected '['");
 	if (err) {
 		return err;
 	}
-	if (r_token.type != TK_BRACKET_OPEN) {
-		return p_state.fail("Expected '['");
-	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_IDENTIFIER, "Expected type identifier for key");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_IDENTIFIER) {
-		return p_state.fail("Expected type identifier for key");
 	}
 	ContainerElementType key_type;
 	bool consumed = false;
@@ -1451,12 +1399,9 @@ Error VariantParser::_parse_typed_dictionary(Token &r_token, Variant &r_value, P
 	if (r_token.type != TK_COMMA) {
 		return p_state.fail("Expected ',' after key type");
 	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_IDENTIFIER, "Expected type identifier for value");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_IDENTIFIER) {
-		return p_state.fail("Expected type identifier for value");
 	}
 	ContainerElementType value_type;
 	err = _parse_container_type(r_token, value_type, consumed, p_state);
@@ -1472,31 +1417,22 @@ Error VariantParser::_parse_typed_dictionary(Token &r_token, Variant &r_value, P
 	if (r_token.type != TK_BRACKET_CLOSE) {
 		return p_state.fail("Expected ']'");
 	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
 	}
-	if (r_token.type != TK_PAREN_OPEN) {
-		return p_state.fail("Expected '('");
-	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_BRACE_OPEN, "Expected '{'");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_BRACE_OPEN) {
-		return p_state.fail("Expected '{'");
 	}
 	Dictionary values;
 	err = _parse_dictionary(values, p_state, p_depth);
 	if (err) {
 		return err;
 	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_PAREN_CLOSE, "Expected ')'");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_PAREN_CLOSE) {
-		return p_state.fail("Expected ')'");
 	}
 
 	Dictionary dictionary;
@@ -1509,22 +1445,16 @@ Error VariantParser::_parse_typed_dictionary(Token &r_token, Variant &r_value, P
 }
 
 Error VariantParser::_parse_object(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth) {
-	Error err = p_state.get_token(r_token);
+	Error err = p_state.expect(r_token, TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_PAREN_OPEN) {
-		return p_state.fail("Expected '('");
 	}
 	if (!p_state.allow_objects) {
 		return p_state.fail("Objects can't be created here: objects are not allowed.", ERR_UNAUTHORIZED);
 	}
-	err = p_state.get_token(r_token);
+	err = p_state.expect(r_token, TK_IDENTIFIER, "Expected identifier with type of object");
 	if (err) {
 		return err;
-	}
-	if (r_token.type != TK_IDENTIFIER) {
-		return p_state.fail("Expected identifier with type of object");
 	}
 	// The class registry can't create objects by name yet.
 	return p_state.fail(vformat("Can't instantiate Object() of type '%s'", String(r_token.value)));

@@ -10,12 +10,11 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-	fuzz_support::setup();
-	return 0;
+	return fuzz_support::setup();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	if (p_size > (1 << 20)) {
+	if (p_size > fuzz_support::MAX_INPUT) {
 		return 0;
 	}
 	for (const bool allow_objects : { false, true }) {

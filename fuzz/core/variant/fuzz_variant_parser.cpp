@@ -32,12 +32,11 @@ void check_round_trip(const Variant &p_value) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-	fuzz_support::setup();
-	return 0;
+	return fuzz_support::setup();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	if (p_size > (1 << 20)) {
+	if (p_size > fuzz_support::MAX_INPUT) {
 		return 0;
 	}
 	const String text = text_of(p_data, p_size);

@@ -4,6 +4,7 @@
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_samples.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -203,50 +204,8 @@ TEST(Marshalls, DepthLimitOfTheEncoder) {
 TEST(Marshalls, RoundTripOfEveryType) {
 	ObjectEnvironment environment;
 
-	Dictionary dict;
-	dict["k"] = Array({ int64_t(1), 2.5, "s" });
-	dict[Vector2i(1, 2)] = PackedStringArray({ "x" });
-	const Variant values[] = {
-		Variant(),
-		true,
-		int64_t(-9223372036854775807 - 1),
-		int64_t(7),
-		0.1,
-		-0.5,
-		String(U"tab\t \u00e9\U0001F600"),
-		Vector2(0.1f, -3),
-		Vector2i(-1, 2147483647),
-		Rect2(0.25f, 1, 2, 3),
-		Rect2i(1, 2, 3, 4),
-		Vector3(1e-7f, 3e38f, -2),
-		Vector3i(1, 2, 3),
-		Transform2D(0.5f, Vector2(1, 2)),
-		Vector4(1, 2, 3, 4),
-		Vector4i(-1, -2, -3, -4),
-		Plane(0.6f, 0.8f, 0, 5),
-		Quaternion(0.1f, 0.2f, 0.3f, 0.9f),
-		AABB(Vector3(1, 2, 3), Vector3(4, 5, 6)),
-		Basis(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f),
-		Transform3D(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), Vector3(0.1f, 0.2f, 0.3f)),
-		Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 0.1f)),
-		Color(0.1f, 0.2f, 0.3f, 0.4f),
-		StringName(U"name \u00e9"),
-		NodePath("/root/a:b:c"),
-		RID::from_uint64(~uint64_t(0)),
-		Signal(ObjectID(uint64_t(77)), StringName("changed")),
-		dict,
-		Array({ Array(), Dictionary(), int64_t(3) }),
-		PackedByteArray({ 0, 255, 7 }),
-		PackedInt32Array({ -2147483647 - 1, 2147483647 }),
-		PackedInt64Array({ -9223372036854775807 - 1, 9223372036854775807 }),
-		PackedFloat32Array({ 0.1f, -1e-30f }),
-		PackedFloat64Array({ 0.1, 1e-300 }),
-		PackedStringArray({ "a", "", U"\u00e9\u00e9" }),
-		PackedVector2Array({ Vector2(1, 2), Vector2(0.3f, 4) }),
-		PackedVector3Array({ Vector3(1, 2, 3) }),
-		PackedColorArray({ Color(0.5f, 0.25f, 1, 0) }),
-		PackedVector4Array({ Vector4(1, 2, 3, 0.7f) }),
-	};
+	std::vector<Variant> values = variant_samples();
+	values.push_back(Signal(ObjectID(uint64_t(77)), StringName("changed")));
 	for (const Variant &value : values) {
 		const Bytes bytes = encode(value);
 		EXPECT_EQ(bytes.size() % 4, 0u);
@@ -349,6 +308,15 @@ TEST(Marshalls, DecodingEdges) {
 		capture.clear();
 		EXPECT_EQ(decode(hex("1c000000 ffffff7f")).error, ERR_INVALID_DATA);
 		EXPECT_EQ(capture.last_message(), "The element count is larger than the data left.");
+	}
+
+	// Fixed sizes per form.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(decode(hex("05000000 00000000")).error, ERR_INVALID_DATA);
+		expect_report(capture, 0, "decode_variant", "Condition \"(size_t)len < sizeof(float) * 2\" is true. Returning: ERR_INVALID_DATA", "");
+		EXPECT_EQ(decode(hex("11000100 00000000")).error, ERR_INVALID_DATA);
+		expect_report(capture, 1, "decode_variant", "Condition \"(size_t)len < sizeof(double) * 9\" is true. Returning: ERR_INVALID_DATA", "");
 	}
 
 	// Counts with bit 31 set are read without it.

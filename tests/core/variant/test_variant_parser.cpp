@@ -4,6 +4,7 @@
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_samples.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -842,54 +843,10 @@ TEST(VariantWriterText, FreedObjectIsNull) {
 TEST(VariantWriterText, RoundTripOfEveryType) {
 	ObjectEnvironment environment;
 
-	Dictionary dict;
-	dict["k"] = Array({ int64_t(1), 2.5, "s" });
-	dict[Vector2i(1, 2)] = PackedStringArray({ "x" });
-	const Variant values[] = {
-		Variant(),
-		true,
-		int64_t(-9223372036854775807 - 1),
-		0.1,
-		-0.5,
-		1e300,
-		-std::numeric_limits<double>::infinity(),
-		std::numeric_limits<double>::infinity(),
-		String(U"tab\t quote\" back\\ nl\n \u00e9\U0001F600"),
-		Vector2(0.1f, -3),
-		Vector2i(-1, 2147483647),
-		Rect2(0.25f, 1, 2, 3),
-		Rect2i(1, 2, 3, 4),
-		Vector3(1e-7f, 3e38f, -2),
-		Vector3i(1, 2, 3),
-		Transform2D(0.5f, Vector2(1, 2)),
-		Vector4(1, 2, 3, 4),
-		Vector4i(-1, -2, -3, -4),
-		Plane(0.6f, 0.8f, 0, 5),
-		Quaternion(0.1f, 0.2f, 0.3f, 0.9f),
-		AABB(Vector3(1, 2, 3), Vector3(4, 5, 6)),
-		Basis(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f),
-		Transform3D(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), Vector3(0.1f, 0.2f, 0.3f)),
-		Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 0.1f)),
-		Color(0.1f, 0.2f, 0.3f, 0.4f),
-		StringName("name \"with\" \b\f\r\t\n\\"),
-		NodePath("/root/a:b:c"),
-		RID::from_uint64(123456789),
-		RID::from_uint64(~uint64_t(0)),
-		Callable(),
-		Signal(),
-		dict,
-		Array({ Array(), Dictionary(), int64_t(3) }),
-		PackedByteArray({ 0, 255, 7 }),
-		PackedInt32Array({ -2147483647 - 1, 2147483647 }),
-		PackedInt64Array({ -9223372036854775807 - 1, 9223372036854775807 }),
-		PackedFloat32Array({ 0.1f, -1e-30f, std::numeric_limits<float>::infinity() }),
-		PackedFloat64Array({ 0.1, 1e-300, -std::numeric_limits<double>::infinity() }),
-		PackedStringArray({ "a", "", "q\"\\\n" }),
-		PackedVector2Array({ Vector2(1, 2), Vector2(0.3f, 4) }),
-		PackedVector3Array({ Vector3(1, 2, 3) }),
-		PackedColorArray({ Color(0.5f, 0.25f, 1, 0) }),
-		PackedVector4Array({ Vector4(1, 2, 3, 0.7f) }),
-	};
+	std::vector<Variant> values = variant_samples();
+	for (const Variant &value : { Variant(1e300), Variant(-std::numeric_limits<double>::infinity()), Variant(std::numeric_limits<double>::infinity()), Variant(RID()), Variant(Callable()), Variant(Signal()) }) {
+		values.push_back(value);
+	}
 	bool seen[Variant::VARIANT_MAX] = {};
 	for (const Variant &value : values) {
 		seen[value.get_type()] = true;
