@@ -3,7 +3,8 @@
 // The engine's locks: the recursive `Mutex`, the cheaper non-recursive
 // `BinaryMutex`, and `MutexLock`, which holds either for a scope. The
 // process-wide global mutex is reached through `lock_global_mutex` and
-// `unlock_global_mutex`.
+// `unlock_global_mutex`, declared with the error-report path that it guards
+// first (core/error/error_macros.h).
 
 #include "core/error/error_macros.h"
 
@@ -70,8 +71,3 @@ public:
 	MutexLock(const MutexLock &) = delete;
 	MutexLock &operator=(const MutexLock &) = delete;
 };
-
-// The process-wide recursive global mutex. It guards process-wide registries
-// such as the error-handler and print-handler lists.
-void lock_global_mutex();
-void unlock_global_mutex();

@@ -1,7 +1,7 @@
 #include "core/crypto/crypto_core.h"
 
 #include "core/base/memory.h"
-#include "core/os/os.h"
+#include "core/base/os_hooks.h"
 #include "core/string/ustring.h"
 
 #include <mbedtls/aes.h>
@@ -14,7 +14,7 @@
 
 extern "C" int mbedtls_hardware_poll(void *p_data, unsigned char *p_output, size_t p_len, size_t *r_olen) {
 	*r_olen = 0;
-	OS *os = OS::get_singleton();
+	const OSHooks *os = get_os_hooks();
 	const Error err = os == nullptr ? ERR_UNCONFIGURED : os->get_entropy(p_output, int(p_len));
 	ERR_FAIL_COND_V(err, MBEDTLS_ERR_ENTROPY_SOURCE_FAILED);
 	*r_olen = p_len;

@@ -1,13 +1,11 @@
 #include "core/error/error_macros.h"
 
-#include "core/base/mutex.h"
-#include "core/os/os.h"
-#include "core/string/ustring.h"
-
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <new>
 
 bool output_ready = false;
 
@@ -22,6 +20,16 @@ void set_output_ready(bool p_ready) {
 namespace error_macros_local {
 
 ErrorHandlerNode *error_handler_list = nullptr;
+std::atomic<const ErrorOutput *> error_output { nullptr };
+
+// Built on first use, so reports made while other static objects are being
+// set up find it ready, and never destroyed, so reports made by static
+// destructors at exit (pools listing what was never freed) still find it.
+std::recursive_mutex &get_global_mutex() {
+	alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
+	static std::recursive_mutex *mutex = new (storage) std::recursive_mutex;
+	return *mutex;
+}
 thread_local bool reporting_error = false;
 
 #ifdef QUARN_TEST_HOOKS
@@ -46,6 +54,18 @@ void set_report_observer(ReportObserverFunc p_observer) {
 	error_macros_local::report_observer.store(p_observer, std::memory_order_release);
 }
 #endif
+
+void lock_global_mutex() {
+	error_macros_local::get_global_mutex().lock();
+}
+
+void unlock_global_mutex() {
+	error_macros_local::get_global_mutex().unlock();
+}
+
+void set_error_output(const ErrorOutput *p_output) {
+	error_macros_local::error_output.store(p_output, std::memory_order_release);
+}
 
 const char *error_kind_name(ErrorReportKind p_kind) {
 	switch (p_kind) {
@@ -126,9 +146,9 @@ void _report_error(const char *p_function, const char *p_file, int p_line, const
 
 	// The operating-system interface hands the record to its logger chain.
 	// Script backtraces join the record once script languages exist.
-	OS *os = OS::get_singleton();
-	if (os) {
-		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_kind);
+	const ErrorOutput *output = error_macros_local::error_output.load(std::memory_order_acquire);
+	if (output) {
+		output->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_kind);
 	} else if (print_fallback) {
 		_print_error_fallback(p_function, p_file, p_line, text, p_kind, false);
 	}
@@ -142,10 +162,8 @@ void _report_error(const char *p_function, const char *p_file, int p_line, const
 	error_macros_local::reporting_error = false;
 }
 
-void report_message(const String &p_message, ErrorReportKind p_kind) {
-	// Kept alive until the last handler has returned.
-	const CharString message = p_message.utf8();
-	const char *text = message.get_data();
+void report_message(const char *p_message, ErrorReportKind p_kind) {
+	const char *text = p_message ? p_message : "";
 	const bool print_fallback = error_macros_local::may_print_fallback(nullptr, nullptr, 0, text, p_kind);
 
 	if (!is_output_ready()) {
@@ -162,9 +180,9 @@ void report_message(const String &p_message, ErrorReportKind p_kind) {
 	}
 	error_macros_local::reporting_error = true;
 
-	OS *os = OS::get_singleton();
-	if (os) {
-		os->printerr("%s: %s\n", error_kind_name(p_kind), text);
+	const ErrorOutput *output = error_macros_local::error_output.load(std::memory_order_acquire);
+	if (output) {
+		output->print_message(p_kind, text);
 	} else if (print_fallback) {
 		_print_error_fallback(nullptr, nullptr, 0, text, p_kind, false);
 	}

@@ -8,8 +8,6 @@
 
 #include "core/typedefs.h"
 
-class String;
-
 // Any other value is a valid kind too, printed as "UNKNOWN ERROR".
 enum ErrorReportKind : int32_t {
 	REPORT_ERROR,
@@ -34,6 +32,25 @@ struct ErrorHandlerNode {
 void register_error_handler(ErrorHandlerNode *p_handler);
 void unregister_error_handler(ErrorHandlerNode *p_handler);
 
+// The process-wide recursive global mutex. It guards process-wide registries
+// such as the error-handler and print-handler lists, so a handler of one may
+// safely report through the other.
+void lock_global_mutex();
+void unlock_global_mutex();
+
+// Where reports go once output is ready, before the handlers see them. The
+// operating-system interface installs its writers when it starts and takes
+// them away when it ends; with none installed, reports go to the fallback
+// printer. This keeps the report path below the interface it writes through.
+struct ErrorOutput {
+	// A report with its location, handed to the logger chain.
+	void (*print_error)(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorReportKind p_kind);
+	// A report with no location: "<kind name>: <text>" on the error stream.
+	void (*print_message)(ErrorReportKind p_kind, const char *p_text);
+};
+// p_output must outlive its installation; nullptr removes it.
+void set_error_output(const ErrorOutput *p_output);
+
 // Set by start-up once the operating-system interface is initialised and
 // cleared at shutdown. While false, reports and prints go straight to the C
 // standard streams and no handler is called.
@@ -49,7 +66,8 @@ void report_error_msg(const char *p_function, const char *p_file, int p_line, co
 
 // A report with no location: the kind's name and the message, then the
 // handlers with empty function and file, line 0 and the message as error text.
-void report_message(const String &p_message, ErrorReportKind p_kind = REPORT_ERROR);
+// The String form sits beside String (core/string/ustring_error.h).
+void report_message(const char *p_message, ErrorReportKind p_kind = REPORT_ERROR);
 
 void report_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message = "", bool p_editor_notify = false, bool p_fatal = false);
 

@@ -1,4 +1,5 @@
 #include "core/math/color.h"
+#include "core/string/ustring.h"
 
 #include "core/math/ok_color.h"
 #include "core/templates/hash_map.h"

@@ -7,8 +7,9 @@
 // reached by index and by name.
 
 #include "core/math/math_funcs.h"
-#include "core/string/ustring.h"
 #include "core/typedefs.h"
+
+class String;
 
 struct [[nodiscard]] Color {
 	float r = 0;

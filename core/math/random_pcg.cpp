@@ -1,7 +1,7 @@
 #include "core/math/random_pcg.h"
 
+#include "core/base/os_hooks.h"
 #include "core/math/math_funcs.h"
-#include "core/os/os.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -15,7 +15,7 @@ namespace random_pcg_local {
 const std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
 
 double get_unix_time() {
-	if (const OS *os = OS::get_singleton()) {
+	if (const OSHooks *os = get_os_hooks()) {
 		return os->get_unix_time();
 	}
 	const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -23,7 +23,7 @@ double get_unix_time() {
 }
 
 uint64_t get_ticks_usec() {
-	if (const OS *os = OS::get_singleton()) {
+	if (const OSHooks *os = get_os_hooks()) {
 		return os->get_ticks_usec();
 	}
 	const auto elapsed = std::chrono::steady_clock::now() - start_time;

@@ -1,6 +1,9 @@
 #include "core/os/os.h"
 
 #include "core/base/memory.h"
+#include "core/base/os_hooks.h"
+#include "core/io/logger.h"
+#include "core/math/rect2.h"
 #include "core/os/midi_driver.h"
 
 #include <cstdio>
@@ -18,6 +21,47 @@ uint32_t engine_frame_delay_msec(const OS::FramePacingSource &p_source) {
 int32_t engine_max_fps(const OS::FramePacingSource &p_source) {
 	return p_source.get_max_fps ? p_source.get_max_fps() : 0;
 }
+
+// The writers and services that the code below the interface reaches through
+// function pointers (core/error/error_macros.h, core/base/os_hooks.h).
+void print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorReportKind p_kind) {
+	OS::get_singleton()->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_kind);
+}
+
+void print_message(ErrorReportKind p_kind, const char *p_text) {
+	OS::get_singleton()->printerr("%s: %s\n", error_kind_name(p_kind), p_text);
+}
+
+const ErrorOutput error_output = { &print_error, &print_message };
+
+void print(const char *p_format, const char *p_text, bool p_to_stderr, bool p_rich) {
+	OS *os = OS::get_singleton();
+	if (p_to_stderr) {
+		os->printerr(p_format, p_text);
+	} else if (p_rich) {
+		os->print_rich(p_format, p_text);
+	} else {
+		os->print(p_format, p_text);
+	}
+}
+
+bool is_stdout_verbose() {
+	return OS::get_singleton()->is_stdout_verbose();
+}
+
+double get_unix_time() {
+	return OS::get_singleton()->get_unix_time();
+}
+
+uint64_t get_ticks_usec() {
+	return OS::get_singleton()->get_ticks_usec();
+}
+
+Error get_entropy(uint8_t *r_buffer, int p_bytes) {
+	return OS::get_singleton()->get_entropy(r_buffer, p_bytes);
+}
+
+const OSHooks hooks = { &print, &is_stdout_verbose, &get_unix_time, &get_ticks_usec, &get_entropy };
 
 } // namespace os_local
 
@@ -297,6 +341,8 @@ String OS::get_platform_string(int p_id) const {
 
 OS::OS() {
 	singleton = this;
+	set_error_output(&os_local::error_output);
+	set_os_hooks(&os_local::hooks);
 
 	Vector<Logger *> loggers;
 	loggers.push_back(memnew(StdLogger));
@@ -308,5 +354,7 @@ OS::~OS() {
 		memdelete(_logger);
 		_logger = nullptr;
 	}
+	set_os_hooks(nullptr);
+	set_error_output(nullptr);
 	singleton = nullptr;
 }

@@ -7,14 +7,16 @@
 // talks to the real system is pure here and provided by the platform class.
 
 #include "core/error/error_list.h"
-#include "core/io/logger.h"
-#include "core/math/rect2.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
+class CompositeLogger;
+class Logger;
 class Mutex;
+struct Rect2;
+struct Vector2;
 
 class OS {
 public:

@@ -1,8 +1,8 @@
 #include "core/string/print_string.h"
 
 #include "core/base/mutex.h"
+#include "core/base/os_hooks.h"
 #include "core/math/color.h"
-#include "core/os/os.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,15 +28,11 @@ void call_handlers(const String &p_string, bool p_error, bool p_rich) {
 // the C streams in the same format.
 void print_to_os(const String &p_string, bool p_to_stderr, bool p_rich, const char *p_format) {
 	const CharString text = p_string.utf8();
-	OS *os = OS::get_singleton();
+	const OSHooks *os = get_os_hooks();
 	if (!os) {
 		fprintf(p_to_stderr ? stderr : stdout, p_format, text.get_data());
-	} else if (p_to_stderr) {
-		os->printerr(p_format, text.get_data());
-	} else if (p_rich) {
-		os->print_rich(p_format, text.get_data());
 	} else {
-		os->print(p_format, text.get_data());
+		os->print(p_format, text.get_data(), p_to_stderr, p_rich);
 	}
 }
 
@@ -312,9 +308,4 @@ void _print_raw(const String &p_string) {
 	print_string_local::is_printing = true;
 	print_string_local::print_to_os(p_string, false, false, "%s");
 	print_string_local::is_printing = false;
-}
-
-bool verbose_printing_enabled() {
-	const OS *os = OS::get_singleton();
-	return os && os->is_stdout_verbose();
 }

@@ -1,9 +1,9 @@
 #include "core/string/string_name.h"
 
 #include "core/base/mutex.h"
+#include "core/base/verbose.h"
 #include "core/error/error_macros.h"
 #include "core/error/leak_report.h"
-#include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/templates/paged_allocator.h"
 
@@ -202,8 +202,7 @@ void StringName::cleanup() {
 	// Names still held by something other than a static holder are listed
 	// with verbose output on; those held only by static holders are freed
 	// silently.
-	const OS *os = OS::get_singleton();
-	const bool verbose = os && os->is_stdout_verbose();
+	const bool verbose = verbose_printing_enabled();
 	uint32_t lost = 0;
 	for (uint32_t i = 0; i < STRING_TABLE_LEN; i++) {
 		while (table.buckets[i]) {

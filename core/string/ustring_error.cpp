@@ -25,3 +25,9 @@ void report_index_error_msg(const char *p_function, const char *p_file, int p_li
 	const CharString message = p_message.utf8();
 	report_index_error(p_function, p_file, p_line, p_index, p_size, p_index_str, p_size_str, message.get_data(), p_editor_notify, p_fatal);
 }
+
+void report_message(const String &p_message, ErrorReportKind p_kind) {
+	// Kept alive until the last handler has returned.
+	const CharString message = p_message.utf8();
+	report_message(message.get_data(), p_kind);
+}

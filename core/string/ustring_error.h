@@ -12,6 +12,8 @@ void report_error_string(const char *p_function, const char *p_file, int p_line,
 void report_error_msg(const char *p_function, const char *p_file, int p_line, const char *p_error, const String &p_message, bool p_editor_notify = false, ErrorReportKind p_kind = REPORT_ERROR);
 void report_error_string_cmsg(const char *p_function, const char *p_file, int p_line, const String &p_error, const char *p_message, bool p_editor_notify = false, ErrorReportKind p_kind = REPORT_ERROR);
 void report_error_string_msg(const char *p_function, const char *p_file, int p_line, const String &p_error, const String &p_message, bool p_editor_notify = false, ErrorReportKind p_kind = REPORT_ERROR);
+// The String form of `report_message`.
+void report_message(const String &p_message, ErrorReportKind p_kind = REPORT_ERROR);
 void report_index_error_msg(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const String &p_message, bool p_editor_notify = false, bool p_fatal = false);
 
 // Overloads reached by the check macros.

@@ -7,11 +7,11 @@
 
 std::atomic<uint64_t> RID_AllocBase::base_id { 1 };
 
-CharString RID_AllocBase::_element_limit_message(const char *p_description) {
+void RID_AllocBase::_report_element_limit(const char *p_function, const char *p_file, int p_line, const char *p_description) {
 	std::string text = "Element limit for RID of type '";
 	text += p_description;
 	text += "' reached.";
-	return CharString(text.c_str());
+	report_error_msg(p_function, p_file, p_line, "Method/function failed. Returning: " QUARN_STR(RID()), text.c_str());
 }
 
 void RID_AllocBase::_report_leaks(uint32_t p_count, const char *p_description, const std::type_info &p_type) {

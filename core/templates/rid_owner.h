@@ -25,7 +25,6 @@
 #include "core/base/mutex.h"
 #include "core/error/error_macros.h"
 #include "core/error/leak_report.h"
-#include "core/string/ustring.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
 
@@ -38,8 +37,10 @@ class RID_AllocBase {
 	static std::atomic<uint64_t> base_id;
 
 protected:
-	// "Element limit for RID of type '<description>' reached."
-	static CharString _element_limit_message(const char *p_description);
+	// Reports at the given site, as ERR_FAIL_V_MSG(RID(), ...) would, that no
+	// element of p_description's kind fits any more: "Element limit for RID
+	// of type '<description>' reached."
+	static void _report_element_limit(const char *p_function, const char *p_file, int p_line, const char *p_description);
 	// Prints the at-exit leak line for p_count handles, naming the element
 	// kind by p_description or, without one, by p_type.
 	static void _report_leaks(uint32_t p_count, const char *p_description, const std::type_info &p_type);
@@ -167,7 +168,8 @@ public:
 				if (QUARN_UNLIKELY(chunk_count == max_chunks)) {
 					_unlock();
 					if (description) {
-						ERR_FAIL_V_MSG(RID(), _element_limit_message(description).get_data());
+						_report_element_limit(FUNCTION_STR, __FILE__, __LINE__, description);
+						return RID();
 					} else {
 						ERR_FAIL_V_MSG(RID(), "Element limit reached.");
 					}

@@ -3,6 +3,7 @@
 
 #include "core/os/os_test_support.h"
 #include "core/string/ustring.h"
+#include "core/string/ustring_error.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,49 @@ void message_reporting_handler(void *p_count, const char *, const char *, int, c
 }
 
 } // namespace test_error_macros
+
+namespace test_error_macros {
+
+std::string output_log;
+
+void record_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorReportKind p_kind) {
+	output_log += std::string("output:") + p_error + ";";
+}
+
+void record_message(ErrorReportKind p_kind, const char *p_text) {
+	output_log += std::string("output:") + error_kind_name(p_kind) + ":" + p_text + ";";
+}
+
+void record_handler(void *, const char *, const char *, int, const char *p_error, const char *, bool, ErrorReportKind) {
+	output_log += std::string("handler:") + p_error + ";";
+}
+
+} // namespace test_error_macros
+
+// An installed output gets each report before the handlers; once it is taken
+// away, reports fall back to standard error again.
+TEST(ErrorReport, InstalledOutputComesBeforeTheHandlers) {
+	using namespace test_error_macros;
+	const ErrorOutput output = { &record_error, &record_message };
+	ErrorHandlerNode node;
+	node.callback = &record_handler;
+	ErrorCapture capture;
+	register_error_handler(&node);
+	set_error_output(&output);
+	output_log.clear();
+	report_error("f", "x", 1, "First");
+	report_message("Second", REPORT_WARNING);
+	EXPECT_EQ(output_log, "output:First;handler:First;output:WARNING:Second;handler:Second;");
+
+	set_error_output(nullptr);
+	output_log.clear();
+	begin_stderr_capture();
+	report_error("f", "x", 1, "Third");
+	EXPECT_EQ(end_stderr_capture(), "ERROR: Third\n   at: f (x:1)\n");
+	EXPECT_EQ(output_log, "handler:Third;");
+	unregister_error_handler(&node);
+	EXPECT_EQ(capture.count(), 3u);
+}
 
 TEST(ErrorReportThroughOS, RecordGoesToTheLoggerChainThenTheHandlers) {
 	TestOS os;

@@ -7,6 +7,7 @@
 #include "core/math/half_float.h"
 #include "core/math/rect2i.h"
 #include "core/math/vector2i.h"
+#include "core/string/ustring.h"
 
 #include "test_support.h"
 #include "tests/core/io/image_test_tools.h"

@@ -1,5 +1,7 @@
 #include "core/os/os.h"
 
+#include "core/base/os_hooks.h"
+#include "core/base/verbose.h"
 #include "core/os/midi_driver.h"
 #include "core/os/os_test_support.h"
 #include "core/string/string_test_support.h"
@@ -30,6 +32,28 @@ TEST(OSLifetime, TheInstanceIsTheSingletonWhileItLives) {
 		EXPECT_EQ(OS::get_singleton(), &os);
 	}
 	EXPECT_EQ(OS::get_singleton(), nullptr);
+}
+
+// The code below the interface reaches it through the hooks the object
+// installs: its clocks, its entropy and its verbose switch while it lives,
+// nothing once it is gone.
+TEST(OSLifetime, InstallsTheHooksOfTheCodeBelowWhileItLives) {
+	EXPECT_EQ(get_os_hooks(), nullptr);
+	EXPECT_FALSE(verbose_printing_enabled());
+	{
+		TestOS os;
+		const OSHooks *hooks = get_os_hooks();
+		ASSERT_NE(hooks, nullptr);
+		os.now = 123456;
+		EXPECT_EQ(hooks->get_ticks_usec(), 123456u);
+		EXPECT_TRUE(near(hooks->get_unix_time(), os.get_unix_time(), 1.0));
+		os.set_verbose(true);
+		EXPECT_TRUE(verbose_printing_enabled());
+		uint8_t bytes[16] = {};
+		EXPECT_EQ(hooks->get_entropy(bytes, int(sizeof(bytes))), OK);
+	}
+	EXPECT_EQ(get_os_hooks(), nullptr);
+	EXPECT_FALSE(verbose_printing_enabled());
 }
 
 TEST_F(OSTest, NameAndIdentifier) {
