@@ -11,7 +11,6 @@
 
 #include "core/typedefs.h"
 
-#include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -30,7 +29,7 @@ QUARN_FORCE_INLINE uint32_t hash_canonical_float_bits(float p_value) {
 	if (p_value == 0.0f) {
 		return 0;
 	}
-	if (std::isnan(p_value)) {
+	if (__builtin_isnan(p_value)) {
 		return HASH_CANONICAL_FLOAT_NAN;
 	}
 	uint32_t bits;
@@ -42,7 +41,7 @@ QUARN_FORCE_INLINE uint64_t hash_canonical_double_bits(double p_value) {
 	if (p_value == 0.0) {
 		return 0;
 	}
-	if (std::isnan(p_value)) {
+	if (__builtin_isnan(p_value)) {
 		return HASH_CANONICAL_DOUBLE_NAN;
 	}
 	uint64_t bits;
