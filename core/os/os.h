@@ -12,6 +12,8 @@
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
+#include <cstdarg>
+
 class CompositeLogger;
 class Logger;
 class Mutex;

@@ -1,5 +1,6 @@
 #include "core/math/color.h"
 #include "core/math/ok_color.h"
+#include "core/string/ustring.h"
 
 #include "test_support.h"
 

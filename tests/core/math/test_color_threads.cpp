@@ -1,4 +1,5 @@
 #include "core/math/color.h"
+#include "core/string/ustring.h"
 
 #include <gtest/gtest.h>
 

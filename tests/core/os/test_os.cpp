@@ -2,6 +2,7 @@
 
 #include "core/base/os_hooks.h"
 #include "core/base/verbose.h"
+#include "core/math/rect2.h"
 #include "core/os/midi_driver.h"
 #include "core/os/os_test_support.h"
 #include "core/string/string_test_support.h"
