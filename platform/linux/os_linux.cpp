@@ -2,6 +2,9 @@
 
 #include "core/base/memory.h"
 #include "core/base/thread.h"
+#include "platform/linux/dir_access_linux.h"
+#include "platform/linux/file_access_linux.h"
+#include "platform/linux/file_access_linux_pipe.h"
 
 #include <cerrno>
 #include <csignal>
@@ -126,6 +129,10 @@ void OS_Linux::initialize() {
 
 	process_map = memnew(ProcessMap);
 	process_map->insert(getpid(), ProcessInfo());
+
+	FileAccessLinux::make_default();
+	FileAccessLinuxPipe::make_default();
+	DirAccessLinux::make_default();
 }
 
 void OS_Linux::initialize_input_devices() {
@@ -470,4 +477,18 @@ OS_Linux::~OS_Linux() {
 		memdelete(process_map);
 		process_map = nullptr;
 	}
+}
+
+String OS_Linux::get_temp_dir() const {
+	// The temporary directory named by TMPDIR when it is an absolute path,
+	// else /tmp.
+	const char *tmpdir = getenv("TMPDIR");
+	if (tmpdir && tmpdir[0] == '/') {
+		String dir = String::from_utf8(tmpdir);
+		while (dir.length() > 1 && dir.ends_with("/")) {
+			dir = dir.substr(0, dir.length() - 1);
+		}
+		return dir;
+	}
+	return "/tmp";
 }

@@ -70,6 +70,7 @@ public:
 	uint64_t get_ticks_usec() const override;
 
 	String get_locale() const override;
+	String get_temp_dir() const override;
 
 	OS_Linux();
 	~OS_Linux() override;
