@@ -625,9 +625,11 @@ PackedByteArray FileAccess::get_buffer(int64_t p_length) const {
 	const Error err = data.resize(p_length);
 	ERR_FAIL_COND_V_MSG(err != OK, data, vformat("Can't resize data to %d elements.", p_length));
 	const uint64_t length = get_buffer(data.ptrw(), uint64_t(p_length));
-	if (length < uint64_t(p_length)) {
+	if (length > uint64_t(p_length)) {
 		// A refused read (-1) keeps nothing.
-		data.resize(length > uint64_t(p_length) ? 0 : int64_t(length));
+		data.resize(0);
+	} else if (length < uint64_t(p_length)) {
+		data.resize(int64_t(length));
 	}
 	return data;
 }

@@ -19,12 +19,13 @@ bool FileAccessCompressed::_load_block(uint32_t p_block) const {
 	if (f->get_buffer(compressed_block.ptrw(), block.csize) != block.csize) {
 		return false;
 	}
-	const uint64_t room = block_count == 1 ? read_total : block_size;
+	// Each block is decoded with exactly its own length as room (a short
+	// FastLZ block was padded when written, and is trimmed so). A decoder
+	// that signals bad data in its own way (FastLZ gives 0, Zstandard a
+	// negative code) or a block of the wrong length is as corrupt as one
+	// that fails outright.
 	const uint64_t expected = p_block == block_count - 1 ? read_total % block_size : block_size;
-	// A decoder that signals bad data in its own way (FastLZ gives 0,
-	// Zstandard a negative code) or a block of the wrong length is as corrupt
-	// as one that fails outright.
-	const int64_t ret = Compression::decompress(read_ptr, int64_t(room), compressed_block.ptr(), block.csize, compression_mode);
+	const int64_t ret = Compression::decompress(read_ptr, int64_t(expected), compressed_block.ptr(), block.csize, compression_mode);
 	if (ret < 0 || uint64_t(ret) != expected) {
 		return false;
 	}

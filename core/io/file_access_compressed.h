@@ -14,6 +14,8 @@
 #include "core/io/file_access.h"
 
 class FileAccessCompressed : public FileAccess {
+	QNCLASS(FileAccessCompressed, FileAccess);
+
 	Compression::Mode compression_mode = Compression::MODE_ZSTD;
 	bool writing = false;
 	uint64_t write_position = 0;
@@ -67,11 +69,13 @@ public:
 	uint64_t get_length() const override;
 	bool eof_reached() const override;
 
+	using FileAccess::get_buffer;
 	uint64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
 
 	Error get_error() const override;
 	Error resize(int64_t p_length) override { return ERR_UNAVAILABLE; }
 	void flush() override;
+	using FileAccess::store_buffer;
 	bool store_buffer(const uint8_t *p_src, uint64_t p_length) override;
 
 	bool file_exists(const String &p_name) override;

@@ -9,6 +9,8 @@
 #include "core/io/file_access.h"
 
 class FileAccessMemory : public FileAccess {
+	QNCLASS(FileAccessMemory, FileAccess);
+
 	uint8_t *data = nullptr;
 	uint64_t length = 0;
 	mutable uint64_t pos = 0;
@@ -33,11 +35,13 @@ public:
 	uint64_t get_length() const override;
 	bool eof_reached() const override;
 
+	using FileAccess::get_buffer;
 	uint64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
 
 	Error get_error() const override;
 	Error resize(int64_t p_length) override { return ERR_UNAVAILABLE; }
 	void flush() override;
+	using FileAccess::store_buffer;
 	bool store_buffer(const uint8_t *p_src, uint64_t p_length) override;
 
 	bool file_exists(const String &p_name) override;

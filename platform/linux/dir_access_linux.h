@@ -11,6 +11,8 @@
 #include <dirent.h>
 
 class DirAccessLinux : public DirAccess {
+	QNCLASS(DirAccessLinux, DirAccess);
+
 	DIR *dir_stream = nullptr;
 	String current_dir;
 	bool _cisdir = false;

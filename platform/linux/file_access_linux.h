@@ -12,6 +12,8 @@
 #include <cstdio>
 
 class FileAccessLinux : public FileAccess {
+	QNCLASS(FileAccessLinux, FileAccess);
+
 	FILE *f = nullptr;
 	int open_mode = 0;
 	// The last transfer on an update stream: 0 none, 1 read, 2 write.
@@ -48,11 +50,13 @@ public:
 	uint64_t get_length() const override;
 	bool eof_reached() const override;
 
+	using FileAccess::get_buffer;
 	uint64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
 
 	Error get_error() const override;
 	Error resize(int64_t p_length) override;
 	void flush() override;
+	using FileAccess::store_buffer;
 	bool store_buffer(const uint8_t *p_src, uint64_t p_length) override;
 
 	bool file_exists(const String &p_path) override;

@@ -10,6 +10,8 @@
 #include "core/io/file_access.h"
 
 class FileAccessLinuxPipe : public FileAccess {
+	QNCLASS(FileAccessLinuxPipe, FileAccess);
+
 	// Read and write descriptors, -1 when absent; one descriptor for both
 	// when opened by name.
 	int fd[2] = { -1, -1 };
@@ -39,11 +41,13 @@ public:
 	uint64_t get_length() const override;
 	bool eof_reached() const override { return false; }
 
+	using FileAccess::get_buffer;
 	uint64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
 
 	Error get_error() const override;
 	Error resize(int64_t p_length) override { return ERR_UNAVAILABLE; }
 	void flush() override {}
+	using FileAccess::store_buffer;
 	bool store_buffer(const uint8_t *p_src, uint64_t p_length) override;
 
 	bool file_exists(const String &p_path) override { return false; }
