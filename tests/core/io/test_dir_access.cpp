@@ -31,12 +31,12 @@ TEST(DirAccess, ListingsAreFilteredAndSorted) {
 
 	Ref<DirAccess> da = DirAccess::open(env.engine_path(""));
 	ASSERT_TRUE(da.is_valid());
-	EXPECT_EQ(listed(da->get_files()), (std::vector<std::string>{ "A", "a", "b" }));
-	EXPECT_EQ(listed(da->get_directories()), (std::vector<std::string>{ "Dir", "linked", "sub" }));
+	EXPECT_EQ(listed(da->get_files()), (std::vector<std::string> { "A", "a", "b" }));
+	EXPECT_EQ(listed(da->get_directories()), (std::vector<std::string> { "Dir", "linked", "sub" }));
 	da->set_include_hidden(true);
-	EXPECT_EQ(listed(da->get_files()), (std::vector<std::string>{ ".hidden", "A", "a", "b" }));
+	EXPECT_EQ(listed(da->get_files()), (std::vector<std::string> { ".hidden", "A", "a", "b" }));
 	da->set_include_navigational(true);
-	EXPECT_EQ(listed(da->get_directories()), (std::vector<std::string>{ ".", "..", "Dir", "linked", "sub" }));
+	EXPECT_EQ(listed(da->get_directories()), (std::vector<std::string> { ".", "..", "Dir", "linked", "sub" }));
 
 	da->set_include_navigational(false);
 	da->set_include_hidden(false);

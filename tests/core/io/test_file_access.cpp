@@ -39,12 +39,19 @@ std::string written_bytes(const FileEnvironment &p_env, F p_write, bool p_big_en
 
 TEST(FileAccessTyped, IntegersInBothByteOrders) {
 	FileEnvironment env;
-	EXPECT_EQ(written_bytes(env, [](const Ref<FileAccess> &f) { f->store_32(16909060); }, true), std::string("\x01\x02\x03\x04", 4));
-	EXPECT_EQ(written_bytes(env, [](const Ref<FileAccess> &f) { f->store_32(16909060); }, false), std::string("\x04\x03\x02\x01", 4));
-	EXPECT_EQ(written_bytes(env, [](const Ref<FileAccess> &f) { f->store_16(0x0102); f->store_64(0x0102030405060708ULL); f->store_8(9); }, true),
+	EXPECT_EQ(written_bytes(
+					  env, [](const Ref<FileAccess> &f) { f->store_32(16909060); }, true),
+			std::string("\x01\x02\x03\x04", 4));
+	EXPECT_EQ(written_bytes(
+					  env, [](const Ref<FileAccess> &f) { f->store_32(16909060); }, false),
+			std::string("\x04\x03\x02\x01", 4));
+	EXPECT_EQ(written_bytes(
+					  env, [](const Ref<FileAccess> &f) { f->store_16(0x0102); f->store_64(0x0102030405060708ULL); f->store_8(9); }, true),
 			std::string("\x01\x02\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11));
 	// Single bytes and buffers are never reordered.
-	EXPECT_EQ(written_bytes(env, [](const Ref<FileAccess> &f) { f->store_buffer(to_bytes("abc")); }, true), "abc");
+	EXPECT_EQ(written_bytes(
+					  env, [](const Ref<FileAccess> &f) { f->store_buffer(to_bytes("abc")); }, true),
+			"abc");
 
 	Ref<FileAccess> f = open_bytes(env, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
 	EXPECT_EQ(f->get_16(), 0x0201u);
@@ -185,7 +192,11 @@ TEST(FileAccessTyped, CsvRecords) {
 TEST(FileAccessTyped, StringsAndBuffers) {
 	FileEnvironment env;
 	EXPECT_EQ(written_bytes(env, [](const Ref<FileAccess> &f) { f->store_pascal_string(String::chr(0xE9)); }), std::string("\x02\x00\x00\x00\xC3\xA9", 6));
-	EXPECT_EQ(written_bytes(env, [](const Ref<FileAccess> &f) { f->store_pascal_string("ab"); }, true), std::string("\x00\x00\x00\x02" "ab", 6));
+	EXPECT_EQ(written_bytes(
+					  env, [](const Ref<FileAccess> &f) { f->store_pascal_string("ab"); }, true),
+			std::string("\x00\x00\x00\x02"
+						"ab",
+					6));
 	EXPECT_EQ(written_bytes(env, [](const Ref<FileAccess> &f) { f->store_line("one"); f->store_string(""); f->store_string("two"); }), "one\ntwo");
 
 	Ref<FileAccess> f = open_bytes(env, std::string("\x02\x00\x00\x00\xC3\xA9", 6) + "tail\r\nend");
