@@ -4,6 +4,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access_compressed.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/marshalls.h"
 #include "core/math/half_float.h"
 #include "core/os/os.h"
 #include "core/variant/vformat.h"
@@ -296,145 +297,95 @@ FileAccess::~FileAccess() {
 
 /* Path queries */
 
-uint64_t FileAccess::get_modified_time(const String &p_path) {
-	if (file_access_local::in_packs(p_path)) {
-		return 0;
+namespace file_access_local {
+
+// A path query: the packs' answer for a path in the packs, else the answer
+// of an object of the path's access type. p_failed is what a path whose type
+// has no object gives, p_failed_text its name in the report.
+template <typename R, typename F>
+R path_query(const char *p_function, const String &p_path, R p_in_packs, R p_failed, const char *p_failed_text, F p_query) {
+	if (in_packs(p_path)) {
+		return p_in_packs;
 	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), 0, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_get_modified_time(p_path);
+	Ref<FileAccess> fa = FileAccess::create_for_path(p_path);
+	if (fa.is_null()) {
+		report_error_msg(p_function, __FILE__, __LINE__, (String("Condition \"fa.is_null()\" is true. Returning: ") + p_failed_text).utf8().get_data(), vformat("Cannot create FileAccess for path '%s'.", p_path).utf8().get_data());
+		return p_failed;
+	}
+	return p_query(fa);
+}
+
+} // namespace file_access_local
+
+uint64_t FileAccess::get_modified_time(const String &p_path) {
+	return file_access_local::path_query<uint64_t>(FUNCTION_STR, p_path, 0, 0, "0", [&](const Ref<FileAccess> &fa) { return fa->_get_modified_time(p_path); });
 }
 
 uint64_t FileAccess::get_access_time(const String &p_path) {
-	if (file_access_local::in_packs(p_path)) {
-		return 0;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), 0, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_get_access_time(p_path);
+	return file_access_local::path_query<uint64_t>(FUNCTION_STR, p_path, 0, 0, "0", [&](const Ref<FileAccess> &fa) { return fa->_get_access_time(p_path); });
 }
 
 int64_t FileAccess::get_size(const String &p_path) {
-	if (file_access_local::in_packs(p_path)) {
-		const FileSystemRoots &roots = FileSystemRoots::get();
-		return roots.pack_file_size ? roots.pack_file_size(p_path) : -1;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), -1, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_get_size(p_path);
+	const FileSystemRoots &roots = FileSystemRoots::get();
+	const int64_t packed = roots.pack_file_size && file_access_local::in_packs(p_path) ? roots.pack_file_size(p_path) : -1;
+	return file_access_local::path_query<int64_t>(FUNCTION_STR, p_path, packed, -1, "-1", [&](const Ref<FileAccess> &fa) { return fa->_get_size(p_path); });
 }
 
 uint32_t FileAccess::get_unix_permissions(const String &p_path) {
-	if (file_access_local::in_packs(p_path)) {
-		return 0;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), 0, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_get_unix_permissions(p_path);
+	return file_access_local::path_query<uint32_t>(FUNCTION_STR, p_path, 0, 0, "0", [&](const Ref<FileAccess> &fa) { return fa->_get_unix_permissions(p_path); });
 }
 
 Error FileAccess::set_unix_permissions(const String &p_path, uint32_t p_permissions) {
-	if (file_access_local::in_packs(p_path)) {
-		return ERR_UNAVAILABLE;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), ERR_CANT_CREATE, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_set_unix_permissions(p_path, p_permissions);
+	return file_access_local::path_query<Error>(FUNCTION_STR, p_path, ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE", [&](const Ref<FileAccess> &fa) { return fa->_set_unix_permissions(p_path, p_permissions); });
 }
 
 bool FileAccess::get_hidden_attribute(const String &p_path) {
-	if (file_access_local::in_packs(p_path)) {
-		return false;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), false, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_get_hidden_attribute(p_path);
+	return file_access_local::path_query<bool>(FUNCTION_STR, p_path, false, false, "false", [&](const Ref<FileAccess> &fa) { return fa->_get_hidden_attribute(p_path); });
 }
 
 Error FileAccess::set_hidden_attribute(const String &p_path, bool p_hidden) {
-	if (file_access_local::in_packs(p_path)) {
-		return ERR_UNAVAILABLE;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), ERR_CANT_CREATE, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_set_hidden_attribute(p_path, p_hidden);
+	return file_access_local::path_query<Error>(FUNCTION_STR, p_path, ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE", [&](const Ref<FileAccess> &fa) { return fa->_set_hidden_attribute(p_path, p_hidden); });
 }
 
 bool FileAccess::get_read_only_attribute(const String &p_path) {
-	if (file_access_local::in_packs(p_path)) {
-		return false;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), false, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_get_read_only_attribute(p_path);
+	return file_access_local::path_query<bool>(FUNCTION_STR, p_path, false, false, "false", [&](const Ref<FileAccess> &fa) { return fa->_get_read_only_attribute(p_path); });
 }
 
 Error FileAccess::set_read_only_attribute(const String &p_path, bool p_ro) {
-	if (file_access_local::in_packs(p_path)) {
-		return ERR_UNAVAILABLE;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), ERR_CANT_CREATE, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_set_read_only_attribute(p_path, p_ro);
+	return file_access_local::path_query<Error>(FUNCTION_STR, p_path, ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE", [&](const Ref<FileAccess> &fa) { return fa->_set_read_only_attribute(p_path, p_ro); });
 }
 
 PackedByteArray FileAccess::get_extended_attribute(const String &p_path, const String &p_attribute_name) {
-	if (file_access_local::in_packs(p_path)) {
-		return PackedByteArray();
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), PackedByteArray(), vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_get_extended_attribute(p_path, p_attribute_name);
+	return file_access_local::path_query<PackedByteArray>(FUNCTION_STR, p_path, PackedByteArray(), PackedByteArray(), "PackedByteArray()", [&](const Ref<FileAccess> &fa) { return fa->_get_extended_attribute(p_path, p_attribute_name); });
 }
 
 String FileAccess::get_extended_attribute_string(const String &p_path, const String &p_attribute_name) {
-	if (file_access_local::in_packs(p_path)) {
-		return String();
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), String(), vformat("Cannot create FileAccess for path '%s'.", p_path));
-	const PackedByteArray data = fa->_get_extended_attribute(p_path, p_attribute_name);
-	String text;
-	text.append_utf8(reinterpret_cast<const char *>(data.ptr()), int(data.size()));
-	return text;
+	return file_access_local::path_query<String>(FUNCTION_STR, p_path, String(), String(), "String()", [&](const Ref<FileAccess> &fa) {
+		const PackedByteArray data = fa->_get_extended_attribute(p_path, p_attribute_name);
+		String text;
+		text.append_utf8(reinterpret_cast<const char *>(data.ptr()), int(data.size()));
+		return text;
+	});
 }
 
 Error FileAccess::set_extended_attribute(const String &p_path, const String &p_attribute_name, const PackedByteArray &p_data) {
-	if (file_access_local::in_packs(p_path)) {
-		return ERR_UNAVAILABLE;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), ERR_CANT_CREATE, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_set_extended_attribute(p_path, p_attribute_name, p_data);
+	return file_access_local::path_query<Error>(FUNCTION_STR, p_path, ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE", [&](const Ref<FileAccess> &fa) { return fa->_set_extended_attribute(p_path, p_attribute_name, p_data); });
 }
 
 Error FileAccess::set_extended_attribute_string(const String &p_path, const String &p_attribute_name, const String &p_data) {
-	if (file_access_local::in_packs(p_path)) {
-		return ERR_UNAVAILABLE;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), ERR_CANT_CREATE, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	PackedByteArray data = p_data.to_utf8_buffer();
-	data.push_back(0);
-	return fa->_set_extended_attribute(p_path, p_attribute_name, data);
+	return file_access_local::path_query<Error>(FUNCTION_STR, p_path, ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE", [&](const Ref<FileAccess> &fa) {
+		PackedByteArray data = p_data.to_utf8_buffer();
+		data.push_back(0);
+		return fa->_set_extended_attribute(p_path, p_attribute_name, data);
+	});
 }
 
 Error FileAccess::remove_extended_attribute(const String &p_path, const String &p_attribute_name) {
-	if (file_access_local::in_packs(p_path)) {
-		return ERR_UNAVAILABLE;
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), ERR_CANT_CREATE, vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_remove_extended_attribute(p_path, p_attribute_name);
+	return file_access_local::path_query<Error>(FUNCTION_STR, p_path, ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE", [&](const Ref<FileAccess> &fa) { return fa->_remove_extended_attribute(p_path, p_attribute_name); });
 }
 
 PackedStringArray FileAccess::get_extended_attributes_list(const String &p_path) {
-	if (file_access_local::in_packs(p_path)) {
-		return PackedStringArray();
-	}
-	Ref<FileAccess> fa = create_for_path(p_path);
-	ERR_FAIL_COND_V_MSG(fa.is_null(), PackedStringArray(), vformat("Cannot create FileAccess for path '%s'.", p_path));
-	return fa->_get_extended_attributes_list(p_path);
+	return file_access_local::path_query<PackedStringArray>(FUNCTION_STR, p_path, PackedStringArray(), PackedStringArray(), "PackedStringArray()", [&](const Ref<FileAccess> &fa) { return fa->_get_extended_attributes_list(p_path); });
 }
 
 /* Typed reading */
@@ -728,6 +679,32 @@ bool FileAccess::store_buffer(const PackedByteArray &p_buffer) {
 		return true;
 	}
 	return store_buffer(p_buffer.ptr(), uint64_t(p_buffer.size()));
+}
+
+bool FileAccess::store_var(const Variant &p_var, bool p_full_objects) {
+	int len = 0;
+	Error err = encode_variant(p_var, nullptr, len, p_full_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+
+	PackedByteArray buff;
+	if (buff.resize(len) != OK) {
+		return false;
+	}
+	err = encode_variant(p_var, buff.ptrw(), len, p_full_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+
+	return store_32(uint32_t(len)) && store_buffer(buff);
+}
+
+Variant FileAccess::get_var(bool p_allow_objects) const {
+	const uint32_t len = get_32();
+	const PackedByteArray buff = get_buffer(int64_t(len));
+	ERR_FAIL_COND_V((uint32_t)buff.size() != len, Variant());
+
+	Variant v;
+	const Error err = decode_variant(v, buff.ptr(), int(buff.size()), nullptr, p_allow_objects);
+	ERR_FAIL_COND_V(err != OK, Variant());
+	return v;
 }
 
 /* Whole files and digests */

@@ -279,6 +279,11 @@ public:
 	String get_as_text_skip_cr(bool p_skip_cr) const;
 	PackedByteArray get_buffer(int64_t p_length) const;
 	bool store_buffer(const PackedByteArray &p_buffer);
+	// An engine value in the binary encoding after its 32-bit length;
+	// objects only with their properties when p_full_objects, and only
+	// decoded when p_allow_objects.
+	bool store_var(const Variant &p_var, bool p_full_objects = false);
+	Variant get_var(bool p_allow_objects = false) const;
 
 	FileAccess() {}
 	virtual ~FileAccess();

@@ -3,6 +3,9 @@
 #include "core/crypto/digest_tool.h"
 #include "core/io/file_access_memory.h"
 #include "core/io/file_test_support.h"
+#include "core/math/vector3.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "tool_support.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +228,34 @@ TEST(FileAccessTyped, StringsAndBuffers) {
 		expect_report(capture, 0, "get_buffer", "Condition \"p_length < 0\" is true. Returning: data", "Length of buffer cannot be smaller than 0.");
 	}
 	EXPECT_TRUE(written_bytes(env, [](const Ref<FileAccess> &out) { EXPECT_TRUE(out->store_buffer(PackedByteArray())); }).empty());
+}
+
+TEST(FileAccessTyped, EncodedValues) {
+	FileEnvironment env;
+	Array values;
+	values.push_back(42);
+	values.push_back("text");
+	values.push_back(Vector3(1, 2, 3));
+	Dictionary d;
+	d["k"] = values;
+	{
+		Ref<FileAccess> f = FileAccess::open(env.engine_path("v.bin"), FileAccess::WRITE);
+		EXPECT_TRUE(f->store_var(d));
+		EXPECT_TRUE(f->store_var(2.5));
+	}
+	std::string bytes = read_raw(env.path("v.bin"));
+	Ref<FileAccess> f = open_bytes(env, bytes, "v2.bin");
+	const Variant back = f->get_var();
+	EXPECT_EQ(back.get_type(), Variant::DICTIONARY);
+	EXPECT_EQ(back.stringify(), Variant(d).stringify());
+	EXPECT_EQ(double(f->get_var()), 2.5);
+
+	// A record cut short gives nil, and the position is after what was read.
+	f = open_bytes(env, bytes.substr(0, 10), "cut.bin");
+	ErrorCapture capture;
+	EXPECT_EQ(f->get_var().get_type(), Variant::NIL);
+	EXPECT_EQ(capture.last_error(), "Condition \"(uint32_t)buff.size() != len\" is true. Returning: Variant()");
+	EXPECT_EQ(f->get_position(), 10u);
 }
 
 TEST(FileAccessFront, OpenAndAccessTypes) {
