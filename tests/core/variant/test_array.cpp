@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace {
+namespace test_array {
 
 // Classes for the object-typed arrays: a circle is a shape, a sound is not.
 class ArrayTestShape : public Object {
@@ -417,4 +417,4 @@ TEST_F(ArrayTest, ConstraintsAcceptAllOfNarrowerOnes) {
 	memdelete(circle);
 }
 
-} // namespace
+} // namespace test_array

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace test_dictionary {
 
 class DictionaryTestShape : public Object {
 	QNCLASS(DictionaryTestShape, Object);
@@ -441,4 +441,4 @@ TEST_F(DictionaryTest, AssignConvertsKeysAndValues) {
 	EXPECT_TRUE(keys_of(built) == Array({ 1 }));
 }
 
-} // namespace
+} // namespace test_dictionary
