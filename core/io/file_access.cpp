@@ -784,30 +784,32 @@ String hex_of(const unsigned char *p_bytes, int p_count) {
 
 } // namespace file_access_local
 
-String FileAccess::get_md5(const String &p_path) {
-	Ref<FileAccess> f = open(p_path, READ);
+namespace file_access_local {
+
+// The digest of a whole file as lower-case hexadecimal; empty when the file
+// cannot be opened.
+template <typename Hasher, int SIZE>
+String digest_of_file(const String &p_path) {
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
 	if (f.is_null()) {
 		return String();
 	}
-	CryptoCore::MD5Hasher hasher;
+	Hasher hasher;
 	hasher.start();
-	file_access_local::hash_file(f, hasher);
-	unsigned char hash[CryptoCore::MD5_SIZE];
+	hash_file(f, hasher);
+	unsigned char hash[SIZE];
 	hasher.finish(hash);
-	return file_access_local::hex_of(hash, CryptoCore::MD5_SIZE);
+	return hex_of(hash, SIZE);
+}
+
+} // namespace file_access_local
+
+String FileAccess::get_md5(const String &p_path) {
+	return file_access_local::digest_of_file<CryptoCore::MD5Hasher, CryptoCore::MD5_SIZE>(p_path);
 }
 
 String FileAccess::get_sha256(const String &p_path) {
-	Ref<FileAccess> f = open(p_path, READ);
-	if (f.is_null()) {
-		return String();
-	}
-	CryptoCore::SHA256Hasher hasher;
-	hasher.start();
-	file_access_local::hash_file(f, hasher);
-	unsigned char hash[CryptoCore::SHA256_SIZE];
-	hasher.finish(hash);
-	return file_access_local::hex_of(hash, CryptoCore::SHA256_SIZE);
+	return file_access_local::digest_of_file<CryptoCore::SHA256Hasher, CryptoCore::SHA256_SIZE>(p_path);
 }
 
 String FileAccess::get_multiple_md5(const Vector<String> &p_paths) {
@@ -835,36 +837,41 @@ Ref<FileAccess> FileAccess::_open(const String &p_path, ModeFlags p_mode_flags) 
 	return fa;
 }
 
-Ref<FileAccess> FileAccess::open_encrypted(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv) {
-	Ref<FileAccess> f = _open(p_path, p_mode_flags);
-	if (f.is_null()) {
-		return f;
+namespace file_access_local {
+
+// Opens the path and binds an encrypted file to it with p_bind (given the
+// file and the direction); the error goes to p_last_error.
+template <typename F>
+Ref<FileAccess> open_encrypted_with(const String &p_path, FileAccess::ModeFlags p_mode_flags, Error &r_last_error, F p_bind) {
+	Error err = OK;
+	Ref<FileAccess> f = FileAccess::open(p_path, p_mode_flags, &err);
+	r_last_error = err;
+	if (err != OK) {
+		return Ref<FileAccess>();
 	}
 	Ref<FileAccessEncrypted> fae;
 	fae.instantiate();
-	const FileAccessEncrypted::Mode mode = p_mode_flags == WRITE ? FileAccessEncrypted::MODE_ENCRYPT : FileAccessEncrypted::MODE_DECRYPT;
-	const Error err = fae->open_and_parse(f, p_key, mode, true, p_iv);
-	last_open_error = err;
+	const FileAccessEncrypted::Mode mode = p_mode_flags == FileAccess::WRITE ? FileAccessEncrypted::MODE_ENCRYPT : FileAccessEncrypted::MODE_DECRYPT;
+	err = p_bind(fae, f, mode);
+	r_last_error = err;
 	if (err != OK) {
 		return Ref<FileAccess>();
 	}
 	return fae;
 }
 
+} // namespace file_access_local
+
+Ref<FileAccess> FileAccess::open_encrypted(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv) {
+	return file_access_local::open_encrypted_with(p_path, p_mode_flags, last_open_error, [&](const Ref<FileAccessEncrypted> &fae, const Ref<FileAccess> &f, FileAccessEncrypted::Mode mode) {
+		return fae->open_and_parse(f, p_key, mode, true, p_iv);
+	});
+}
+
 Ref<FileAccess> FileAccess::open_encrypted_with_pass(const String &p_path, ModeFlags p_mode_flags, const String &p_pass) {
-	Ref<FileAccess> f = _open(p_path, p_mode_flags);
-	if (f.is_null()) {
-		return f;
-	}
-	Ref<FileAccessEncrypted> fae;
-	fae.instantiate();
-	const FileAccessEncrypted::Mode mode = p_mode_flags == WRITE ? FileAccessEncrypted::MODE_ENCRYPT : FileAccessEncrypted::MODE_DECRYPT;
-	const Error err = fae->open_and_parse_password(f, p_pass, mode);
-	last_open_error = err;
-	if (err != OK) {
-		return Ref<FileAccess>();
-	}
-	return fae;
+	return file_access_local::open_encrypted_with(p_path, p_mode_flags, last_open_error, [&](const Ref<FileAccessEncrypted> &fae, const Ref<FileAccess> &f, FileAccessEncrypted::Mode mode) {
+		return fae->open_and_parse_password(f, p_pass, mode);
+	});
 }
 
 Ref<FileAccess> FileAccess::open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode) {
