@@ -7,14 +7,14 @@
 #include <mutex>
 #include <new>
 
-bool output_ready = false;
+std::atomic<bool> output_ready { false };
 
 bool is_output_ready() {
-	return __atomic_load_n(&output_ready, __ATOMIC_ACQUIRE);
+	return output_ready.load(std::memory_order_acquire);
 }
 
 void set_output_ready(bool p_ready) {
-	__atomic_store_n(&output_ready, p_ready, __ATOMIC_RELEASE);
+	output_ready.store(p_ready, std::memory_order_release);
 }
 
 namespace error_macros_local {

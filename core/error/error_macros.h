@@ -51,10 +51,10 @@ struct ErrorOutput {
 // p_output must outlive its installation; nullptr removes it.
 void set_error_output(const ErrorOutput *p_output);
 
-// Set by start-up once the operating-system interface is initialised and
-// cleared at shutdown. While false, reports and prints go straight to the C
-// standard streams and no handler is called.
-extern bool output_ready;
+// `output_ready`: set by start-up once the operating-system interface is
+// initialised and cleared at shutdown. While false, reports and prints go
+// straight to the C standard streams and no handler is called. An atomic
+// flag, read and written from any thread through these two functions.
 bool is_output_ready();
 void set_output_ready(bool p_ready);
 
@@ -88,99 +88,124 @@ void flush_stdout();
 // The stopping step of the fatal path: flushes standard output and aborts.
 [[noreturn]] void _err_crash();
 
+// Why the macros look the way they do:
+// - Each is one statement, `if (...) { ... } else ((void)0)`: it needs the
+//   caller's semicolon, an `else` written after it cannot attach to its `if`,
+//   and `continue` and `break` in ERR_CONTINUE and ERR_BREAK act on the
+//   caller's loop (a `do { } while (0)` wrapper would swallow them).
+// - The texts are built at the call site from the unexpanded arguments
+//   (QUARN_STR), so a report shows the check as written, and the unlikely
+//   branch is all the call site carries.
+// - Every parameter used as an operand is parenthesised, and the index checks
+//   evaluate their operands once, keeping their types for the comparison.
+
+// The operands of an index check, evaluated once. The checks pass them with a
+// unary plus, so enumerations and small integers are compared as the integers
+// they promote to, as a plain comparison would.
+template <typename I, typename S>
+struct QuarnIndexOperands {
+	I index;
+	S size;
+};
+
+template <typename I, typename S>
+constexpr QuarnIndexOperands<I, S> quarn_index_operands(I p_index, S p_size) {
+	return { p_index, p_size };
+}
+
 #define QUARN_ERR_COND_TEXT(m_cond) "Condition \"" QUARN_STR(m_cond) "\" is true."
 #define QUARN_ERR_COND_RET_TEXT(m_cond, m_retval) "Condition \"" QUARN_STR(m_cond) "\" is true. Returning: " QUARN_STR(m_retval)
 
 // Index checks: m_index must lie in [0, m_size).
 
-#define ERR_FAIL_INDEX(m_index, m_size)                                                                               \
-	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return;                                                                                                       \
-	} else                                                                                                            \
+#define ERR_FAIL_INDEX(m_index, m_size)                                                                                                                                 \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index < 0 || quarn_checked.index >= quarn_checked.size)) { \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size));                           \
+		return;                                                                                                                                                         \
+	} else                                                                                                                                                              \
 		((void)0)
 
-#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                           \
-	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg); \
-		return;                                                                                                              \
-	} else                                                                                                                   \
+#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                                                                      \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index < 0 || quarn_checked.index >= quarn_checked.size)) { \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg);                    \
+		return;                                                                                                                                                         \
+	} else                                                                                                                                                              \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                                   \
-	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                     \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return m_retval;                                                                                              \
-	} else                                                                                                            \
+#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                                                                                     \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index < 0 || quarn_checked.index >= quarn_checked.size)) { \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size));                           \
+		return m_retval;                                                                                                                                                \
+	} else                                                                                                                                                              \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                               \
-	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                            \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg); \
-		return m_retval;                                                                                                     \
-	} else                                                                                                                   \
+#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                                                                          \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index < 0 || quarn_checked.index >= quarn_checked.size)) { \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg);                    \
+		return m_retval;                                                                                                                                                \
+	} else                                                                                                                                                              \
 		((void)0)
 
-#define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size)                                                                      \
-	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                      \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return;                                                                                                       \
-	} else                                                                                                            \
+#define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size)                                                                                              \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index >= quarn_checked.size)) {  \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size)); \
+		return;                                                                                                                               \
+	} else                                                                                                                                    \
 		((void)0)
 
-#define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval)                                                          \
-	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                      \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return m_retval;                                                                                              \
-	} else                                                                                                            \
+#define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval)                                                                                  \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index >= quarn_checked.size)) {  \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size)); \
+		return m_retval;                                                                                                                      \
+	} else                                                                                                                                    \
 		((void)0)
 
-#define CRASH_BAD_INDEX(m_index, m_size)                                                                                               \
-	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                                      \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), "", false, true); \
-		_err_crash();                                                                                                                  \
-	} else                                                                                                                             \
+#define CRASH_BAD_INDEX(m_index, m_size)                                                                                                                                \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index < 0 || quarn_checked.index >= quarn_checked.size)) { \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size), "", false, true);          \
+		_err_crash();                                                                                                                                                   \
+	} else                                                                                                                                                              \
 		((void)0)
 
-#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                                       \
-	if (QUARN_UNLIKELY((m_index) < 0 || (m_index) >= (m_size))) {                                                                         \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg, false, true); \
-		_err_crash();                                                                                                                     \
-	} else                                                                                                                                \
+#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                                                                     \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index < 0 || quarn_checked.index >= quarn_checked.size)) { \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size), m_msg, false, true);       \
+		_err_crash();                                                                                                                                                   \
+	} else                                                                                                                                                              \
 		((void)0)
 
-#define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size)                                                                                      \
-	if (QUARN_UNLIKELY((m_index) >= (m_size))) {                                                                                       \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, QUARN_STR(m_index), QUARN_STR(m_size), "", false, true); \
-		_err_crash();                                                                                                                  \
-	} else                                                                                                                             \
+#define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size)                                                                                                              \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index >= quarn_checked.size)) {                   \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size), "", false, true); \
+		_err_crash();                                                                                                                                          \
+	} else                                                                                                                                                     \
 		((void)0)
 
 // Null checks.
 
 #define ERR_FAIL_NULL(m_param)                                                                           \
-	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                            \
+	if (QUARN_UNLIKELY((m_param) == nullptr)) {                                                          \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null."); \
 		return;                                                                                          \
 	} else                                                                                               \
 		((void)0)
 
 #define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                           \
-	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                       \
+	if (QUARN_UNLIKELY((m_param) == nullptr)) {                                                                     \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null.", m_msg); \
 		return;                                                                                                     \
 	} else                                                                                                          \
 		((void)0)
 
 #define ERR_FAIL_NULL_V(m_param, m_retval)                                                               \
-	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                            \
+	if (QUARN_UNLIKELY((m_param) == nullptr)) {                                                          \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null."); \
 		return m_retval;                                                                                 \
 	} else                                                                                               \
 		((void)0)
 
 #define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                               \
-	if (QUARN_UNLIKELY(m_param == nullptr)) {                                                                       \
+	if (QUARN_UNLIKELY((m_param) == nullptr)) {                                                                     \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" QUARN_STR(m_param) "\" is null.", m_msg); \
 		return m_retval;                                                                                            \
 	} else                                                                                                          \

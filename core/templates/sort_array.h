@@ -17,13 +17,15 @@
 
 #include <utility>
 
+// Leaves the caller's loop when the comparator has broken its promise.
 #define ERR_BAD_COMPARE(m_cond)                                           \
 	if (QUARN_UNLIKELY(m_cond)) {                                         \
 		if constexpr (Report) {                                           \
 			ERR_PRINT("bad comparison function; sorting will be broken"); \
 		}                                                                 \
 		break;                                                            \
-	}
+	} else                                                                \
+		((void)0)
 
 template <typename T>
 struct DefaultComparator {

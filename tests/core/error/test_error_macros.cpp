@@ -225,6 +225,78 @@ TEST(ErrorReport, IndexReportText) {
 	end_stderr_capture();
 }
 
+namespace test_error_macros {
+
+// Each check counts how often its operands were read.
+int index_reads = 0;
+int size_reads = 0;
+
+int64_t read_index(int64_t p_value) {
+	index_reads++;
+	return p_value;
+}
+
+uint32_t read_size(uint32_t p_value) {
+	size_reads++;
+	return p_value;
+}
+
+bool fail_index(int64_t p_index, uint32_t p_size) {
+	ERR_FAIL_INDEX_V(read_index(p_index), read_size(p_size), false);
+	return true;
+}
+
+bool fail_unsigned_index(uint64_t p_index, uint32_t p_size) {
+	ERR_FAIL_UNSIGNED_INDEX_V(uint64_t(read_index(int64_t(p_index))), read_size(p_size), false);
+	return true;
+}
+
+// A check is one statement: an `else` after it belongs to the caller's `if`.
+int else_after_check(bool p_outer, int p_value) {
+	if (p_outer) {
+		ERR_FAIL_COND_V(p_value < 0, -1);
+	} else {
+		return 2;
+	}
+	return 1;
+}
+
+} // namespace test_error_macros
+
+// Index checks read their operands once, whether they pass or fail, and the
+// report shows the values read.
+TEST(ErrorReport, IndexChecksReadTheirOperandsOnce) {
+	using namespace test_error_macros;
+	ErrorCapture capture;
+	const struct {
+		int64_t index;
+		uint32_t size;
+		bool passes;
+	} cases[] = { { 0, 3, true }, { 2, 3, true }, { 3, 3, false }, { -1, 3, false }, { 0, 0, false } };
+	for (const auto &c : cases) {
+		index_reads = size_reads = 0;
+		EXPECT_EQ(fail_index(c.index, c.size), c.passes) << c.index << " of " << c.size;
+		EXPECT_EQ(index_reads, 1);
+		EXPECT_EQ(size_reads, 1);
+		if (c.index >= 0) {
+			index_reads = size_reads = 0;
+			EXPECT_EQ(fail_unsigned_index(uint64_t(c.index), c.size), c.passes) << c.index << " of " << c.size;
+			EXPECT_EQ(index_reads, 1);
+			EXPECT_EQ(size_reads, 1);
+		}
+	}
+	expect_report(capture, 0, "fail_index", "Index read_index(p_index) = 3 is out of bounds (read_size(p_size) = 3).", "");
+	expect_report(capture, 2, "fail_index", "Index read_index(p_index) = -1 is out of bounds (read_size(p_size) = 3).", "");
+}
+
+TEST(ErrorReport, ChecksAreSingleStatements) {
+	ErrorCapture capture;
+	EXPECT_EQ(test_error_macros::else_after_check(false, 5), 2);
+	EXPECT_EQ(test_error_macros::else_after_check(true, 5), 1);
+	EXPECT_EQ(test_error_macros::else_after_check(true, -5), -1);
+	EXPECT_EQ(capture.count(), 1u);
+}
+
 TEST(ErrorReportDeathTest, FatalFormsAbort) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(crash_index(5), "FATAL: Index p_index = 5 is out of bounds \\(3 = 3\\)\\.");
