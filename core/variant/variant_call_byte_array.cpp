@@ -88,7 +88,8 @@ int64_t func_PackedByteArray_encode_var(PackedByteArray *p_instance, int64_t p_o
 	if (encode_variant(p_value, nullptr, len, p_full_objects) != OK) {
 		return -1;
 	}
-	if (p_offset + len > p_instance->size()) {
+	// Compared without the sum, which a huge offset would overflow.
+	if (p_offset > p_instance->size() - len) {
 		return -1; // The array never grows.
 	}
 	encode_variant(p_value, w + p_offset, len, p_full_objects);

@@ -55,6 +55,10 @@ TEST(PackedByteArrayVariants, EncodeAndDecodeAtAnOffset) {
 	EXPECT_EQ(func_PackedByteArray_encode_var(&short_bytes, 0, "text", false), -1);
 	EXPECT_EQ(short_bytes, before);
 	EXPECT_EQ(short_bytes.size(), 11);
+	// Offsets whose sum with the length would overflow are past the end too.
+	EXPECT_EQ(func_PackedByteArray_encode_var(&short_bytes, INT64_MAX - 2, "text", false), -1);
+	EXPECT_EQ(func_PackedByteArray_encode_var(&short_bytes, INT64_MAX, int64_t(1), false), -1);
+	EXPECT_EQ(short_bytes, before);
 }
 
 TEST(PackedByteArrayVariants, BadOffsetsAndEmptyArrays) {
