@@ -1,6 +1,7 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/file_access.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
@@ -425,6 +426,30 @@ bool VariantParser::Stream::is_eof() const {
 		return eof;
 	}
 	return _is_eof();
+}
+
+VariantParser::StreamFile::StreamFile(bool p_readahead) {
+	readahead_enabled = p_readahead;
+}
+
+VariantParser::StreamFile::~StreamFile() {}
+
+uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {
+	ERR_FAIL_COND_V(!p_num_chars, 0);
+	ERR_FAIL_COND_V(f.is_null(), 0);
+	// One refill reads the bytes of the whole read-ahead buffer at once.
+	uint8_t bytes[READAHEAD_SIZE];
+	const uint32_t count = p_num_chars < READAHEAD_SIZE ? p_num_chars : READAHEAD_SIZE;
+	const uint64_t num_read = f->get_buffer(bytes, count);
+	ERR_FAIL_COND_V(num_read == 0xffffffffffffffffULL, 0);
+	for (uint64_t i = 0; i < num_read; i++) {
+		p_buffer[i] = bytes[i];
+	}
+	return uint32_t(num_read);
+}
+
+bool VariantParser::StreamFile::_is_eof() const {
+	return f.is_null() || f->eof_reached();
 }
 
 uint32_t VariantParser::StreamString::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {

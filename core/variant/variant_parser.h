@@ -31,6 +31,7 @@
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
 
+class FileAccess;
 class Resource;
 struct ContainerElementType;
 
@@ -41,8 +42,10 @@ public:
 	// first. The tokenizer, the tag readers and resource callbacks all read
 	// one stream in turn.
 	class Stream {
+	protected:
 		static constexpr uint32_t READAHEAD_SIZE = 2048;
 
+	private:
 		char32_t readahead_buffer[READAHEAD_SIZE];
 		uint32_t readahead_pointer = 0;
 		uint32_t readahead_filled = 0;
@@ -69,6 +72,21 @@ public:
 		Stream(const Stream &) = delete;
 		Stream &operator=(const Stream &) = delete;
 		virtual ~Stream() {}
+	};
+
+	// Reads the bytes of an open file; strings in it are decoded as UTF-8.
+	class StreamFile : public Stream {
+	protected:
+		virtual uint32_t _read_buffer(char32_t *p_buffer, uint32_t p_num_chars) override;
+		virtual bool _is_eof() const override;
+
+	public:
+		Ref<FileAccess> f;
+
+		virtual bool is_utf8() const override { return true; }
+
+		explicit StreamFile(bool p_readahead = true);
+		virtual ~StreamFile() override;
 	};
 
 	// Reads the code points of a String.
