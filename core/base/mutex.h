@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine's locks: the recursive `Mutex`, the cheaper non-recursive
-// `BinaryMutex`, and `MutexLock`, which holds either for a scope. The
+// `BinaryMutex`, and `MutexLock`, which holds either for a scope (a
+// `ConditionVariable` waits on a held `BinaryMutex`). The
 // process-wide global mutex is reached through `lock_global_mutex` and
 // `unlock_global_mutex`, declared with the error-report path that it guards
 // first (core/error/error_macros.h).
@@ -25,6 +26,8 @@ public:
 // A non-recursive lock for short critical sections. The thread that holds it
 // must not lock it again.
 class BinaryMutex {
+	friend class ConditionVariable;
+
 	mutable std::mutex mutex;
 
 public:
@@ -38,6 +41,8 @@ public:
 // with `relock`.
 template <class MutexT>
 class MutexLock {
+	friend class ConditionVariable;
+
 	const MutexT *mutex;
 	bool owns = false;
 
