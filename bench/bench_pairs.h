@@ -10,8 +10,9 @@
 //
 // Runs of the two sides are matched by their arguments. With
 // --benchmark_repetitions the median is used. The ratio is CPU time per
-// iteration, ours over the peer; the limit is the ratio the pair should stay
-// under (0: none) and is only printed, never enforced.
+// iteration, ours over the peer (wall time for benchmarks that use real
+// time); the limit is the ratio the pair should stay under (0: none) and is
+// only printed, never enforced.
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +73,10 @@ public:
 			if (run.error_occurred) {
 				continue;
 			}
-			const double ns = run.GetAdjustedCPUTime() * (1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit));
+			// Work spread over other threads is timed by the wall clock
+			// (UseRealTime); the waiting thread's CPU time says nothing.
+			const double time = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+			const double ns = time * (1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit));
 			const auto key = std::make_pair(run.run_name.function_name, run.run_name.args);
 			// With --benchmark_report_aggregates_only only the aggregates come.
 			if (timings.seen.insert(key).second) {
@@ -144,7 +148,7 @@ inline void print_table(const Timings &p_timings) {
 			width[i] = row[i].size() > width[i] ? row[i].size() : width[i];
 		}
 	}
-	printf("\nPairs (CPU time per iteration; ratio = ours / peer):\n");
+	printf("\nPairs (CPU time per iteration, wall time where measured in real time; ratio = ours / peer):\n");
 	for (const auto &row : rows) {
 		printf("%-*s  %*s  %*s  %*s  %*s  %s\n", int(width[0]), row[0].c_str(), int(width[1]), row[1].c_str(), int(width[2]), row[2].c_str(),
 				int(width[3]), row[3].c_str(), int(width[4]), row[4].c_str(), row[5].c_str());

@@ -31,6 +31,8 @@ char yield_mark_anchor;
 // on-stack part.
 constexpr uint32_t STACK_GROUP_TASKS = 64;
 
+constexpr uint32_t MAX_ELEMENT_RUN = 256;
+
 template <typename T>
 T *yield_mark() {
 	return reinterpret_cast<T *>(&yield_mark_anchor);
@@ -356,23 +358,35 @@ void WorkerThreadPool::_run_task(Task *p_task, PoolThread *p_thread, MutexLock<B
 		const uint32_t element_count = group->element_count;
 		const uint32_t users = group->task_count + 1;
 		bool did_last = false;
+		const uint32_t task_count = group->task_count;
 		while (true) {
-			const uint32_t index = group->next_element.fetch_add(1, std::memory_order_relaxed);
-			if (index >= element_count) {
+			// Guided hand-out: a share of what is left, so the counters are
+			// touched once per run of elements while the last elements still
+			// go one at a time.
+			const uint32_t claimed = group->next_element.load(std::memory_order_relaxed);
+			if (claimed >= element_count) {
 				break;
 			}
-			if (p_task->native_group_function) {
-				p_task->native_group_function(p_task->native_func_userdata, index);
-			} else if (p_task->template_userdata) {
-				p_task->template_userdata->run_element(index);
-			} else {
-				const Variant argument = int64_t(index);
-				const Variant *arguments[1] = { &argument };
-				Variant result;
-				Callable::CallError error;
-				p_task->callable.callp(arguments, 1, result, error);
+			const uint32_t run = std::min(worker_thread_pool_local::MAX_ELEMENT_RUN, std::max(1u, (element_count - claimed) / (task_count * 2)));
+			const uint32_t first = group->next_element.fetch_add(run, std::memory_order_relaxed);
+			if (first >= element_count) {
+				break;
 			}
-			if (group->elements_done.fetch_add(1, std::memory_order_acq_rel) + 1 == element_count) {
+			const uint32_t end = std::min(element_count, first + run);
+			for (uint32_t index = first; index < end; index++) {
+				if (p_task->native_group_function) {
+					p_task->native_group_function(p_task->native_func_userdata, index);
+				} else if (p_task->template_userdata) {
+					p_task->template_userdata->run_element(index);
+				} else {
+					const Variant argument = int64_t(index);
+					const Variant *arguments[1] = { &argument };
+					Variant result;
+					Callable::CallError error;
+					p_task->callable.callp(arguments, 1, result, error);
+				}
+			}
+			if (group->elements_done.fetch_add(end - first, std::memory_order_acq_rel) + (end - first) == element_count) {
 				did_last = true;
 			}
 		}

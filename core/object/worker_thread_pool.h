@@ -5,7 +5,8 @@
 //
 // Work comes in two shapes. A task runs one function once; a group task runs
 // one function for every element index from 0 to n - 1, spread over several
-// tasks that take the next index from a shared counter. Tasks and groups take
+// tasks that take the next indices from a shared counter: a run of them at a
+// time, a share of what is left, down to single elements at the end. Tasks and groups take
 // their ids from one counter per pool, starting at 1.
 //
 // Work is posted at high or low priority. Only a share of the threads may be
@@ -127,9 +128,12 @@ private:
 
 	struct Group {
 		GroupID id = INVALID_TASK_ID;
-		std::atomic<uint32_t> next_element { 0 };
-		std::atomic<uint32_t> elements_done { 0 };
-		uint32_t element_count = 0;
+		// The two counters every run of elements touches, each on a cache
+		// line of its own.
+		alignas(64) std::atomic<uint32_t> next_element { 0 };
+		// Elements whose processing has returned; counted per run.
+		alignas(64) std::atomic<uint32_t> elements_done { 0 };
+		alignas(64) uint32_t element_count = 0;
 		// Posted once when every element is done.
 		Semaphore done_signal;
 		std::atomic<bool> completed { false };

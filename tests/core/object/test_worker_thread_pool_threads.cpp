@@ -1,7 +1,7 @@
 #include "core/object/worker_thread_pool.h"
 
-#include "core/os/os_test_support.h"
 #include "core/object/object_test_support.h"
+#include "core/os/os_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +218,8 @@ protected:
 TEST_F(WorkerThreadPoolTest, TasksAndGroupsShareOneIdSequenceFromOne) {
 	WorkerThreadPool *pool = make_pool(4);
 	const TaskID task = post(pool, []() {});
-	const GroupID group = post_group(pool, [](uint32_t) {}, 3);
+	const GroupID group = post_group(
+			pool, [](uint32_t) {}, 3);
 	const TaskID next = post(pool, []() {});
 	EXPECT_EQ(task, 1);
 	EXPECT_EQ(group, 2);
@@ -231,7 +232,8 @@ TEST_F(WorkerThreadPoolTest, TasksAndGroupsShareOneIdSequenceFromOne) {
 TEST_F(WorkerThreadPoolTest, GroupRunsEveryIndexExactlyOnce) {
 	WorkerThreadPool *pool = make_pool(4);
 	std::atomic<int> calls[10] = {};
-	const GroupID group = post_group(pool, [&](uint32_t p_index) { calls[p_index]++; }, 10, 4);
+	const GroupID group = post_group(
+			pool, [&](uint32_t p_index) { calls[p_index]++; }, 10, 4);
 	ASSERT_TRUE(eventually([&]() { return pool->is_group_task_completed(group); }));
 	EXPECT_EQ(pool->get_group_processed_element_count(group), 10u);
 	pool->wait_for_group_task_completion(group);
@@ -240,10 +242,30 @@ TEST_F(WorkerThreadPoolTest, GroupRunsEveryIndexExactlyOnce) {
 	}
 }
 
+// Large groups hand indices out in runs; none is lost or repeated at the
+// runs' edges.
+TEST_F(WorkerThreadPoolTest, LargeGroupRunsEveryIndexExactlyOnce) {
+	WorkerThreadPool *pool = make_pool(3);
+	const uint32_t counts[] = { 7, 100, 4099, 100000 };
+	for (uint32_t count : counts) {
+		SCOPED_TRACE(count);
+		std::vector<std::atomic<uint8_t>> calls(count);
+		const GroupID group = post_group(
+				pool, [&](uint32_t p_index) { calls[p_index]++; }, int(count), 3);
+		pool->wait_for_group_task_completion(group);
+		uint32_t wrong = 0;
+		for (uint32_t i = 0; i < count; i++) {
+			wrong += calls[i].load() == 1 ? 0 : 1;
+		}
+		EXPECT_EQ(wrong, 0u);
+	}
+}
+
 TEST_F(WorkerThreadPoolTest, EmptyGroupIsCompleteAtOnce) {
 	WorkerThreadPool *pool = make_pool(2);
 	std::atomic<int> calls { 0 };
-	const GroupID group = post_group(pool, [&](uint32_t) { calls++; }, 0, 4);
+	const GroupID group = post_group(
+			pool, [&](uint32_t) { calls++; }, 0, 4);
 	EXPECT_TRUE(pool->is_group_task_completed(group));
 	EXPECT_EQ(pool->get_group_processed_element_count(group), 0u);
 	pool->wait_for_group_task_completion(group);
@@ -258,7 +280,8 @@ TEST_F(WorkerThreadPoolTest, GroupTaskCountsFromZeroToSurplus) {
 	for (int tasks : task_counts) {
 		SCOPED_TRACE(tasks);
 		std::atomic<int> calls[5] = {};
-		const GroupID group = post_group(pool, [&](uint32_t p_index) { calls[p_index]++; }, 5, tasks);
+		const GroupID group = post_group(
+				pool, [&](uint32_t p_index) { calls[p_index]++; }, 5, tasks);
 		run_bounded("group wait", [&]() { pool->wait_for_group_task_completion(group); });
 		for (int i = 0; i < 5; i++) {
 			EXPECT_EQ(calls[i].load(), 1) << "index " << i;
@@ -269,7 +292,9 @@ TEST_F(WorkerThreadPoolTest, GroupTaskCountsFromZeroToSurplus) {
 TEST_F(WorkerThreadPoolTest, NegativeElementCountIsRefused) {
 	WorkerThreadPool *pool = make_pool(2);
 	ErrorCapture capture;
-	EXPECT_EQ(post_group(pool, [](uint32_t) {}, -1), WorkerThreadPool::INVALID_TASK_ID);
+	EXPECT_EQ(post_group(
+					  pool, [](uint32_t) {}, -1),
+			WorkerThreadPool::INVALID_TASK_ID);
 	ASSERT_EQ(capture.count(), 1u);
 	expect_report(capture, 0, "_add_group_task", "Condition \"p_elements < 0\" is true. Returning: INVALID_TASK_ID", "");
 	EXPECT_EQ(post(pool, []() {}), 1) << "no id was used";
@@ -296,7 +321,8 @@ TEST_F(WorkerThreadPoolTest, WaitingReleasesTheTaskId) {
 
 TEST_F(WorkerThreadPoolTest, WaitingReleasesTheGroupId) {
 	WorkerThreadPool *pool = make_pool(2);
-	const GroupID group = post_group(pool, [](uint32_t) {}, 4);
+	const GroupID group = post_group(
+			pool, [](uint32_t) {}, 4);
 	pool->wait_for_group_task_completion(group);
 
 	ErrorCapture capture;
@@ -424,12 +450,14 @@ TEST_F(WorkerThreadPoolTest, CallerIdsInsideAndOutsideTasks) {
 	std::atomic<int> wrong { 0 };
 	GroupID group = 0;
 	std::atomic<GroupID> group_seen { 0 };
-	group = post_group(pool, [&](uint32_t) {
-		if (pool->get_caller_task_id() != WorkerThreadPool::INVALID_TASK_ID) {
-			wrong++;
-		}
-		group_seen = pool->get_caller_group_id();
-	}, 8, 2);
+	group = post_group(
+			pool, [&](uint32_t) {
+				if (pool->get_caller_task_id() != WorkerThreadPool::INVALID_TASK_ID) {
+					wrong++;
+				}
+				group_seen = pool->get_caller_group_id();
+			},
+			8, 2);
 	pool->wait_for_group_task_completion(group);
 	EXPECT_EQ(wrong.load(), 0);
 	EXPECT_EQ(group_seen.load(), group);
@@ -476,15 +504,19 @@ TEST_F(WorkerThreadPoolTest, ThirdLowPriorityTaskWaitsForPromotion) {
 	Gate first_gate;
 	Gate second_gate;
 	std::atomic<bool> third_ran { false };
-	const TaskID first = post(pool, [&]() { first_gate.pass(); }, false);
-	const TaskID second = post(pool, [&]() { second_gate.pass(); }, false);
+	const TaskID first = post(
+			pool, [&]() { first_gate.pass(); }, false);
+	const TaskID second = post(
+			pool, [&]() { second_gate.pass(); }, false);
 	first_gate.wait_for_arrivals(1);
 	second_gate.wait_for_arrivals(1);
-	const TaskID third = post(pool, [&]() { third_ran = true; }, false);
+	const TaskID third = post(
+			pool, [&]() { third_ran = true; }, false);
 	EXPECT_EQ(WorkerThreadPoolTestAccess::waiting_low_priority(pool), 1u);
 
 	// High-priority work still runs on the idle threads meanwhile.
-	const TaskID urgent = post(pool, []() {}, true);
+	const TaskID urgent = post(
+			pool, []() {}, true);
 	EXPECT_EQ(pool->wait_for_task_completion(urgent), OK);
 	EXPECT_FALSE(third_ran.load());
 	EXPECT_FALSE(pool->is_task_completed(third));
@@ -505,10 +537,13 @@ TEST_F(WorkerThreadPoolTest, WaitingLowPriorityTaskPromotesAnother) {
 	ASSERT_EQ(WorkerThreadPoolTestAccess::low_priority_limit(pool), 1u);
 	std::atomic<bool> inner_ran { false };
 	Error waited = ERR_BUG;
-	const TaskID outer = post(pool, [&]() {
-		const TaskID inner = post(pool, [&]() { inner_ran = true; }, false);
-		waited = pool->wait_for_task_completion(inner);
-	}, false);
+	const TaskID outer = post(
+			pool, [&]() {
+				const TaskID inner = post(
+						pool, [&]() { inner_ran = true; }, false);
+				waited = pool->wait_for_task_completion(inner);
+			},
+			false);
 	run_bounded("low-priority nested wait", [&]() { EXPECT_EQ(pool->wait_for_task_completion(outer), OK); });
 	EXPECT_EQ(waited, OK);
 	EXPECT_TRUE(inner_ran.load());
@@ -612,7 +647,8 @@ TEST_F(WorkerThreadPoolTest, YieldNoticeReachesTheTaskItNames) {
 TEST_F(WorkerThreadPoolTest, SecondWaiterOfAGroupIsRefused) {
 	WorkerThreadPool *pool = make_pool(2);
 	Gate gate;
-	const GroupID group = post_group(pool, [&](uint32_t) { gate.pass(); }, 1);
+	const GroupID group = post_group(
+			pool, [&](uint32_t) { gate.pass(); }, 1);
 	std::thread first_waiter([&]() { pool->wait_for_group_task_completion(group); });
 	ASSERT_TRUE(eventually([&]() { return WorkerThreadPoolTestAccess::group_has_waiter(pool, group); }));
 	{
@@ -631,7 +667,8 @@ TEST_F(WorkerThreadPoolTest, GroupWaitOnAPoolThread) {
 	WorkerThreadPool *pool = make_pool(3);
 	std::atomic<int> sum { 0 };
 	const TaskID task = post(pool, [&]() {
-		const GroupID group = post_group(pool, [&](uint32_t p_index) { sum += int(p_index); }, 100, 2);
+		const GroupID group = post_group(
+				pool, [&](uint32_t p_index) { sum += int(p_index); }, 100, 2);
 		pool->wait_for_group_task_completion(group);
 	});
 	run_bounded("group inside task", [&]() { EXPECT_EQ(pool->wait_for_task_completion(task), OK); });
@@ -729,7 +766,8 @@ TEST_F(WorkerThreadPoolTest, PoolWithoutThreadsRunsWorkOnTheCaller) {
 	EXPECT_EQ(pool->wait_for_task_completion(task), OK);
 
 	int sum = 0;
-	const GroupID group = post_group(pool, [&](uint32_t p_index) { sum += int(p_index); }, 10, 3);
+	const GroupID group = post_group(
+			pool, [&](uint32_t p_index) { sum += int(p_index); }, 10, 3);
 	EXPECT_EQ(sum, 45);
 	EXPECT_TRUE(pool->is_group_task_completed(group));
 	pool->wait_for_group_task_completion(group);
@@ -853,7 +891,8 @@ TEST_F(WorkerThreadPoolTest, WaitingPumpTaskLeavesPumpTasksToOthers) {
 	const Callable first_pump = make_callable([&](const Variant **, int) {
 		first_thread = std::this_thread::get_id();
 		second = pool->add_task(second_pump, true, "second pump", true);
-		const TaskID plain = post(pool, []() {}, true);
+		const TaskID plain = post(
+				pool, []() {}, true);
 		waited = pool->wait_for_task_completion(plain);
 		while (!stop.load()) {
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -875,7 +914,8 @@ TEST_F(WorkerThreadPoolTest, WaitingPumpTaskLeavesPumpTasksToOthers) {
 TEST_F(WorkerThreadPoolTest, WaitingTaskLeavesPumpTasksToIdleThreads) {
 	WorkerThreadPool *pool = make_pool(2);
 	Gate gate;
-	const TaskID busy = post(pool, [&]() { gate.pass(); }, true);
+	const TaskID busy = post(
+			pool, [&]() { gate.pass(); }, true);
 	gate.wait_for_arrivals(1);
 	std::atomic<bool> stop { false };
 	std::atomic<bool> pump_started { false };
@@ -888,12 +928,15 @@ TEST_F(WorkerThreadPoolTest, WaitingTaskLeavesPumpTasksToIdleThreads) {
 	std::atomic<TaskID> pump_id { 0 };
 	std::thread::id waiter_thread;
 	std::thread::id work_thread;
-	const TaskID waiter = post(pool, [&]() {
-		waiter_thread = std::this_thread::get_id();
-		pump_id = pool->add_task(pump, true, "pump", true);
-		const TaskID work = post(pool, [&]() { work_thread = std::this_thread::get_id(); }, true);
-		EXPECT_EQ(pool->wait_for_task_completion(work), OK);
-	}, true);
+	const TaskID waiter = post(
+			pool, [&]() {
+				waiter_thread = std::this_thread::get_id();
+				pump_id = pool->add_task(pump, true, "pump", true);
+				const TaskID work = post(
+						pool, [&]() { work_thread = std::this_thread::get_id(); }, true);
+				EXPECT_EQ(pool->wait_for_task_completion(work), OK);
+			},
+			true);
 	run_bounded("wait behind a pump task", [&]() { EXPECT_EQ(pool->wait_for_task_completion(waiter), OK); });
 	EXPECT_EQ(work_thread, waiter_thread);
 	gate.open();
@@ -906,10 +949,12 @@ TEST_F(WorkerThreadPoolTest, WaitingTaskLeavesPumpTasksToIdleThreads) {
 TEST_F(WorkerThreadPoolTest, ShutdownReportsTasksNeverPromoted) {
 	WorkerThreadPool *pool = make_pool(1);
 	Gate gate;
-	post(pool, [&]() { gate.pass(); }, false);
+	post(
+			pool, [&]() { gate.pass(); }, false);
 	gate.wait_for_arrivals(1);
 	bool stranded_ran = false;
-	post(pool, [&]() { stranded_ran = true; }, false, "stranded work");
+	post(
+			pool, [&]() { stranded_ran = true; }, false, "stranded work");
 	ASSERT_EQ(WorkerThreadPoolTestAccess::waiting_low_priority(pool), 1u);
 
 	begin_stderr_capture();
@@ -938,11 +983,13 @@ TEST_F(WorkerThreadPoolTest, LeavingTheLanguagesDrainsTheQueues) {
 	WorkerThreadPool *pool = make_pool(2);
 	ASSERT_EQ(WorkerThreadPoolTestAccess::low_priority_limit(pool), 1u);
 	Gate gate;
-	post(pool, [&]() { gate.pass(); }, false);
+	post(
+			pool, [&]() { gate.pass(); }, false);
 	gate.wait_for_arrivals(1);
 	std::atomic<int> queued_ran { 0 };
 	for (int i = 0; i < 3; i++) {
-		post(pool, [&]() { queued_ran++; }, false);
+		post(
+				pool, [&]() { queued_ran++; }, false);
 	}
 	std::thread leaver([&]() { pool->leave_script_languages(); });
 	ASSERT_TRUE(eventually([&]() { return WorkerThreadPoolTestAccess::shutdown_phase(pool) == 1; }));
@@ -1024,10 +1071,12 @@ TEST_F(WorkerThreadPoolTest, SingletonReleasesAllowedLocksWhileWaiting) {
 	run_bounded("allowance lock", [&]() {
 		MutexLock lock(shared);
 		const uint32_t zone = WorkerThreadPool::_thread_enter_unlock_allowance_zone(&shared);
-		const GroupID group = post_group(pool, [&](uint32_t) {
-			MutexLock inner(shared);
-			elements++;
-		}, 4);
+		const GroupID group = post_group(
+				pool, [&](uint32_t) {
+					MutexLock inner(shared);
+					elements++;
+				},
+				4);
 		pool->wait_for_group_task_completion(group);
 		WorkerThreadPool::_thread_exit_unlock_allowance_zone(zone);
 		// Held again after the wait: the scope's end releases it.
@@ -1077,12 +1126,15 @@ TEST_F(WorkerThreadPoolTest, StressFromSeveralThreads) {
 		pumps[size_t(p_index)] = pool->add_task(pump, true, "pump", true);
 		for (int round = 0; round < ROUNDS; round++) {
 			const bool high = (round + p_index) % 2 == 0;
-			const TaskID task = post(pool, [&]() {
-				const TaskID sub = pool->add_task(add_one, high);
-				EXPECT_EQ(pool->wait_for_task_completion(sub), OK);
-				total++;
-			}, high);
-			const GroupID group = post_group(pool, [&](uint32_t p_element) { total += p_element; }, 20, round % 5, !high);
+			const TaskID task = post(
+					pool, [&]() {
+						const TaskID sub = pool->add_task(add_one, high);
+						EXPECT_EQ(pool->wait_for_task_completion(sub), OK);
+						total++;
+					},
+					high);
+			const GroupID group = post_group(
+					pool, [&](uint32_t p_element) { total += p_element; }, 20, round % 5, !high);
 			const GroupID callable_group = pool->add_group_task(add_one, 5, 2, high);
 			EXPECT_GE(pool->get_caller_task_id(), WorkerThreadPool::INVALID_TASK_ID);
 			pool->is_task_completed(task);
@@ -1112,7 +1164,8 @@ TEST_F(WorkerThreadPoolTest, StressNestedWaits) {
 		}
 		TaskID children[3];
 		for (TaskID &child : children) {
-			child = post(pool, [&spawn, p_depth]() { spawn(p_depth - 1); }, p_depth % 2 == 0);
+			child = post(
+					pool, [&spawn, p_depth]() { spawn(p_depth - 1); }, p_depth % 2 == 0);
 		}
 		for (TaskID child : children) {
 			EXPECT_EQ(pool->wait_for_task_completion(child), OK);
