@@ -531,13 +531,13 @@ void WorkerThreadPool::_wait_while_working(PoolThread *p_caller, Task *p_awaited
 		p_caller->awaited_task = p_awaited;
 		const bool allowance = singleton == this;
 		if (allowance) {
-			_release_allowance_locks();
+			_hold_allowance_locks(false);
 		}
 		p_caller->wakeup.wait(p_lock);
 		p_caller->awaited_task = nullptr;
 		if (allowance) {
 			p_lock.unlock_temporarily();
-			_take_allowance_locks();
+			_hold_allowance_locks(true);
 			p_lock.relock();
 		}
 	}
@@ -644,11 +644,11 @@ void WorkerThreadPool::wait_for_group_task_completion(GroupID p_group) {
 
 	const bool allowance = singleton == this;
 	if (allowance) {
-		_release_allowance_locks();
+		_hold_allowance_locks(false);
 	}
 	group->done_signal.wait();
 	if (allowance) {
-		_take_allowance_locks();
+		_hold_allowance_locks(true);
 	}
 
 	MutexLock lock(pool_lock);
@@ -714,7 +714,7 @@ void WorkerThreadPool::notify_yield_over(TaskID p_task_id) {
 
 // Unlock-allowance zones.
 
-uint32_t WorkerThreadPool::_enter_unlock_allowance_zone(const void *p_lock, bool p_binary) {
+uint32_t WorkerThreadPool::_thread_enter_unlock_allowance_zone(const void *p_lock, bool p_binary) {
 	using worker_thread_pool_local::unlockable_locks;
 	for (uint32_t i = 0; i < worker_thread_pool_local::UNLOCKABLE_LOCK_SLOTS; i++) {
 		if (unlockable_locks[i].lock == p_lock) {
@@ -728,23 +728,15 @@ uint32_t WorkerThreadPool::_enter_unlock_allowance_zone(const void *p_lock, bool
 			return i;
 		}
 	}
-	return worker_thread_pool_local::NO_ZONE;
+	ERR_FAIL_V_MSG(0xffffffffU, "No more unlockable lock slots available. Engine bug.");
 }
 
 uint32_t WorkerThreadPool::_thread_enter_unlock_allowance_zone(const Mutex *p_lock) {
-	const uint32_t zone = _enter_unlock_allowance_zone(p_lock, false);
-	if (zone == worker_thread_pool_local::NO_ZONE) {
-		ERR_FAIL_V_MSG(0xffffffffU, "No more unlockable lock slots available. Engine bug.");
-	}
-	return zone;
+	return _thread_enter_unlock_allowance_zone(p_lock, false);
 }
 
 uint32_t WorkerThreadPool::_thread_enter_unlock_allowance_zone(const BinaryMutex *p_lock) {
-	const uint32_t zone = _enter_unlock_allowance_zone(p_lock, true);
-	if (zone == worker_thread_pool_local::NO_ZONE) {
-		ERR_FAIL_V_MSG(0xffffffffU, "No more unlockable lock slots available. Engine bug.");
-	}
-	return zone;
+	return _thread_enter_unlock_allowance_zone(p_lock, true);
 }
 
 void WorkerThreadPool::_thread_exit_unlock_allowance_zone(uint32_t p_zone) {
@@ -761,28 +753,18 @@ void WorkerThreadPool::_thread_exit_unlock_allowance_zone(uint32_t p_zone) {
 	}
 }
 
-void WorkerThreadPool::_release_allowance_locks() {
+void WorkerThreadPool::_hold_allowance_locks(bool p_hold) {
+	// Slot 0 first, then slot 1, both ways.
 	for (const worker_thread_pool_local::UnlockableLock &slot : worker_thread_pool_local::unlockable_locks) {
 		if (slot.lock == nullptr) {
 			continue;
 		}
 		if (slot.binary) {
-			static_cast<const BinaryMutex *>(slot.lock)->unlock();
+			const BinaryMutex *lock = static_cast<const BinaryMutex *>(slot.lock);
+			p_hold ? lock->lock() : lock->unlock();
 		} else {
-			static_cast<const Mutex *>(slot.lock)->unlock();
-		}
-	}
-}
-
-void WorkerThreadPool::_take_allowance_locks() {
-	for (const worker_thread_pool_local::UnlockableLock &slot : worker_thread_pool_local::unlockable_locks) {
-		if (slot.lock == nullptr) {
-			continue;
-		}
-		if (slot.binary) {
-			static_cast<const BinaryMutex *>(slot.lock)->lock();
-		} else {
-			static_cast<const Mutex *>(slot.lock)->lock();
+			const Mutex *lock = static_cast<const Mutex *>(slot.lock);
+			p_hold ? lock->lock() : lock->unlock();
 		}
 	}
 }

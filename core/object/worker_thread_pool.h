@@ -213,10 +213,10 @@ private:
 	// With pool_lock held.
 	void _free_task_records();
 
-	static void _release_allowance_locks();
-	static void _take_allowance_locks();
-	// The zone, or 0xFFFFFFFF without a report.
-	static uint32_t _enter_unlock_allowance_zone(const void *p_lock, bool p_binary);
+	// Releases (false) or takes again (true) the calling thread's allowed
+	// locks.
+	static void _hold_allowance_locks(bool p_hold);
+	static uint32_t _thread_enter_unlock_allowance_zone(const void *p_lock, bool p_binary);
 
 	friend struct WorkerThreadPoolTestAccess;
 
