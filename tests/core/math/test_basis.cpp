@@ -264,6 +264,33 @@ TEST(Basis, ScaledOrthogonal) {
 	EXPECT_TRUE(Basis().scaled_orthogonal(Vector3(1, 3, 1)).is_equal_approx(Basis().scaled(Vector3(1, 3, 1))));
 }
 
+// The nine real spherical harmonics of bands 0 to 2 at a unit direction, in
+// the order and with the signs rotate_sh works with (the sign-alternating
+// convention: -y, z, -x in band 1).
+void sh_basis(const Vector3 &p_d, double r_y[9]) {
+	const double x = p_d.x, y = p_d.y, z = p_d.z;
+	r_y[0] = 0.282095;
+	r_y[1] = -0.488603 * y;
+	r_y[2] = 0.488603 * z;
+	r_y[3] = -0.488603 * x;
+	r_y[4] = 1.092548 * x * y;
+	r_y[5] = -1.092548 * y * z;
+	r_y[6] = 0.315392 * (3 * z * z - 1);
+	r_y[7] = -1.092548 * x * z;
+	r_y[8] = 0.546274 * (x * x - y * y);
+}
+
+// The band-limited function the coefficients describe, summed over [p_from, p_to).
+double sh_value(const real_t *p_sh, const Vector3 &p_d, int p_from, int p_to) {
+	double y[9];
+	sh_basis(p_d, y);
+	double sum = 0;
+	for (int i = p_from; i < p_to; i++) {
+		sum += p_sh[i] * y[i];
+	}
+	return sum;
+}
+
 TEST(Basis, RotateSphericalHarmonics) {
 	real_t sh[9] = { 1, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f };
 	real_t copy[9];
@@ -278,6 +305,43 @@ TEST(Basis, RotateSphericalHarmonics) {
 	Basis(Vector3(1, 1, 0).normalized(), 0.9f).rotate_sh(sh);
 	EXPECT_EQ(sh[0], 1.0f);
 	EXPECT_NEAR(sh[1] * sh[1] + sh[2] * sh[2] + sh[3] * sh[3], 0.14f, 1e-5f);
+
+	// Rotating the coefficients by R rotates the function they describe: the
+	// new function at R d equals the old one at d, in every band on its own
+	// (band 2 included, whose five coefficients all mix under a general
+	// rotation), and each band keeps its energy.
+	const real_t original[9] = { 0.9f, 0.1f, -0.2f, 0.3f, 0.4f, -0.5f, 0.6f, 0.7f, -0.8f };
+	const Basis rotations[] = {
+		Basis(Vector3(1, 1, 0).normalized(), 0.9f),
+		Basis(Vector3(0.2f, -0.5f, 0.8f).normalized(), 2.4f),
+		Basis::from_euler(Vector3(0.3f, -1.1f, 2.0f)),
+	};
+	TestRandom random(7);
+	for (const Basis &r : rotations) {
+		real_t rotated[9];
+		std::copy(original, original + 9, rotated);
+		r.orthonormalized().rotate_sh(rotated);
+		const int bands[3][2] = { { 0, 1 }, { 1, 4 }, { 4, 9 } };
+		for (const auto &band : bands) {
+			SCOPED_TRACE(band[0]);
+			for (int k = 0; k < 20; k++) {
+				const Vector3 d = Vector3(random.uniform(-1, 1), random.uniform(-1, 1), random.uniform(-1, 1)).normalized();
+				EXPECT_TRUE(near(sh_value(rotated, r.xform(d), band[0], band[1]), sh_value(original, d, band[0], band[1]), 1e-5));
+			}
+			double before = 0, after = 0;
+			for (int i = band[0]; i < band[1]; i++) {
+				before += original[i] * original[i];
+				after += rotated[i] * rotated[i];
+			}
+			EXPECT_TRUE(near(after, before, 1e-5));
+		}
+		// A general rotation mixes every band-2 coefficient.
+		int changed = 0;
+		for (int i = 4; i < 9; i++) {
+			changed += std::abs(rotated[i] - original[i]) > 1e-3f;
+		}
+		EXPECT_EQ(changed, 5);
+	}
 }
 
 TEST(Basis, TextForm) {
