@@ -38,10 +38,10 @@ inline std::vector<uint8_t> bytes_of(const Image &p_img) {
 
 // Seeded random bytes over the whole data array.
 inline void random_fill(Image &r_img, uint32_t p_seed) {
-	std::mt19937 rng(p_seed);
+	TestRandom rng(p_seed);
 	uint8_t *w = r_img.ptrw();
 	for (int64_t i = 0; i < r_img.get_data_size(); i++) {
-		w[i] = uint8_t(rng());
+		w[i] = uint8_t(rng.bits());
 	}
 }
 

@@ -191,7 +191,7 @@ TEST(ImagePixels, EveryFormatRoundTripsWithinItsPrecision) {
 		{ Image::FORMAT_RGB16I, 3, false, 0 },
 		{ Image::FORMAT_RGBA16I, 4, false, 0 },
 	};
-	std::mt19937 rng(11);
+	TestRandom rng(11);
 	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
 	std::uniform_int_distribution<int> word(0, 65535);
 	for (const Case &c : cases) {
@@ -200,7 +200,7 @@ TEST(ImagePixels, EveryFormatRoundTripsWithinItsPrecision) {
 		for (int i = 0; i < 64; i++) {
 			Color in;
 			for (int k = 0; k < 4; k++) {
-				in[k] = integer16 ? float(word(rng)) : unit(rng);
+				in[k] = integer16 ? float(word(rng.engine)) : unit(rng.engine);
 			}
 			if (c.grey) {
 				in.g = in.b = in.r;
@@ -361,9 +361,9 @@ TEST_F(ImagePixelReports, DetectUsedChannels) {
 
 TEST_F(ImagePixelReports, Metrics) {
 	Image a(4, 4, false, Image::FORMAT_RGBA8);
-	std::mt19937 rng(3);
+	TestRandom rng(3);
 	for (int i = 0; i < 64; i++) {
-		a.ptrw()[i] = uint8_t(rng());
+		a.ptrw()[i] = uint8_t(rng.bits());
 	}
 	Image::Metrics m;
 	ASSERT_TRUE(a._compute_image_metrics(&a, false, m));

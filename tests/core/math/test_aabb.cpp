@@ -284,15 +284,15 @@ bool reference_ray(const AABB &p_box, const glm::dvec3 &p_from, const glm::dvec3
 }
 
 TEST(AABB, RayAndSegmentAgainstBruteForce) {
-	std::mt19937 rng(4321);
+	TestRandom rng(4321);
 	std::uniform_real_distribution<float> coord(-10.0f, 10.0f);
 	std::uniform_real_distribution<float> extent(0.5f, 6.0f);
 	int outside_hits = 0, outside_misses = 0, inside = 0, segment_hits = 0;
 	for (int i = 0; i < 3000; i++) {
 		SCOPED_TRACE(i);
-		const AABB box(Vector3(coord(rng), coord(rng), coord(rng)) * 0.3f, Vector3(extent(rng), extent(rng), extent(rng)));
-		const Vector3 from = Vector3(coord(rng), coord(rng), coord(rng)) * (i % 3 == 0 ? 0.2f : 1.0f);
-		const Vector3 dir(coord(rng), coord(rng), coord(rng));
+		const AABB box(Vector3(coord(rng.engine), coord(rng.engine), coord(rng.engine)) * 0.3f, Vector3(extent(rng.engine), extent(rng.engine), extent(rng.engine)));
+		const Vector3 from = Vector3(coord(rng.engine), coord(rng.engine), coord(rng.engine)) * (i % 3 == 0 ? 0.2f : 1.0f);
+		const Vector3 dir(coord(rng.engine), coord(rng.engine), coord(rng.engine));
 		if (dir.length() < 0.1f) {
 			continue;
 		}

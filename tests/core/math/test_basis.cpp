@@ -1,6 +1,7 @@
 #include "core/math/basis.h"
 #include "core/string/ustring.h"
 #include "test_support.h"
+#include "tests/core/math/math_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,6 @@
 namespace test_local_basis {
 
 const real_t PI_F = (real_t)Math::PI;
-
-void expect_vec_near(const Vector3 &a, const Vector3 &b, real_t tol = 1e-5f) {
-	EXPECT_NEAR(a.x, b.x, tol);
-	EXPECT_NEAR(a.y, b.y, tol);
-	EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(Basis, EulerRoundTripAllOrders) {
 	// The middle rotation of each order stays inside (-pi/2, pi/2), the
@@ -30,7 +25,7 @@ TEST(Basis, EulerRoundTripAllOrders) {
 			SCOPED_TRACE(order);
 			Basis b;
 			b.set_euler(a, order);
-			expect_vec_near(b.get_euler(order), a, 2e-4f);
+			EXPECT_TRUE(near(b.get_euler(order), a, 2e-4f));
 		}
 	}
 }
@@ -133,11 +128,11 @@ TEST(Basis, AxisAngle) {
 	EXPECT_EQ(axis, Vector3(1, 0, 0));
 	EXPECT_EQ(angle, 3.1415927f);
 	Basis(Vector3(0, 0, 1), 0.7f).get_axis_angle(axis, angle);
-	expect_vec_near(axis, Vector3(0, 0, 1));
+	EXPECT_TRUE(near(axis, Vector3(0, 0, 1)));
 	EXPECT_NEAR(angle, 0.7f, 1e-5f);
 	// The local form negates the angle of the transposed rotation.
 	Basis(Vector3(0, 0, 1), 0.7f).scaled(Vector3(2, 2, 2)).get_rotation_axis_angle_local(axis, angle);
-	expect_vec_near(axis, Vector3(0, 0, -1));
+	EXPECT_TRUE(near(axis, Vector3(0, 0, -1)));
 	EXPECT_NEAR(angle, -0.7f, 1e-5f);
 }
 
@@ -162,7 +157,7 @@ TEST(Basis, ScaleAndDeterminant) {
 
 	Basis rot;
 	Vector3 posscale = Basis(Vector3(0, 1, 0), 0.5f).scaled_local(Vector3(-2, 3, 4)).rotref_posscale_decomposition(rot);
-	expect_vec_near(posscale, Vector3(2, 3, 4));
+	EXPECT_TRUE(near(posscale, Vector3(2, 3, 4)));
 }
 
 TEST(Basis, Orthonormalize) {
@@ -230,15 +225,15 @@ TEST(Basis, Interpolation) {
 TEST(Basis, RotationsAndAlignment) {
 	Basis b;
 	b.rotate(Vector3(0, 0, 1), PI_F / 2);
-	expect_vec_near(b.xform(Vector3(1, 0, 0)), Vector3(0, 1, 0));
+	EXPECT_TRUE(near(b.xform(Vector3(1, 0, 0)), Vector3(0, 1, 0)));
 	Basis s = Basis().scaled(Vector3(1, 2, 1));
 	// Global rotation applies after the scale, local before.
-	expect_vec_near(s.rotated(Vector3(0, 0, 1), PI_F / 2).xform(Vector3(0, 1, 0)), Vector3(-2, 0, 0));
-	expect_vec_near(s.rotated_local(Vector3(0, 0, 1), PI_F / 2).xform(Vector3(0, 1, 0)), Vector3(-1, 0, 0));
+	EXPECT_TRUE(near(s.rotated(Vector3(0, 0, 1), PI_F / 2).xform(Vector3(0, 1, 0)), Vector3(-2, 0, 0)));
+	EXPECT_TRUE(near(s.rotated_local(Vector3(0, 0, 1), PI_F / 2).xform(Vector3(0, 1, 0)), Vector3(-1, 0, 0)));
 
 	Basis align;
 	align.rotate_to_align(Vector3(1, 0, 0), Vector3(0, 0, 1));
-	expect_vec_near(align.xform(Vector3(1, 0, 0)), Vector3(0, 0, 1));
+	EXPECT_TRUE(near(align.xform(Vector3(1, 0, 0)), Vector3(0, 0, 1)));
 	Basis same;
 	same.rotate_to_align(Vector3(1, 0, 0), Vector3(2, 0, 0));
 	EXPECT_EQ(same, Basis());

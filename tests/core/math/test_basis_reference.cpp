@@ -15,6 +15,8 @@
 #include "core/math/basis.h"
 #include "core/math/quaternion.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -29,15 +31,11 @@ namespace test_basis_reference {
 
 const double PI_D = 3.14159265358979323846;
 
-class Rng {
-	std::mt19937 engine;
-
+class Rng : TestRandom {
 public:
 	explicit Rng(uint32_t p_seed) :
-			engine(p_seed) {}
-	double uniform(double p_lo, double p_hi) {
-		return std::uniform_real_distribution<double>(p_lo, p_hi)(engine);
-	}
+			TestRandom(p_seed) {}
+	double uniform(double p_lo, double p_hi) { return uniform_double(p_lo, p_hi); }
 	Basis basis(double p_range) {
 		Basis b;
 		for (int i = 0; i < 3; i++) {

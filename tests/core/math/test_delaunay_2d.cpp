@@ -136,12 +136,12 @@ TEST(Delaunay2D, AgreesWithQhull) {
 	int dropped = 0;
 	for (int n : sizes) {
 		for (uint32_t seed = 1; seed <= 10; seed++) {
-			std::mt19937 rng(seed * 7919u + uint32_t(n));
+			TestRandom rng(seed * 7919u + uint32_t(n));
 			Vector<Vector2> points;
 			std::set<std::pair<int, int>> used;
 			while (points.size() < n) {
-				int x = int(rng() % 2001) - 1000;
-				int y = int(rng() % 2001) - 1000;
+				int x = int(rng.bits() % 2001) - 1000;
+				int y = int(rng.bits() % 2001) - 1000;
 				if (!used.insert({ x, y }).second) {
 					continue;
 				}
@@ -231,30 +231,30 @@ std::vector<Delaunay2D::Triangle> stepwise(const Vector<Vector2> &p_points) {
 }
 
 TEST(Delaunay2D, SameTrianglesInTheSameOrderAsTheStepwiseMethod) {
-	std::mt19937 rng(17);
+	TestRandom rng(17);
 	std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
 	for (int round = 0; round < 24; round++) {
-		const int count = 3 + int(rng() % 400);
+		const int count = 3 + int(rng.bits() % 400);
 		Vector<Vector2> points;
 		for (int i = 0; i < count; i++) {
 			switch (round % 4) {
 				case 0: // Anywhere.
-					points.push_back(Vector2(coordinate(rng), coordinate(rng)));
+					points.push_back(Vector2(coordinate(rng.engine), coordinate(rng.engine)));
 					break;
 				case 1: // On a coarse grid: many points on one circle.
-					points.push_back(Vector2(real_t(rng() % 12), real_t(rng() % 12)));
+					points.push_back(Vector2(real_t(rng.bits() % 12), real_t(rng.bits() % 12)));
 					break;
 				case 2: // Duplicates and collinear runs among the others.
-					if (i > 0 && rng() % 5 == 0) {
-						points.push_back(points[rng() % i]);
-					} else if (rng() % 4 == 0) {
+					if (i > 0 && rng.bits() % 5 == 0) {
+						points.push_back(points[rng.bits() % i]);
+					} else if (rng.bits() % 4 == 0) {
 						points.push_back(Vector2(real_t(i), 2 * real_t(i)));
 					} else {
-						points.push_back(Vector2(coordinate(rng), coordinate(rng)));
+						points.push_back(Vector2(coordinate(rng.engine), coordinate(rng.engine)));
 					}
 					break;
 				default: // Far apart in scale.
-					points.push_back(Vector2(coordinate(rng) * 1e4f, coordinate(rng) * 1e-3f));
+					points.push_back(Vector2(coordinate(rng.engine) * 1e4f, coordinate(rng.engine) * 1e-3f));
 					break;
 			}
 		}

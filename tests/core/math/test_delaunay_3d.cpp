@@ -167,17 +167,17 @@ TEST(Delaunay3D, AgreesWithQhull) {
 	int dropped = 0;
 	for (int n : sizes) {
 		for (uint32_t seed = 1; seed <= 2; seed++) {
-			std::mt19937 rng(seed * 104729u + uint32_t(n));
+			TestRandom rng(seed * 104729u + uint32_t(n));
 			Vector<Vector3> points;
 			std::set<std::array<int, 3>> used;
 			// Two points fix the extent along x.
-			std::array<int, 3> ends[2] = { { 0, int(rng() % 700), int(rng() % 500) }, { 1024, int(rng() % 700), int(rng() % 500) } };
+			std::array<int, 3> ends[2] = { { 0, int(rng.bits() % 700), int(rng.bits() % 500) }, { 1024, int(rng.bits() % 700), int(rng.bits() % 500) } };
 			for (const std::array<int, 3> &e : ends) {
 				used.insert(e);
 				points.push_back(Vector3(real_t(e[0]), real_t(e[1]), real_t(e[2])));
 			}
 			while (points.size() < n) {
-				std::array<int, 3> p = { int(rng() % 1025), int(rng() % 700), int(rng() % 500) };
+				std::array<int, 3> p = { int(rng.bits() % 1025), int(rng.bits() % 700), int(rng.bits() % 500) };
 				if (!used.insert(p).second) {
 					continue;
 				}
@@ -339,12 +339,12 @@ std::vector<Tet> tetrahedralize(const Vector<Vector3> &p_points) {
 // cospherical groups), with repeats, thin along an axis (large proportions)
 // and clustered.
 TEST(Delaunay3D, SameSimplicesInTheSameOrderAsThePlainMethod) {
-	std::mt19937 rng(20240611);
+	TestRandom rng(20240611);
 	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
 	const auto cloud = [&](int p_kind, int p_count) {
 		Vector<Vector3> points;
 		for (int i = 0; i < p_count; i++) {
-			Vector3 p(unit(rng), unit(rng), unit(rng));
+			Vector3 p(unit(rng.engine), unit(rng.engine), unit(rng.engine));
 			switch (p_kind) {
 				case 1: // Lattice.
 					p = Vector3(float(int(p.x * 6)), float(int(p.y * 6)), float(int(p.z * 6)));
@@ -357,7 +357,7 @@ TEST(Delaunay3D, SameSimplicesInTheSameOrderAsThePlainMethod) {
 					break;
 				case 4: // Repeats.
 					if (i > 3 && i % 3 == 0) {
-						p = points[int(unit(rng) * float(i - 1))];
+						p = points[int(unit(rng.engine) * float(i - 1))];
 					}
 					break;
 			}

@@ -728,7 +728,7 @@ struct Item {
 };
 
 struct Scene {
-	std::mt19937 rng;
+	TestRandom rng;
 	// Matches per query family, to be sure the scenes are not trivial.
 	size_t box_hits = 0;
 	size_t ray_hits = 0;
@@ -740,8 +740,8 @@ struct Scene {
 	explicit Scene(uint32_t p_seed) :
 			rng(p_seed) {}
 
-	float uniform(float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(rng); }
-	int below(int p_n) { return std::uniform_int_distribution<int>(0, p_n - 1)(rng); }
+	float uniform(float p_lo, float p_hi) { return rng.uniform(p_lo, p_hi); }
+	int below(int p_n) { return rng.below(p_n); }
 
 	AABB random_box() {
 		const Vector3 pos(uniform(-50, 50), uniform(-50, 50), uniform(-50, 50));

@@ -17,7 +17,6 @@
 
 namespace test_face3 {
 
-using math_test_support::near;
 using math_test_support::text;
 
 struct Rng : math_test_support::Rng {

@@ -16,7 +16,6 @@
 
 namespace test_geometry_3d {
 
-using math_test_support::near;
 using math_test_support::points_of;
 using math_test_support::text;
 
@@ -59,12 +58,12 @@ TEST(Geometry3D, ClosestPointsBetweenSegments) {
 	EXPECT_FLOAT_EQ(Geometry3D::get_closest_distance_between_segments(Vector3(-1, 0, 0), Vector3(1, 0, 0), Vector3(0, -1, 2), Vector3(0, 1, 2)), 2.0f);
 
 	// Random segments against a dense search of the parameter square.
-	std::mt19937 rng(11);
+	TestRandom rng(11);
 	std::uniform_real_distribution<float> coord(-2, 2);
 	for (int round = 0; round < 300; round++) {
 		Vector3 p[4];
 		for (Vector3 &v : p) {
-			v = Vector3(coord(rng), coord(rng), coord(rng));
+			v = Vector3(coord(rng.engine), coord(rng.engine), coord(rng.engine));
 		}
 		if (round % 5 == 0) {
 			p[3] = p[2] + (p[1] - p[0]) * 0.7f; // Parallel.
@@ -525,12 +524,12 @@ TEST(Geometry3D, ConvexShapesAgreeWithQhull) {
 		cases.push_back({ "sphere " + std::to_string(axis), sphere });
 	}
 	// Random planes tangent to a sphere, bounded by a box.
-	std::mt19937 rng(5);
+	TestRandom rng(5);
 	std::normal_distribution<float> gauss;
 	for (int round = 0; round < 4; round++) {
 		Vector<Plane> planes = Geometry3D::build_box_planes(Vector3(3, 3, 3));
 		for (int i = 0; i < 10; i++) {
-			Vector3 n(gauss(rng), gauss(rng), gauss(rng));
+			Vector3 n(gauss(rng.engine), gauss(rng.engine), gauss(rng.engine));
 			planes.push_back(Plane(n.normalized(), 2));
 		}
 		cases.push_back({ "tangent planes " + std::to_string(round), planes });

@@ -104,13 +104,13 @@ TEST(Geometry3DVoxels, DistanceFieldValues) {
 }
 
 TEST(Geometry3DVoxels, DistanceFieldMatchesBruteForceOnRandomGrids) {
-	std::mt19937 rng(1234);
+	TestRandom rng(1234);
 	const Vector3i sizes[] = { Vector3i(7, 5, 3), Vector3i(1, 9, 4), Vector3i(12, 1, 1), Vector3i(6, 6, 6), Vector3i(9, 4, 1) };
 	for (const Vector3i &size : sizes) {
 		for (int density : { 2, 10, 50 }) {
 			Vector<bool> grid = grid_with(size, {});
 			for (int64_t i = 0; i < grid.size(); i++) {
-				grid.ptrw()[i] = int(rng() % 100) < density;
+				grid.ptrw()[i] = int(rng.bits() % 100) < density;
 			}
 			for (bool negative : { false, true }) {
 				SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << "x" << size.z << " density " << density << " negative " << negative);

@@ -65,13 +65,13 @@ TEST(Plane, ThreePointWinding) {
 }
 
 TEST(Plane, ThreePointAgainstGlm) {
-	std::mt19937 rng(1234);
+	TestRandom rng(1234);
 	std::uniform_real_distribution<float> dist(-50.0f, 50.0f);
 	int compared = 0;
 	for (int i = 0; i < 200; i++) {
-		const Vector3 p1(dist(rng), dist(rng), dist(rng));
-		const Vector3 p2(dist(rng), dist(rng), dist(rng));
-		const Vector3 p3(dist(rng), dist(rng), dist(rng));
+		const Vector3 p1(dist(rng.engine), dist(rng.engine), dist(rng.engine));
+		const Vector3 p2(dist(rng.engine), dist(rng.engine), dist(rng.engine));
+		const Vector3 p3(dist(rng.engine), dist(rng.engine), dist(rng.engine));
 		const glm::dvec3 cross = glm::cross(to_glm(p2) - to_glm(p1), to_glm(p3) - to_glm(p1));
 		if (glm::length(cross) < 1.0) {
 			continue; // nearly collinear: the float result is not comparable
@@ -157,14 +157,14 @@ TEST(Plane, IntersectsRay) {
 }
 
 TEST(Plane, IntersectsRayAgainstGlm) {
-	std::mt19937 rng(99);
+	TestRandom rng(99);
 	std::uniform_real_distribution<float> dist(-10.0f, 10.0f);
 	int hits = 0;
 	for (int i = 0; i < 300; i++) {
-		const Vector3 normal = Vector3(dist(rng), dist(rng), dist(rng)).normalized();
-		const Vector3 point(dist(rng), dist(rng), dist(rng));
-		const Vector3 from(dist(rng), dist(rng), dist(rng));
-		const Vector3 dir(dist(rng), dist(rng), dist(rng));
+		const Vector3 normal = Vector3(dist(rng.engine), dist(rng.engine), dist(rng.engine)).normalized();
+		const Vector3 point(dist(rng.engine), dist(rng.engine), dist(rng.engine));
+		const Vector3 from(dist(rng.engine), dist(rng.engine), dist(rng.engine));
+		const Vector3 dir(dist(rng.engine), dist(rng.engine), dist(rng.engine));
 		const Plane plane(normal, point);
 
 		double distance = 0;

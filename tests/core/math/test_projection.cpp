@@ -85,9 +85,9 @@ bool near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tol = 1e-5f) {
 	return Math::abs(p_a.x - p_b.x) <= p_tol && Math::abs(p_a.y - p_b.y) <= p_tol && Math::abs(p_a.z - p_b.z) <= p_tol;
 }
 
-struct Random {
-	std::mt19937 gen { 1217 };
-	float uniform(float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen); }
+struct Random : TestRandom {
+	Random() :
+			TestRandom(1217) {}
 	// A random matrix kept away from singular by a strong diagonal.
 	Projection matrix() {
 		Projection p;

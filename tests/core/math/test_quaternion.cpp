@@ -3,19 +3,13 @@
 #include "core/string/ustring.h"
 
 #include "test_support.h"
+#include "tests/core/math/math_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace test_local_quaternion {
 
 const real_t PI_F = (real_t)Math::PI;
-
-void expect_quat_near(const Quaternion &a, const Quaternion &b, real_t tol = 1e-5f) {
-	EXPECT_NEAR(a.x, b.x, tol);
-	EXPECT_NEAR(a.y, b.y, tol);
-	EXPECT_NEAR(a.z, b.z, tol);
-	EXPECT_NEAR(a.w, b.w, tol);
-}
 
 TEST(Quaternion, AxisAngleConstructor) {
 	EXPECT_EQ(Quaternion(Vector3(0, 0, 0), 1.0f), Quaternion(0, 0, 0, 0));
@@ -28,11 +22,11 @@ TEST(Quaternion, ShortestArc) {
 	Quaternion opposite(Vector3(1, 0, 0), Vector3(-1, 0, 0));
 	EXPECT_EQ(opposite.w, 0.0f);
 	EXPECT_EQ(opposite.x, 0.0f);
-	expect_quat_near(Quaternion(opposite.xform(Vector3(1, 0, 0)).x, 0, 0, 0), Quaternion(-1, 0, 0, 0));
+	EXPECT_TRUE(near(Quaternion(opposite.xform(Vector3(1, 0, 0)).x, 0, 0, 0), Quaternion(-1, 0, 0, 0)));
 	Quaternion quarter(Vector3(1, 0, 0), Vector3(0, 1, 0));
-	expect_quat_near(quarter, Quaternion(0, 0, 0.70710677f, 0.70710677f), 1e-7f);
+	EXPECT_TRUE(near(quarter, Quaternion(0, 0, 0.70710677f, 0.70710677f), 1e-7f));
 	// A zero input gives the identity.
-	expect_quat_near(Quaternion(Vector3(0, 0, 0), Vector3(0, 1, 0)), Quaternion(), 1e-7f);
+	EXPECT_TRUE(near(Quaternion(Vector3(0, 0, 0), Vector3(0, 1, 0)), Quaternion(), 1e-7f));
 }
 
 TEST(Quaternion, EulerMatchesBasis) {
@@ -51,16 +45,16 @@ TEST(Quaternion, EulerMatchesBasis) {
 TEST(Quaternion, SlerpSignAndEnds) {
 	Quaternion q = Quaternion(Vector3(1, 2, 3).normalized(), 0.8f);
 	for (real_t w : { 0.0f, 0.25f, 0.5f, 1.0f }) {
-		expect_quat_near(q.slerp(-q, w), q);
+		EXPECT_TRUE(near(q.slerp(-q, w), q));
 		EXPECT_EQ(q.slerpni(-q, w), q);
 	}
 	Quaternion r = Quaternion(Vector3(0, 1, 0), 2.0f);
-	expect_quat_near(q.slerp(r, 0), q);
-	expect_quat_near(q.slerp(r, 1), r);
+	EXPECT_TRUE(near(q.slerp(r, 0), q));
+	EXPECT_TRUE(near(q.slerp(r, 1), r));
 	// The midpoint of two rotations about one axis is the half angle.
 	Quaternion a(Vector3(0, 0, 1), 0.2f), b(Vector3(0, 0, 1), 1.0f);
-	expect_quat_near(a.slerp(b, 0.5f), Quaternion(Vector3(0, 0, 1), 0.6f));
-	expect_quat_near(a.slerpni(b, 0.5f), Quaternion(Vector3(0, 0, 1), 0.6f));
+	EXPECT_TRUE(near(a.slerp(b, 0.5f), Quaternion(Vector3(0, 0, 1), 0.6f)));
+	EXPECT_TRUE(near(a.slerpni(b, 0.5f), Quaternion(Vector3(0, 0, 1), 0.6f)));
 }
 
 TEST(Quaternion, AngleAxisLogExp) {
@@ -70,7 +64,7 @@ TEST(Quaternion, AngleAxisLogExp) {
 	EXPECT_EQ(Quaternion(0, 0, 0, 5).exp(), Quaternion());
 	EXPECT_EQ(Quaternion().log(), Quaternion(0, 0, 0, 0));
 	Quaternion q(Vector3(1, 0, 0), 1.2f);
-	expect_quat_near(q.log().exp(), q);
+	EXPECT_TRUE(near(q.log().exp(), q));
 	EXPECT_NEAR(q.get_angle(), 1.2f, 1e-5f);
 	EXPECT_EQ(q.angle_to(q), 0.0f);
 	EXPECT_NEAR(q.angle_to(Quaternion()), 1.2f, 1e-4f);
@@ -79,7 +73,7 @@ TEST(Quaternion, AngleAxisLogExp) {
 TEST(Quaternion, NormalizedAndComparisons) {
 	EXPECT_TRUE(Quaternion(0, 0, 0, 1.0004f).is_normalized());
 	EXPECT_FALSE(Quaternion(0, 0, 0, 1.0006f).is_normalized());
-	expect_quat_near(Quaternion(0, 3, 0, 4).normalized(), Quaternion(0, 0.6f, 0, 0.8f));
+	EXPECT_TRUE(near(Quaternion(0, 3, 0, 4).normalized(), Quaternion(0, 0.6f, 0, 0.8f)));
 	Quaternion nan(NAN, 0, 0, 1);
 	EXPECT_FALSE(nan == nan);
 	EXPECT_TRUE(nan.is_same(nan));
@@ -104,12 +98,12 @@ TEST(Quaternion, SphericalCubic) {
 	Quaternion a(Vector3(0, 0, 1), 0.0f), b(Vector3(0, 0, 1), 1.0f);
 	Quaternion pre(Vector3(0, 0, 1), -1.0f), post(Vector3(0, 0, 1), 2.0f);
 	// Evenly spaced knots about one axis interpolate the angle linearly.
-	expect_quat_near(a.spherical_cubic_interpolate(b, pre, post, 0.5f), Quaternion(Vector3(0, 0, 1), 0.5f));
-	expect_quat_near(a.spherical_cubic_interpolate(b, pre, post, 0.0f), a);
-	expect_quat_near(a.spherical_cubic_interpolate(b, pre, post, 1.0f), b);
-	expect_quat_near(a.spherical_cubic_interpolate_in_time(b, pre, post, 0.5f, 1, -1, 2), Quaternion(Vector3(0, 0, 1), 0.5f));
+	EXPECT_TRUE(near(a.spherical_cubic_interpolate(b, pre, post, 0.5f), Quaternion(Vector3(0, 0, 1), 0.5f)));
+	EXPECT_TRUE(near(a.spherical_cubic_interpolate(b, pre, post, 0.0f), a));
+	EXPECT_TRUE(near(a.spherical_cubic_interpolate(b, pre, post, 1.0f), b));
+	EXPECT_TRUE(near(a.spherical_cubic_interpolate_in_time(b, pre, post, 0.5f, 1, -1, 2), Quaternion(Vector3(0, 0, 1), 0.5f)));
 	// Negated knots are aligned first.
-	expect_quat_near(a.spherical_cubic_interpolate(-b, -pre, -post, 0.5f), Quaternion(Vector3(0, 0, 1), 0.5f));
+	EXPECT_TRUE(near(a.spherical_cubic_interpolate(-b, -pre, -post, 0.5f), Quaternion(Vector3(0, 0, 1), 0.5f)));
 }
 
 TEST(Quaternion, TextForm) {

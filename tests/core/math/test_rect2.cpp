@@ -3,6 +3,8 @@
 #include "core/math/transform_2d.h"
 #include "core/string/ustring.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -213,8 +215,8 @@ double clipped_area(const Rect2 &p_rect, const Vector2 (&p_quad)[4]) {
 }
 
 TEST(Rect2, IntersectsTransformedMatchesClipping) {
-	std::mt19937 gen(4242);
-	auto uniform = [&](float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen); };
+	TestRandom gen(4242);
+	auto uniform = [&](float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen.engine); };
 	const Rect2 r(-5, -3, 10, 6);
 	int hits = 0;
 	for (int i = 0; i < 3000; i++) {

@@ -74,10 +74,10 @@ TEST(MakeAtlas, ShelvesAndStacks) {
 	EXPECT_EQ(to_std(result), (std::vector<Vector2i> { Vector2i(0, 8), Vector2i(0, 0), Vector2i(4, 8), Vector2i(0, 10) }));
 	EXPECT_EQ(size, Vector2i(8, 12));
 
-	std::mt19937 rng(99);
+	TestRandom rng(99);
 	Vector<Vector2i> many;
 	for (int i = 0; i < 40; i++) {
-		many.push_back(Vector2i(int(rng() % 60) + 1, int(rng() % 60) + 1));
+		many.push_back(Vector2i(int(rng.bits() % 60) + 1, int(rng.bits() % 60) + 1));
 	}
 	Geometry2D::make_atlas(many, result, size);
 	ASSERT_EQ(result.size(), many.size());
@@ -161,11 +161,11 @@ TEST(PackRectsSkyline, EqualSizesKeepInputOrder) {
 }
 
 TEST(PackRectsSkyline, RandomLayoutsAreValid) {
-	std::mt19937 rng(5);
+	TestRandom rng(5);
 	for (int round = 0; round < 5; round++) {
 		Vector<Vector2i> sizes;
 		for (int i = 0; i < 60; i++) {
-			sizes.push_back(Vector2i(int(rng() % 20), int(rng() % 20)));
+			sizes.push_back(Vector2i(int(rng.bits() % 20), int(rng.bits() % 20)));
 		}
 		Vector2i atlas(64, 64);
 		Vector<Vector3i> r = Geometry2D::pack_rects_skyline(sizes, atlas);

@@ -2,6 +2,7 @@
 
 #include "core/math/rect2.h"
 #include "core/string/ustring.h"
+#include "tests/core/math/math_test_support.h"
 #include "tests/test_support.h"
 
 #include <glm/glm.hpp>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <string>
 
 namespace test_local_transform_2d {
@@ -26,22 +26,6 @@ std::string text(const Transform2D &p_t) {
 
 std::string text(const Vector2 &p_v) {
 	return std::string(String(p_v).utf8().get_data());
-}
-
-::testing::AssertionResult near(const Vector2 &p_a, const Vector2 &p_b, float p_tol = 1e-5f) {
-	if (std::fabs(p_a.x - p_b.x) <= p_tol && std::fabs(p_a.y - p_b.y) <= p_tol) {
-		return ::testing::AssertionSuccess();
-	}
-	return ::testing::AssertionFailure() << text(p_a) << " vs " << text(p_b);
-}
-
-::testing::AssertionResult near(const Transform2D &p_a, const Transform2D &p_b, float p_tol = 1e-5f) {
-	for (int i = 0; i < 3; i++) {
-		if (!(std::fabs(p_a[i].x - p_b[i].x) <= p_tol && std::fabs(p_a[i].y - p_b[i].y) <= p_tol)) {
-			return ::testing::AssertionFailure() << text(p_a) << " vs " << text(p_b);
-		}
-	}
-	return ::testing::AssertionSuccess();
 }
 
 // A transform with every feature: rotation, non-uniform scale, skew, origin.
@@ -438,9 +422,9 @@ glm::dmat4 to_glm(const Transform2D &p_t) {
 	return ::testing::AssertionSuccess();
 }
 
-struct Random {
-	std::mt19937 gen { 20261217 };
-	float uniform(float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen); }
+struct Random : TestRandom {
+	Random() :
+			TestRandom(20261217) {}
 
 	// Scales in [0.25, 4] of either sign and skews up to 1.2 rad keep the
 	// basis well conditioned for float arithmetic.

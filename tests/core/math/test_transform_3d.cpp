@@ -2,6 +2,7 @@
 #include "core/string/ustring.h"
 
 #include "test_support.h"
+#include "tests/core/math/math_test_support.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
@@ -10,7 +11,6 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <string>
 
 namespace test_local_transform_3d {
@@ -46,18 +46,9 @@ double max_diff(const Transform3D &p_t, const glm::dmat4 &p_m) {
 	return d;
 }
 
-bool near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tol = 1e-5f) {
-	return Math::abs(p_a.x - p_b.x) <= p_tol && Math::abs(p_a.y - p_b.y) <= p_tol && Math::abs(p_a.z - p_b.z) <= p_tol;
-}
-
-bool near(const Transform3D &p_a, const Transform3D &p_b, real_t p_tol = 1e-5f) {
-	return near(p_a.basis[0], p_b.basis[0], p_tol) && near(p_a.basis[1], p_b.basis[1], p_tol) &&
-		   near(p_a.basis[2], p_b.basis[2], p_tol) && near(p_a.origin, p_b.origin, p_tol);
-}
-
-struct Random {
-	std::mt19937 gen { 20261217 };
-	float uniform(float p_lo, float p_hi) { return std::uniform_real_distribution<float>(p_lo, p_hi)(gen); }
+struct Random : TestRandom {
+	Random() :
+			TestRandom(20261217) {}
 	Vector3 vec(float p_lo = -10, float p_hi = 10) { return Vector3(uniform(p_lo, p_hi), uniform(p_lo, p_hi), uniform(p_lo, p_hi)); }
 	Vector3 axis() {
 		Vector3 v;

@@ -1,6 +1,8 @@
 #include "core/math/transform_interpolator.h"
 #include "core/string/ustring.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -150,12 +152,10 @@ Basis from_glm(const glm::dmat3 &p_m) {
 	return b;
 }
 
-class RandomRotations {
-	std::mt19937 engine;
-
+class RandomRotations : TestRandom {
 public:
 	explicit RandomRotations(uint32_t p_seed) :
-			engine(p_seed) {}
+			TestRandom(p_seed) {}
 	real_t uniform(real_t p_lo, real_t p_hi) {
 		return std::uniform_real_distribution<real_t>(p_lo, p_hi)(engine);
 	}

@@ -41,7 +41,6 @@ struct TriangleMeshTestAccess {
 namespace test_triangle_mesh {
 
 using Access = TriangleMeshTestAccess;
-using math_test_support::near;
 using math_test_support::points_of;
 using math_test_support::Rng;
 using math_test_support::text;

@@ -1,5 +1,7 @@
 #include "core/math/triangle_mesh.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,14 +11,14 @@
 namespace test_triangle_mesh_threads {
 
 TEST(TriangleMeshThreads, QueriesRunAtOnce) {
-	std::mt19937 rng(3);
+	TestRandom rng(3);
 	std::uniform_real_distribution<float> pos(-10.0f, 10.0f);
 	std::uniform_real_distribution<float> corner(-1.5f, 1.5f);
 	Vector<Vector3> soup;
 	for (int i = 0; i < 500; i++) {
-		const Vector3 c(pos(rng), pos(rng), pos(rng));
+		const Vector3 c(pos(rng.engine), pos(rng.engine), pos(rng.engine));
 		for (int j = 0; j < 3; j++) {
-			soup.push_back(c + Vector3(corner(rng), corner(rng), corner(rng)));
+			soup.push_back(c + Vector3(corner(rng.engine), corner(rng.engine), corner(rng.engine)));
 		}
 	}
 	TriangleMesh mesh;
@@ -25,8 +27,8 @@ TEST(TriangleMeshThreads, QueriesRunAtOnce) {
 
 	std::vector<Vector3> from, to;
 	for (int i = 0; i < 400; i++) {
-		from.push_back(Vector3(pos(rng), pos(rng), pos(rng)));
-		to.push_back(Vector3(pos(rng), pos(rng), pos(rng)));
+		from.push_back(Vector3(pos(rng.engine), pos(rng.engine), pos(rng.engine)));
+		to.push_back(Vector3(pos(rng.engine), pos(rng.engine), pos(rng.engine)));
 	}
 	// Face hit by each segment and each ray, or -1.
 	auto run = [&](std::vector<int> &r_hits) {

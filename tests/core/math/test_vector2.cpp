@@ -1,6 +1,9 @@
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 
+#include "tests/core/math/math_test_support.h"
+#include "tests/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,11 +21,9 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 	return ::testing::AssertionFailure() << "(" << p_a.x << ", " << p_a.y << ") vs (" << p_b.x << ", " << p_b.y << ")";
 }
 
-::testing::AssertionResult near(const Vector2 &p_a, const Vector2 &p_b, float p_tolerance = 1e-6f) {
-	if (std::fabs(p_a.x - p_b.x) <= p_tolerance && std::fabs(p_a.y - p_b.y) <= p_tolerance) {
-		return ::testing::AssertionSuccess();
-	}
-	return ::testing::AssertionFailure() << "(" << p_a.x << ", " << p_a.y << ") vs (" << p_b.x << ", " << p_b.y << ")";
+// The tolerance of this file's approximate comparisons.
+::testing::AssertionResult near(const Vector2 &p_a, const Vector2 &p_b, double p_tolerance = 1e-6) {
+	return ::near<Vector2>(p_a, p_b, p_tolerance);
 }
 
 TEST(Vector2, Normalization) {

@@ -409,13 +409,13 @@ TEST(String, Hashes) {
 // The hash of every length, with code points of every size, is the one-step
 // djb2 sum up to the first NUL, also when a NUL sits inside the text.
 TEST(String, HashIsTheStepwiseSumUpToTheFirstNul) {
-	std::mt19937 rng(3);
+	TestRandom rng(3);
 	const char32_t samples[] = { U'a', U'Z', U'/', 0xe9, 0x3b1, 0x1F600, 0x10FFFF, 0 };
 	for (int length = 0; length < 40; length++) {
 		for (int nul_at = -1; nul_at < length; nul_at++) {
 			std::u32string text;
 			for (int i = 0; i < length; i++) {
-				char32_t c = samples[rng() % 7];
+				char32_t c = samples[rng.bits() % 7];
 				text += i == nul_at ? char32_t(0) : c;
 			}
 			String s;

@@ -39,7 +39,7 @@ std::vector<int> keys_in_order(const Map &p_map) {
 // mirrors the pair array's order (erasing moves the last pair into the gap).
 template <typename Hasher>
 void run_differential(uint32_t p_seed, int p_key_range) {
-	std::mt19937 rng(p_seed);
+	TestRandom rng(p_seed);
 	AHashMap<int, int, Hasher> map;
 	std::unordered_map<int, int> model;
 	std::vector<int> order;
@@ -56,11 +56,11 @@ void run_differential(uint32_t p_seed, int p_key_range) {
 	};
 
 	for (int step = 0; step < 20000; step++) {
-		const int key = int(rng() % uint32_t(p_key_range));
-		switch (rng() % 8) {
+		const int key = int(rng.bits() % uint32_t(p_key_range));
+		switch (rng.bits() % 8) {
 			case 0:
 			case 1: {
-				const int value = int(rng());
+				const int value = int(rng.bits());
 				auto it = map.insert(key, value);
 				ASSERT_EQ(it->key, key);
 				ASSERT_EQ(it->value, value);
@@ -83,14 +83,14 @@ void run_differential(uint32_t p_seed, int p_key_range) {
 			} break;
 			case 4: {
 				if (!order.empty()) {
-					const uint32_t index = rng() % uint32_t(order.size());
+					const uint32_t index = rng.bits() % uint32_t(order.size());
 					ASSERT_EQ(map.get_by_index(index).key, order[index]);
 					ASSERT_TRUE(map.erase_by_index(index));
 					model_erase(order[index]);
 				}
 			} break;
 			case 5: {
-				const int new_key = int(rng() % uint32_t(p_key_range));
+				const int new_key = int(rng.bits() % uint32_t(p_key_range));
 				const bool expected = key == new_key || (model.count(key) == 1 && model.count(new_key) == 0);
 				ErrorCapture capture;
 				const bool replaced = map.replace_key(key, new_key);

@@ -199,25 +199,25 @@ TEST(BinSortedArray, InsertWithoutAPoolIsRefused) {
 // bins stay contiguous in descending order, sizes match, and the notified
 // index of every element is where it is.
 TEST_F(BinSortedArrayTest, MatchesABinModel) {
-	std::mt19937 rng(4242);
+	TestRandom rng(4242);
 	std::map<int, uint64_t> bin_of;
 	int next_id = 1;
 	for (int step = 0; step < 3000; step++) {
-		const uint32_t op = rng() % 10;
+		const uint32_t op = rng.bits() % 10;
 		if (op < 4 || array.size() == 0) {
-			const uint64_t bin = rng() % 5;
+			const uint64_t bin = rng.bits() % 5;
 			array.insert({ next_id }, bin);
 			bin_of[next_id] = bin;
 			next_id++;
 		} else if (op < 8) {
-			const uint64_t idx = rng() % array.size();
-			const uint64_t bin = rng() % 6;
+			const uint64_t idx = rng.bits() % array.size();
+			const uint64_t bin = rng.bits() % 6;
 			const int id = array[idx].id;
 			const uint64_t new_idx = array.move(idx, bin);
 			ASSERT_EQ(array[new_idx].id, id);
 			bin_of[id] = bin;
 		} else {
-			const uint64_t idx = rng() % array.size();
+			const uint64_t idx = rng.bits() % array.size();
 			const int id = array[idx].id;
 			array.remove_at(idx);
 			bin_of.erase(id);

@@ -69,7 +69,7 @@ struct CountingPool {
 };
 
 TEST(HashTablePrimes, FastmodIsTheRemainder) {
-	std::mt19937 rng(7);
+	TestRandom rng(7);
 	for (int i = 0; i < HASH_TABLE_SIZE_MAX; i++) {
 		const uint32_t p = HASH_TABLE_SIZE_PRIMES[i];
 		const uint64_t inv = HASH_TABLE_SIZE_PRIMES_INV[i];
@@ -80,7 +80,7 @@ TEST(HashTablePrimes, FastmodIsTheRemainder) {
 			ASSERT_EQ(fastmod(n, inv, p), n % p) << "n=" << n << " p=" << p;
 		}
 		for (int j = 0; j < 20000; j++) {
-			const uint32_t n = rng();
+			const uint32_t n = rng.bits();
 			ASSERT_EQ(fastmod(n, inv, p), n % p) << "n=" << n << " p=" << p;
 		}
 	}
@@ -513,7 +513,7 @@ void run_differential(uint32_t p_seed, int p_ops, int p_key_range, int p_check_e
 	HashMap<int, int, H> map;
 	std::list<int> order;
 	std::unordered_map<int, std::pair<int, std::list<int>::iterator>> ref;
-	std::mt19937 rng(p_seed);
+	TestRandom rng(p_seed);
 
 	auto check_all = [&]() {
 		ASSERT_EQ(Access::check(map), "");
@@ -529,8 +529,8 @@ void run_differential(uint32_t p_seed, int p_ops, int p_key_range, int p_check_e
 	};
 
 	for (int op = 0; op < p_ops; op++) {
-		const int key = int(rng() % uint32_t(p_key_range));
-		const uint32_t action = rng() % 100;
+		const int key = int(rng.bits() % uint32_t(p_key_range));
+		const uint32_t action = rng.bits() % 100;
 		auto found = ref.find(key);
 		if (action < 40) {
 			const bool front = action < 6;
@@ -561,11 +561,11 @@ void run_differential(uint32_t p_seed, int p_ops, int p_key_range, int p_check_e
 				found->second.first += 1;
 			}
 		} else {
-			const int new_key = int(rng() % uint32_t(p_key_range));
+			const int new_key = int(rng.bits() % uint32_t(p_key_range));
 			// Equal keys succeed on any non-empty map, even when absent.
 			const bool possible = !ref.empty() && (new_key == key || (found != ref.end() && ref.find(new_key) == ref.end()));
 			// Failures report; a few of them are enough.
-			if (possible || rng() % 32 == 0) {
+			if (possible || rng.bits() % 32 == 0) {
 				ErrorCapture capture;
 				ASSERT_EQ(map.replace_key(key, new_key), possible);
 				if (possible && new_key != key) {

@@ -238,10 +238,10 @@ TEST(HashSet, RandomOperationsMatchReference) {
 	std::unordered_set<int> ref;
 	std::vector<int> order;
 	std::unordered_map<int, size_t> where;
-	std::mt19937 rng(4242);
+	TestRandom rng(4242);
 	for (int op = 0; op < 300000; op++) {
-		const int key = int(rng() % 20000u);
-		const uint32_t action = rng() % 100;
+		const int key = int(rng.bits() % 20000u);
+		const uint32_t action = rng.bits() % 100;
 		const bool present = ref.count(key) != 0;
 		if (action < 45) {
 			HashSet<int>::Iterator it = set.insert(key);

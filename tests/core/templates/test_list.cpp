@@ -297,12 +297,12 @@ struct ByKeyMod {
 };
 
 TEST(List, SortMatchesStd) {
-	std::mt19937 rng(31);
+	TestRandom rng(31);
 	for (int n : { 0, 1, 2, 16, 17, 40, 500, 3000 }) {
 		List<int> l;
 		std::list<int> ref;
 		for (int i = 0; i < n; i++) {
-			const int x = int(rng() % 64);
+			const int x = int(rng.bits() % 64);
 			l.push_back(x);
 			ref.push_back(x);
 		}
@@ -317,7 +317,7 @@ TEST(List, SortMatchesStd) {
 	List<Record> records;
 	std::vector<Record> ref;
 	for (int i = 0; i < 400; i++) {
-		const Record r = { int(rng() % 1000), i };
+		const Record r = { int(rng.bits() % 1000), i };
 		records.push_back(r);
 		ref.push_back(r);
 	}
@@ -338,17 +338,17 @@ TEST(List, SortMatchesStd) {
 // Random operations applied to a List and a std::list in step, with element
 // handles kept on both sides.
 TEST(List, MatchesStdListUnderRandomOperations) {
-	std::mt19937 rng(777);
+	TestRandom rng(777);
 	Tracked::live = 0;
 	for (int round = 0; round < 20; round++) {
 		List<Tracked> l;
 		std::list<int> ref;
 		// Handles in the same order as the reference.
 		std::vector<List<Tracked>::Element *> handles;
-		auto pick = [&](size_t p_count) { return size_t(rng() % p_count); };
+		auto pick = [&](size_t p_count) { return size_t(rng.bits() % p_count); };
 		for (int step = 0; step < 300; step++) {
-			const int op = int(rng() % 11);
-			const int value = int(rng() % 50);
+			const int op = int(rng.bits() % 11);
+			const int value = int(rng.bits() % 50);
 			switch (op) {
 				case 0:
 				case 1:
@@ -405,7 +405,7 @@ TEST(List, MatchesStdListUnderRandomOperations) {
 					break;
 				case 8:
 					if (!ref.empty()) {
-						if (rng() % 2) {
+						if (rng.bits() % 2) {
 							l.pop_front();
 							handles.erase(handles.begin());
 							ref.pop_front();

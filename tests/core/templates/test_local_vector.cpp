@@ -314,7 +314,7 @@ struct ByKey {
 };
 
 TEST(LocalVector, SortMatchesStdSort) {
-	std::mt19937 rng(99);
+	TestRandom rng(99);
 	// Sizes around the insertion-sort threshold, and inputs that are sorted,
 	// reversed, constant or full of duplicates.
 	for (uint32_t n : { 0u, 1u, 2u, 15u, 16u, 17u, 33u, 100u, 1000u, 5000u }) {
@@ -323,7 +323,7 @@ TEST(LocalVector, SortMatchesStdSort) {
 			for (uint32_t i = 0; i < n; i++) {
 				switch (shape) {
 					case 0:
-						ref[i] = int(rng());
+						ref[i] = int(rng.bits());
 						break;
 					case 1:
 						ref[i] = int(i);
@@ -335,7 +335,7 @@ TEST(LocalVector, SortMatchesStdSort) {
 						ref[i] = 7;
 						break;
 					case 4:
-						ref[i] = int(rng() % 5) - 2;
+						ref[i] = int(rng.bits() % 5) - 2;
 						break;
 				}
 			}
@@ -351,11 +351,11 @@ TEST(LocalVector, SortMatchesStdSort) {
 }
 
 TEST(LocalVector, SortCustomWithComparatorArguments) {
-	std::mt19937 rng(5);
+	TestRandom rng(5);
 	LocalVector<Record> v;
 	std::vector<Record> ref;
 	for (int i = 0; i < 300; i++) {
-		const Record r = { int(rng() % 20), i };
+		const Record r = { int(rng.bits() % 20), i };
 		v.push_back(r);
 		ref.push_back(r);
 	}
@@ -411,13 +411,13 @@ TEST(LocalVectorDeathTest, BadIndexIsFatal) {
 
 // Random operations applied to a LocalVector and a std::vector in step.
 TEST(LocalVector, MatchesStdVectorUnderRandomOperations) {
-	std::mt19937 rng(12345);
+	TestRandom rng(12345);
 	for (int round = 0; round < 20; round++) {
 		LocalVector<Tracked> v;
 		std::vector<int> ref;
 		for (int step = 0; step < 400; step++) {
-			const int op = int(rng() % 10);
-			const int value = int(rng() % 8);
+			const int op = int(rng.bits() % 10);
+			const int value = int(rng.bits() % 8);
 			switch (op) {
 				case 0:
 				case 1:
@@ -425,27 +425,27 @@ TEST(LocalVector, MatchesStdVectorUnderRandomOperations) {
 					ref.push_back(value);
 					break;
 				case 2: {
-					const uint32_t pos = uint32_t(rng() % (ref.size() + 1));
+					const uint32_t pos = uint32_t(rng.bits() % (ref.size() + 1));
 					v.insert(pos, Tracked(value));
 					ref.insert(ref.begin() + pos, value);
 				} break;
 				case 3:
 					if (!ref.empty()) {
-						const uint32_t pos = uint32_t(rng() % ref.size());
+						const uint32_t pos = uint32_t(rng.bits() % ref.size());
 						v.remove_at(pos);
 						ref.erase(ref.begin() + pos);
 					}
 					break;
 				case 4:
 					if (!ref.empty()) {
-						const uint32_t pos = uint32_t(rng() % ref.size());
+						const uint32_t pos = uint32_t(rng.bits() % ref.size());
 						v.remove_at_unordered(pos);
 						ref[pos] = ref.back();
 						ref.pop_back();
 					}
 					break;
 				case 5: {
-					const uint32_t n = uint32_t(rng() % 24);
+					const uint32_t n = uint32_t(rng.bits() % 24);
 					v.resize_initialized(n);
 					ref.resize(n, -1);
 				} break;
@@ -461,7 +461,7 @@ TEST(LocalVector, MatchesStdVectorUnderRandomOperations) {
 					ref = tracked_values(v);
 				} break;
 				case 7: {
-					const int64_t from = int64_t(rng() % 30) - 15;
+					const int64_t from = int64_t(rng.bits() % 30) - 15;
 					int64_t expected = -1;
 					const int64_t start = from < 0 ? from + int64_t(ref.size()) : from;
 					if (start >= 0) {

@@ -90,12 +90,12 @@ TEST(PagedArrayPool, LendsTheLastReturnedPageFirst) {
 TEST(PagedArrayPool, MatchesAStackModel) {
 	constexpr uint32_t PAGE = 16;
 	PagedArrayPool<int> pool(PAGE);
-	std::mt19937 rng(77);
+	TestRandom rng(77);
 	std::vector<uint32_t> free_ids; // Model of the pool's stack.
 	std::vector<int *> address; // By id.
 	std::vector<uint32_t> lent;
 	for (int step = 0; step < 5000; step++) {
-		if (lent.empty() || rng() % 3 != 0) {
+		if (lent.empty() || rng.bits() % 3 != 0) {
 			uint32_t id = 0;
 			int *page = pool.alloc_page(id);
 			if (free_ids.empty()) {
@@ -111,7 +111,7 @@ TEST(PagedArrayPool, MatchesAStackModel) {
 			}
 			lent.push_back(id);
 		} else {
-			const size_t k = rng() % lent.size();
+			const size_t k = rng.bits() % lent.size();
 			const uint32_t id = lent[k];
 			lent.erase(lent.begin() + k);
 			for (uint32_t i = 0; i < PAGE; i++) {
@@ -370,15 +370,15 @@ TEST(PagedArray, MatchesAVectorModel) {
 		for (PagedArray<int> &a : arrays) {
 			a.set_page_pool(&pool);
 		}
-		std::mt19937 rng(page_size * 31 + 5);
+		TestRandom rng(page_size * 31 + 5);
 		int next_value = 0;
 		for (int step = 0; step < 4000; step++) {
-			const int which = int(rng() % 2);
+			const int which = int(rng.bits() % 2);
 			PagedArray<int> &array = arrays[which];
 			std::vector<int> &model = models[which];
-			const uint32_t op = rng() % 100;
+			const uint32_t op = rng.bits() % 100;
 			if (op < 55) {
-				const int n = int(rng() % 20);
+				const int n = int(rng.bits() % 20);
 				for (int i = 0; i < n; i++) {
 					array.push_back(next_value);
 					model.push_back(next_value);
@@ -391,7 +391,7 @@ TEST(PagedArray, MatchesAVectorModel) {
 				}
 			} else if (op < 85) {
 				if (!model.empty()) {
-					const uint64_t idx = rng() % model.size();
+					const uint64_t idx = rng.bits() % model.size();
 					array.remove_at_unordered(idx);
 					model[idx] = model.back();
 					model.pop_back();

@@ -235,16 +235,16 @@ TEST(RBMap, CopiesAreIndependent) {
 }
 
 TEST(RBMap, DifferentialAgainstStdMap) {
-	std::mt19937 rng(20240611);
+	TestRandom rng(20240611);
 	RBMap<int, int> map;
 	std::map<int, int> model;
 
 	for (int step = 0; step < 20000; step++) {
-		const int key = int(rng() % 600);
-		switch (rng() % 7) {
+		const int key = int(rng.bits() % 600);
+		switch (rng.bits() % 7) {
 			case 0:
 			case 1: {
-				const int value = int(rng());
+				const int value = int(rng.bits());
 				RBMap<int, int>::Element *E = map.insert(key, value);
 				model[key] = value;
 				ASSERT_EQ(E->key(), key);

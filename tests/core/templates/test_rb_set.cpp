@@ -119,12 +119,12 @@ TEST(RBSet, CopiesAreIndependent) {
 }
 
 TEST(RBSet, DifferentialAgainstStdSet) {
-	std::mt19937 rng(77);
+	TestRandom rng(77);
 	RBSet<int> set;
 	std::set<int> model;
 	for (int step = 0; step < 20000; step++) {
-		const int value = int(rng() % 500);
-		switch (rng() % 5) {
+		const int value = int(rng.bits() % 500);
+		switch (rng.bits() % 5) {
 			case 0:
 			case 1: {
 				RBSet<int>::Element *E = set.insert(value);
@@ -140,7 +140,7 @@ TEST(RBSet, DifferentialAgainstStdSet) {
 				ASSERT_EQ(E == nullptr, it == model.end());
 				if (E) {
 					ASSERT_EQ(E->get(), *it);
-					if (rng() % 2) {
+					if (rng.bits() % 2) {
 						set.erase(E);
 						model.erase(it);
 					}

@@ -201,14 +201,14 @@ TEST(RingBuffer, BadArgumentsAreReported) {
 
 // Random writes, reads, copies, drops and growth against a deque.
 TEST(RingBuffer, MatchesADequeModel) {
-	std::mt19937 rng(1234);
+	TestRandom rng(1234);
 	RingBuffer<int> rb(1);
 	int power = 1;
 	std::deque<int> model;
 	int next_value = 0;
 	for (int step = 0; step < 20000; step++) {
-		const int op = int(rng() % 10);
-		const int n = int(rng() % 12);
+		const int op = int(rng.bits() % 10);
+		const int n = int(rng.bits() % 12);
 		if (op < 4) {
 			std::vector<int> in = seq(next_value, n);
 			const int expected = std::min(n, (1 << power) - 1 - int(model.size()));
@@ -226,7 +226,7 @@ TEST(RingBuffer, MatchesADequeModel) {
 				model.pop_front();
 			}
 		} else if (op == 7) {
-			const int offset = int(rng() % 4);
+			const int offset = int(rng.bits() % 4);
 			std::vector<int> out(n);
 			const int got = rb.copy(out.data(), offset, n);
 			ASSERT_EQ(got, std::max(0, std::min(n, int(model.size()) - offset)));
@@ -234,7 +234,7 @@ TEST(RingBuffer, MatchesADequeModel) {
 				ASSERT_EQ(out[i], model[offset + i]);
 			}
 		} else if (op == 8) {
-			if (rng() % 2) {
+			if (rng.bits() % 2) {
 				const int got = rb.advance_read(n);
 				ASSERT_EQ(got, std::min(n, int(model.size())));
 				model.erase(model.begin(), model.begin() + got);
@@ -243,7 +243,7 @@ TEST(RingBuffer, MatchesADequeModel) {
 				ASSERT_EQ(got, std::min(n, int(model.size())));
 				model.erase(model.end() - got, model.end());
 			}
-		} else if (power < 6 && rng() % 8 == 0) {
+		} else if (power < 6 && rng.bits() % 8 == 0) {
 			power++;
 			rb.resize(power);
 		}

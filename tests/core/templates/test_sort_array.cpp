@@ -25,12 +25,12 @@ enum Shape {
 };
 
 std::vector<int> make_input(Shape p_shape, int p_size, uint32_t p_seed = 12345) {
-	std::mt19937 rng(p_seed);
+	TestRandom rng(p_seed);
 	std::vector<int> v(p_size);
 	for (int i = 0; i < p_size; i++) {
 		switch (p_shape) {
 			case RANDOM:
-				v[i] = int(rng());
+				v[i] = int(rng.bits());
 				break;
 			case SORTED:
 				v[i] = i;
@@ -42,7 +42,7 @@ std::vector<int> make_input(Shape p_shape, int p_size, uint32_t p_seed = 12345) 
 				v[i] = 7;
 				break;
 			case FEW_VALUES:
-				v[i] = int(rng() % 4);
+				v[i] = int(rng.bits() % 4);
 				break;
 			case ORGAN_PIPE:
 				v[i] = i < p_size / 2 ? i : p_size - i;
@@ -67,8 +67,8 @@ struct AlwaysTrue {
 
 // Answers at random: no ordering at all.
 struct RandomAnswer {
-	std::mt19937 *rng = nullptr;
-	bool operator()(int, int) const { return ((*rng)() & 1) != 0; }
+	TestRandom *rng = nullptr;
+	bool operator()(int, int) const { return (rng->bits() & 1) != 0; }
 };
 
 std::multiset<int> as_multiset(const std::vector<int> &p_values) {
@@ -112,11 +112,11 @@ TEST(SortArray, SmallSizesAroundTheInsertionThreshold) {
 }
 
 TEST(SortArray, CustomComparatorAndMovableElements) {
-	std::mt19937 rng(7);
+	TestRandom rng(7);
 	std::vector<std::string> ours;
 	for (int i = 0; i < 3000; i++) {
 		// Long enough to live on the heap, so a lost move shows as a wrong string.
-		ours.push_back("element-with-a-long-name-" + std::to_string(rng() % 1000));
+		ours.push_back("element-with-a-long-name-" + std::to_string(rng.bits() % 1000));
 	}
 	std::vector<std::string> expected = ours;
 	std::sort(expected.begin(), expected.end(), std::greater<std::string>());
@@ -275,7 +275,7 @@ TEST(SortArray, ValidatingSortReportsAlwaysTrueComparator) {
 }
 
 TEST(SortArray, ValidatingSortSurvivesRandomComparator) {
-	std::mt19937 answers(2024);
+	TestRandom answers(2024);
 	std::set<std::string> functions;
 	for (int round = 0; round < 300; round++) {
 		const int n = 17 + round % 200;

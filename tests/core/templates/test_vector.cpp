@@ -175,10 +175,10 @@ TEST(Vector, Bsearch) {
 		EXPECT_EQ(v.bsearch(c.value, false), c.after) << c.value;
 	}
 
-	std::mt19937 rng(7);
+	TestRandom rng(7);
 	std::vector<int> model(300);
 	for (int &x : model) {
-		x = int(rng() % 50);
+		x = int(rng.bits() % 50);
 	}
 	std::sort(model.begin(), model.end());
 	Vector<int> sorted;
@@ -192,12 +192,12 @@ TEST(Vector, Bsearch) {
 }
 
 TEST(Vector, SortAndReverse) {
-	std::mt19937 rng(11);
+	TestRandom rng(11);
 	for (int len : { 1, 2, 16, 17, 100, 1000 }) {
 		std::vector<Boxed> model;
 		Vector<Boxed> v;
 		for (int i = 0; i < len; i++) {
-			const int x = int(rng() % 100);
+			const int x = int(rng.bits() % 100);
 			model.emplace_back(x);
 			v.push_back(Boxed(x));
 		}
@@ -315,7 +315,7 @@ TEST(VectorDeathTest, IndexOutOfRange) {
 // every step against std::vector models of each.
 TEST(Vector, MatchesStdVectorUnderRandomOperations) {
 	constexpr int SLOTS = 4;
-	std::mt19937 rng(1234);
+	TestRandom rng(1234);
 	{
 		Vector<Boxed> vectors[SLOTS];
 		std::vector<int> models[SLOTS];
@@ -330,57 +330,57 @@ TEST(Vector, MatchesStdVectorUnderRandomOperations) {
 		};
 
 		for (int step = 0; step < 20000; step++) {
-			const int s = int(rng() % SLOTS);
+			const int s = int(rng.bits() % SLOTS);
 			Vector<Boxed> &v = vectors[s];
 			std::vector<int> &m = models[s];
-			const int value = int(rng() % 1000);
+			const int value = int(rng.bits() % 1000);
 			const int64_t len = int64_t(m.size());
-			switch (rng() % 12) {
+			switch (rng.bits() % 12) {
 				case 0:
 				case 1:
 					ASSERT_FALSE(v.push_back(Boxed(value)));
 					m.push_back(value);
 					break;
 				case 2: {
-					const int64_t pos = int64_t(rng() % (len + 1));
+					const int64_t pos = int64_t(rng.bits() % (len + 1));
 					ASSERT_EQ(v.insert(pos, Boxed(value)), OK);
 					m.insert(m.begin() + pos, value);
 				} break;
 				case 3:
 					if (len > 0) {
-						const int64_t pos = int64_t(rng() % len);
+						const int64_t pos = int64_t(rng.bits() % len);
 						v.remove_at(pos);
 						m.erase(m.begin() + pos);
 					}
 					break;
 				case 4: {
 					// Mostly small sizes, sometimes far larger or zero.
-					const int64_t n = (rng() % 8 == 0) ? int64_t(rng() % 200) : int64_t(rng() % (len + 4));
+					const int64_t n = (rng.bits() % 8 == 0) ? int64_t(rng.bits() % 200) : int64_t(rng.bits() % (len + 4));
 					ASSERT_EQ(v.resize(n), OK);
 					m.resize(n, 0);
 				} break;
 				case 5:
 					if (len > 0) {
-						const int64_t pos = int64_t(rng() % len);
+						const int64_t pos = int64_t(rng.bits() % len);
 						v.set(pos, Boxed(value));
 						m[pos] = value;
 					}
 					break;
 				case 6:
 					if (len > 0) {
-						const int64_t pos = int64_t(rng() % len);
+						const int64_t pos = int64_t(rng.bits() % len);
 						*v[pos].value = value;
 						m[pos] = value;
 					}
 					break;
 				case 7:
 				case 8: {
-					const int from = int(rng() % SLOTS);
+					const int from = int(rng.bits() % SLOTS);
 					v = vectors[from];
 					m = models[from];
 				} break;
 				case 9: {
-					const int from = int(rng() % SLOTS);
+					const int from = int(rng.bits() % SLOTS);
 					if (len + models[from].size() > 400) {
 						break; // keeps the arrays small enough to check every step
 					}
@@ -389,8 +389,8 @@ TEST(Vector, MatchesStdVectorUnderRandomOperations) {
 					m.insert(m.end(), other.begin(), other.end());
 				} break;
 				case 10:
-					if (len > 0 && rng() % 4 != 0) {
-						const int x = m[rng() % len];
+					if (len > 0 && rng.bits() % 4 != 0) {
+						const int x = m[rng.bits() % len];
 						ASSERT_TRUE(v.erase(Boxed(x)));
 						m.erase(std::find(m.begin(), m.end(), x));
 					} else {
@@ -398,11 +398,11 @@ TEST(Vector, MatchesStdVectorUnderRandomOperations) {
 					}
 					break;
 				case 11:
-					if (rng() % 2) {
+					if (rng.bits() % 2) {
 						v.reverse();
 						std::reverse(m.begin(), m.end());
 					} else {
-						ASSERT_EQ(v.reserve(int64_t(rng() % 300)), OK);
+						ASSERT_EQ(v.reserve(int64_t(rng.bits() % 300)), OK);
 					}
 					break;
 			}

@@ -225,11 +225,11 @@ TEST_F(PNGReports, WrittenFilesPassPngcheckAndReadBackInPillow) {
 	std::vector<std::vector<uint8_t>> expected;
 	for (const Case &c : cases) {
 		Image img(13, 5, true, c.format);
-		std::mt19937 rng(uint32_t(c.format) + 1);
+		TestRandom rng(uint32_t(c.format) + 1);
 		std::uniform_real_distribution<float> unit(0.0f, 1.0f);
 		for (int y = 0; y < 5; y++) {
 			for (int x = 0; x < 13; x++) {
-				img.set_pixel(x, y, Color(unit(rng), unit(rng), unit(rng), std::string(c.name) == "opaque" ? 1.0f : unit(rng)));
+				img.set_pixel(x, y, Color(unit(rng.engine), unit(rng.engine), unit(rng.engine), std::string(c.name) == "opaque" ? 1.0f : unit(rng.engine)));
 			}
 		}
 		const std::vector<uint8_t> before = bytes_of(img);
@@ -463,7 +463,7 @@ TEST_F(PNGReports, DamagedFilesAreRefusedOrLoadCleanly) {
 		}
 	}
 
-	std::mt19937 rng(1234);
+	TestRandom rng(1234);
 	int loaded = 0;
 	int refused = 0;
 	auto attempt = [&](const std::vector<uint8_t> &p_bytes) {
@@ -482,15 +482,15 @@ TEST_F(PNGReports, DamagedFilesAreRefusedOrLoadCleanly) {
 		}
 		for (int i = 0; i < 200; i++) {
 			std::vector<uint8_t> mutated = file;
-			const int changes = 1 + int(rng() % 4);
+			const int changes = 1 + int(rng.bits() % 4);
 			for (int k = 0; k < changes; k++) {
-				const size_t pos = rng() % mutated.size();
-				switch (rng() % 3) {
+				const size_t pos = rng.bits() % mutated.size();
+				switch (rng.bits() % 3) {
 					case 0:
-						mutated[pos] = uint8_t(rng());
+						mutated[pos] = uint8_t(rng.bits());
 						break;
 					case 1:
-						mutated[pos] ^= uint8_t(1u << (rng() % 8));
+						mutated[pos] ^= uint8_t(1u << (rng.bits() % 8));
 						break;
 					default:
 						mutated.erase(mutated.begin() + long(pos));
