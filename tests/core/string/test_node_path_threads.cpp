@@ -21,12 +21,6 @@ struct Expected {
 	String text;
 };
 
-void wait_for(const std::atomic<bool> &p_go) {
-	while (!p_go.load()) {
-		std::this_thread::yield();
-	}
-}
-
 } // namespace test_node_path_threads
 
 TEST(NodePathThreads, LazyCachesAreFilledOnceForAllReaders) {
@@ -50,39 +44,31 @@ TEST(NodePathThreads, LazyCachesAreFilledOnceForAllReaders) {
 			expected.push_back({ StringName(names), StringName(subnames), reference.hash(), text });
 		}
 
-		std::atomic<bool> go { false };
 		std::atomic<int> failures { 0 };
-		std::vector<std::thread> threads;
-		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				wait_for(go);
-				for (int k = 0; k < PATHS; k++) {
-					const int i = (t % 2) ? PATHS - 1 - k : (k * 7 + t) % PATHS;
-					const NodePath &shared = paths[i];
-					const NodePath copy = shared; // copies share the block
-					bool ok = true;
-					switch ((k + t) % 3) {
-						case 0:
-							ok = copy.hash() == expected[i].hash && shared.get_concatenated_names() == expected[i].names;
-							break;
-						case 1:
-							ok = shared.get_concatenated_subnames() == expected[i].subnames && String(copy) == expected[i].text;
-							break;
-						default:
-							ok = String(shared) == expected[i].text && copy.hash() == expected[i].hash;
-							break;
-					}
-					ok = ok && copy == shared && !(copy == paths[(i + 1) % PATHS]);
-					if (!ok) {
-						failures++;
-					}
+		run_threads(THREADS, [&](int p_index) {
+			const int t = p_index;
+			for (int k = 0; k < PATHS; k++) {
+				const int i = (t % 2) ? PATHS - 1 - k : (k * 7 + t) % PATHS;
+				const NodePath &shared = paths[i];
+				const NodePath copy = shared; // copies share the block
+				bool ok = true;
+				switch ((k + t) % 3) {
+					case 0:
+						ok = copy.hash() == expected[i].hash && shared.get_concatenated_names() == expected[i].names;
+						break;
+					case 1:
+						ok = shared.get_concatenated_subnames() == expected[i].subnames && String(copy) == expected[i].text;
+						break;
+					default:
+						ok = String(shared) == expected[i].text && copy.hash() == expected[i].hash;
+						break;
 				}
-			});
-		}
-		go = true;
-		for (std::thread &thread : threads) {
-			thread.join();
-		}
+				ok = ok && copy == shared && !(copy == paths[(i + 1) % PATHS]);
+				if (!ok) {
+					failures++;
+				}
+			}
+		});
 		EXPECT_EQ(failures.load(), 0);
 		for (int i = 0; i < PATHS; i++) {
 			EXPECT_EQ(paths[i].get_concatenated_names(), expected[i].names);
@@ -105,30 +91,22 @@ TEST(NodePathThreads, CopiesAndReleasesFromManyThreads) {
 				own.push_back(original);
 			}
 		}
-		std::atomic<bool> go { false };
 		std::atomic<int> failures { 0 };
-		std::vector<std::thread> threads;
-		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				wait_for(go);
-				NodePath mine = std::move(own[t]);
-				for (int i = 0; i < 10; i++) {
-					NodePath copy = mine;
-					if (copy.get_name_count() != 3 || copy.get_subname(1) != "x" || copy.get_concatenated_subnames() != "position:x") {
-						failures++;
-					}
-				}
-				NodePath simplified = mine.simplified(); // a private block
-				simplified.prepend_period();
-				if (String(simplified) != "/./root/Main/Player:position:x") {
+		run_threads(THREADS, [&](int p_index) {
+			const int t = p_index;
+			NodePath mine = std::move(own[t]);
+			for (int i = 0; i < 10; i++) {
+				NodePath copy = mine;
+				if (copy.get_name_count() != 3 || copy.get_subname(1) != "x" || copy.get_concatenated_subnames() != "position:x") {
 					failures++;
 				}
-			});
-		}
-		go = true;
-		for (std::thread &thread : threads) {
-			thread.join();
-		}
+			}
+			NodePath simplified = mine.simplified(); // a private block
+			simplified.prepend_period();
+			if (String(simplified) != "/./root/Main/Player:position:x") {
+				failures++;
+			}
+		});
 		ASSERT_EQ(failures.load(), 0);
 	}
 }

@@ -19,12 +19,6 @@ constexpr int THREADS = 8;
 const char *const TEXTS[] = { "az", "bY", "position", "rotation", "scale", "visible", "name", "owner" };
 constexpr int TEXT_COUNT = sizeof(TEXTS) / sizeof(TEXTS[0]);
 
-void wait_for(const std::atomic<bool> &p_go) {
-	while (!p_go.load()) {
-		std::this_thread::yield();
-	}
-}
-
 } // namespace test_string_name_threads
 
 TEST(StringNameThreads, ConcurrentCreationAndRelease) {
@@ -32,39 +26,31 @@ TEST(StringNameThreads, ConcurrentCreationAndRelease) {
 	StringNameTable table;
 	ErrorCapture capture;
 	{
-		std::atomic<bool> go { false };
 		std::atomic<int> failures { 0 };
-		std::vector<std::thread> threads;
-		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				wait_for(go);
-				uint32_t state = 12345u + uint32_t(t) * 7919u;
-				std::vector<StringName> held;
-				for (int round = 0; round < 4000; round++) {
-					state = state * 1664525u + 1013904223u;
-					const char *text = TEXTS[(state >> 8) % TEXT_COUNT];
-					// Both constructors, and copies of what this thread holds.
-					StringName name = (state & 1) ? StringName(text) : StringName(String(text));
-					if (!(name == text) || name.hash() != String::hash(text)) {
+		run_threads(THREADS, [&](int p_index) {
+			const int t = p_index;
+			uint32_t state = 12345u + uint32_t(t) * 7919u;
+			std::vector<StringName> held;
+			for (int round = 0; round < 4000; round++) {
+				state = state * 1664525u + 1013904223u;
+				const char *text = TEXTS[(state >> 8) % TEXT_COUNT];
+				// Both constructors, and copies of what this thread holds.
+				StringName name = (state & 1) ? StringName(text) : StringName(String(text));
+				if (!(name == text) || name.hash() != String::hash(text)) {
+					failures++;
+				}
+				for (const StringName &h : held) {
+					// A text held here is found, never made twice.
+					if (h == text && !(h == name)) {
 						failures++;
 					}
-					for (const StringName &h : held) {
-						// A text held here is found, never made twice.
-						if (h == text && !(h == name)) {
-							failures++;
-						}
-					}
-					held.push_back(name);
-					if (held.size() > 3) {
-						held.erase(held.begin() + ((state >> 16) % held.size()));
-					}
 				}
-			});
-		}
-		go = true;
-		for (std::thread &thread : threads) {
-			thread.join();
-		}
+				held.push_back(name);
+				if (held.size() > 3) {
+					held.erase(held.begin() + ((state >> 16) % held.size()));
+				}
+			}
+		});
 		EXPECT_EQ(failures.load(), 0);
 	}
 	// Every entry was released and unlinked.
@@ -82,26 +68,18 @@ TEST(StringNameThreads, HeldNamesAreFoundFromEveryThread) {
 		for (const char *text : TEXTS) {
 			held.push_back(StringName(text));
 		}
-		std::atomic<bool> go { false };
 		std::atomic<int> failures { 0 };
-		std::vector<std::thread> threads;
-		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				wait_for(go);
-				for (int round = 0; round < 2000; round++) {
-					const int i = (round + t) % TEXT_COUNT;
-					const StringName made = (round & 1) ? StringName(TEXTS[i]) : StringName(String(TEXTS[i]));
-					const StringName copied = held[i];
-					if (!(made == held[i]) || !(copied == held[i])) {
-						failures++;
-					}
+		run_threads(THREADS, [&](int p_index) {
+			const int t = p_index;
+			for (int round = 0; round < 2000; round++) {
+				const int i = (round + t) % TEXT_COUNT;
+				const StringName made = (round & 1) ? StringName(TEXTS[i]) : StringName(String(TEXTS[i]));
+				const StringName copied = held[i];
+				if (!(made == held[i]) || !(copied == held[i])) {
+					failures++;
 				}
-			});
-		}
-		go = true;
-		for (std::thread &thread : threads) {
-			thread.join();
-		}
+			}
+		});
 		EXPECT_EQ(failures.load(), 0);
 		for (const StringName &name : held) {
 			EXPECT_EQ(StringNameTestAccess::refcount(name), 1u);
@@ -127,30 +105,22 @@ TEST(StringNameThreads, CopiesRaceTheLastRelease) {
 				own.push_back(original);
 			}
 		}
-		std::atomic<bool> go { false };
 		std::atomic<int> failures { 0 };
-		std::vector<std::thread> threads;
-		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				wait_for(go);
-				StringName mine = std::move(own[t]);
-				for (int i = 0; i < 20; i++) {
-					StringName copy = mine;
-					if (!(copy == mine) || !(copy == "contested")) {
-						failures++;
-					}
-				}
-				mine.unref();
-				const StringName fresh("contested");
-				if (!(fresh == "contested") || StringNameTestAccess::refcount(fresh) == 0) {
+		run_threads(THREADS, [&](int p_index) {
+			const int t = p_index;
+			StringName mine = std::move(own[t]);
+			for (int i = 0; i < 20; i++) {
+				StringName copy = mine;
+				if (!(copy == mine) || !(copy == "contested")) {
 					failures++;
 				}
-			});
-		}
-		go = true;
-		for (std::thread &thread : threads) {
-			thread.join();
-		}
+			}
+			mine.unref();
+			const StringName fresh("contested");
+			if (!(fresh == "contested") || StringNameTestAccess::refcount(fresh) == 0) {
+				failures++;
+			}
+		});
 		ASSERT_EQ(failures.load(), 0);
 		uint32_t entries = 1;
 		ASSERT_EQ(StringNameTestAccess::check_table(&entries), "");

@@ -31,36 +31,26 @@ TEST(PagedAllocatorThreads, ConcurrentAllocAndFreeUnderTheSpinLock) {
 		// Small pages, so pages are added while other threads allocate.
 		PagedAllocator<Item, true> pool(16);
 		std::atomic<uint32_t> failures { 0 };
-		std::atomic<bool> go { false };
 
-		std::vector<std::thread> threads;
-		for (uint32_t t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				while (!go.load()) {
-					std::this_thread::yield();
+		run_threads(THREADS, [&](int p_index) {
+			const uint32_t t = uint32_t(p_index);
+			std::vector<Item *> held;
+			for (uint32_t round = 0; round < ROUNDS; round++) {
+				for (uint32_t i = 0; i < HELD; i++) {
+					held.push_back(pool.alloc(t + 1, round * HELD + i));
 				}
-				std::vector<Item *> held;
-				for (uint32_t round = 0; round < ROUNDS; round++) {
-					for (uint32_t i = 0; i < HELD; i++) {
-						held.push_back(pool.alloc(t + 1, round * HELD + i));
+				// No other thread got or changed any of these blocks.
+				for (uint32_t i = 0; i < HELD; i++) {
+					if (held[i]->owner != t + 1 || held[i]->serial != round * HELD + i) {
+						failures++;
 					}
-					// No other thread got or changed any of these blocks.
-					for (uint32_t i = 0; i < HELD; i++) {
-						if (held[i]->owner != t + 1 || held[i]->serial != round * HELD + i) {
-							failures++;
-						}
-					}
-					for (Item *item : held) {
-						pool.free(item);
-					}
-					held.clear();
 				}
-			});
-		}
-		go = true;
-		for (std::thread &thread : threads) {
-			thread.join();
-		}
+				for (Item *item : held) {
+					pool.free(item);
+				}
+				held.clear();
+			}
+		});
 
 		EXPECT_EQ(failures.load(), 0u);
 		const uint32_t pages = pool.get_pages_allocated();
