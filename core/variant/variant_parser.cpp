@@ -1318,15 +1318,15 @@ Error VariantParser::_parse_resource(Token &r_token, Variant &r_value, ParseStat
 	return p_state.fail("Can't load resource at path: " + path + " with uid: " + uid);
 }
 
-Error VariantParser::_parse_container_type(Token &r_token, ContainerElementType &r_type, bool &r_token_consumed, ParseState &p_state) {
+// Reads the type named by r_token; r_token then holds the token after it.
+Error VariantParser::_parse_container_type(Token &r_token, ContainerElementType &r_type, ParseState &p_state) {
 	r_type = ContainerElementType();
-	r_token_consumed = false;
 	const String name = r_token.value;
 
 	const Variant::Type builtin = Variant::get_type_by_name(name);
 	if (builtin != Variant::NIL && builtin != Variant::VARIANT_MAX) {
 		r_type.type = builtin;
-		return OK;
+		return p_state.get_token(r_token);
 	}
 	if (name == "Resource" || name == "SubResource" || name == "ExtResource") {
 		Variant resource;
@@ -1337,16 +1337,18 @@ Error VariantParser::_parse_container_type(Token &r_token, ContainerElementType 
 			p_state.err_str = String();
 			r_type.type = Variant::OBJECT;
 			r_type.class_name = "Resource";
-			r_token_consumed = true;
 			return OK;
 		}
-		return err;
+		if (err) {
+			return err;
+		}
+		return p_state.get_token(r_token);
 	}
 	if (ClassDB::class_exists(name)) {
 		r_type.type = Variant::OBJECT;
 		r_type.class_name = name;
 	}
-	return OK;
+	return p_state.get_token(r_token);
 }
 
 Error VariantParser::_parse_typed_array(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth) {
@@ -1359,16 +1361,9 @@ Error VariantParser::_parse_typed_array(Token &r_token, Variant &r_value, ParseS
 		return err;
 	}
 	ContainerElementType type;
-	bool consumed = false;
-	err = _parse_container_type(r_token, type, consumed, p_state);
+	err = _parse_container_type(r_token, type, p_state);
 	if (err) {
 		return err;
-	}
-	if (!consumed) {
-		err = p_state.get_token(r_token);
-		if (err) {
-			return err;
-		}
 	}
 	if (r_token.type != TK_BRACKET_CLOSE) {
 		return p_state.fail("Expected ']'");
@@ -1410,16 +1405,9 @@ Error VariantParser::_parse_typed_dictionary(Token &r_token, Variant &r_value, P
 		return err;
 	}
 	ContainerElementType key_type;
-	bool consumed = false;
-	err = _parse_container_type(r_token, key_type, consumed, p_state);
+	err = _parse_container_type(r_token, key_type, p_state);
 	if (err) {
 		return err;
-	}
-	if (!consumed) {
-		err = p_state.get_token(r_token);
-		if (err) {
-			return err;
-		}
 	}
 	if (r_token.type != TK_COMMA) {
 		return p_state.fail("Expected ',' after key type");
@@ -1429,15 +1417,9 @@ Error VariantParser::_parse_typed_dictionary(Token &r_token, Variant &r_value, P
 		return err;
 	}
 	ContainerElementType value_type;
-	err = _parse_container_type(r_token, value_type, consumed, p_state);
+	err = _parse_container_type(r_token, value_type, p_state);
 	if (err) {
 		return err;
-	}
-	if (!consumed) {
-		err = p_state.get_token(r_token);
-		if (err) {
-			return err;
-		}
 	}
 	if (r_token.type != TK_BRACKET_CLOSE) {
 		return p_state.fail("Expected ']'");
