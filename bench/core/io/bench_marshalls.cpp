@@ -10,6 +10,7 @@
 #include "bench/bench_pairs.h"
 #include "core/io/marshalls.h"
 #include "core/math/vector3.h"
+#include "core/string/string_name.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_parser.h"
@@ -53,6 +54,9 @@ std::vector<Record> make_records(int p_count) {
 }
 
 Variant make_tree(const std::vector<Record> &p_records) {
+	// Typed containers name their classes: the name table must exist.
+	static const bool names_ready = (StringName::setup(), true);
+	(void)names_ready;
 	Array tree;
 	for (const Record &r : p_records) {
 		Dictionary d;
