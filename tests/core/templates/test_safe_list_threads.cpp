@@ -1,5 +1,7 @@
 #include "core/templates/safe_list.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -167,21 +169,11 @@ TEST(SafeListThreads, NeighboursErasedTogether) {
 			records.back()->id = i;
 			list.insert(records.back().get());
 		}
-		std::atomic<int> ready { 0 };
-		std::vector<std::thread> threads;
-		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				ready.fetch_add(1);
-				while (ready.load() < THREADS) {
-				}
-				for (int id = COUNT - 1 - t; id >= 0; id -= THREADS) {
-					list.erase(records[id].get(), [](Record *p_record) { p_record->deletions.fetch_add(1); });
-				}
-			});
-		}
-		for (std::thread &th : threads) {
-			th.join();
-		}
+		run_threads(THREADS, [&](int t) {
+			for (int id = COUNT - 1 - t; id >= 0; id -= THREADS) {
+				list.erase(records[id].get(), [](Record *p_record) { p_record->deletions.fetch_add(1); });
+			}
+		});
 		int left = 0;
 		for (SafeList<Record *>::Iterator it = list.begin(); !it.is_end(); ++it) {
 			left++;
