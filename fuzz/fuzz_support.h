@@ -8,6 +8,7 @@
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
+#include "core/variant/variant.h"
 
 #include <cstddef>
 
@@ -24,6 +25,7 @@ constexpr size_t MAX_INPUT = 1 << 20;
 inline int setup() {
 	Thread::make_main_thread();
 	StringName::setup();
+	Variant::register_types(); // The operator and constructor tables.
 	set_report_observer(&drop_report);
 	error_printing_enabled = false; // The UTF-8 decoder's reports.
 	return 0;

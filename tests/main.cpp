@@ -4,6 +4,8 @@
 
 #include "test_support.h"
 
+#include "core/variant/variant.h"
+
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
@@ -152,5 +154,10 @@ int main(int argc, char **argv) {
 	set_report_observer(&test_main::observe_report);
 	// Appended after the result printer: end-of-test events run in reverse.
 	testing::UnitTest::GetInstance()->listeners().Append(new test_main::StrictReports);
-	return RUN_ALL_TESTS();
+	// The value-type tables (operators, constructors, ...), as start-up
+	// builds them.
+	Variant::register_types();
+	const int result = RUN_ALL_TESTS();
+	Variant::unregister_types();
+	return result;
 }

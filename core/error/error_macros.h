@@ -146,18 +146,20 @@ constexpr QuarnIndexOperands<I, S> quarn_index_operands(I p_index, S p_size) {
 	} else                                                                                                                                                              \
 		((void)0)
 
-#define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size)                                                                                              \
-	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index >= quarn_checked.size)) {  \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return;                                                                                                                               \
-	} else                                                                                                                                    \
+// The index is taken as unsigned: a negative value of a signed or
+// enumeration type fails too.
+#define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size)                                                                                                                 \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(uint64_t(quarn_checked.index) >= uint64_t(quarn_checked.size))) { \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size));                    \
+		return;                                                                                                                                                  \
+	} else                                                                                                                                                       \
 		((void)0)
 
-#define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval)                                                                                  \
-	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(quarn_checked.index >= quarn_checked.size)) {  \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size)); \
-		return m_retval;                                                                                                                      \
-	} else                                                                                                                                    \
+#define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval)                                                                                                     \
+	if (const auto quarn_checked = quarn_index_operands(+(m_index), +(m_size)); QUARN_UNLIKELY(uint64_t(quarn_checked.index) >= uint64_t(quarn_checked.size))) { \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, quarn_checked.index, quarn_checked.size, QUARN_STR(m_index), QUARN_STR(m_size));                    \
+		return m_retval;                                                                                                                                         \
+	} else                                                                                                                                                       \
 		((void)0)
 
 #define CRASH_BAD_INDEX(m_index, m_size)                                                                                                                                \

@@ -188,8 +188,19 @@ struct [[nodiscard]] Color {
 	constexpr Color operator+(const Color &p_color) const {
 		return Color(r + p_color.r, g + p_color.g, b + p_color.b, a + p_color.a);
 	}
+	constexpr Color operator-(const Color &p_color) const {
+		return Color(r - p_color.r, g - p_color.g, b - p_color.b, a - p_color.a);
+	}
 	constexpr Color operator*(const Color &p_color) const {
 		return Color(r * p_color.r, g * p_color.g, b * p_color.b, a * p_color.a);
+	}
+	constexpr Color operator/(const Color &p_color) const {
+		return Color(r / p_color.r, g / p_color.g, b / p_color.b, a / p_color.a);
+	}
+	// The complement of every channel, alpha included: (1 - r, 1 - g, 1 - b,
+	// 1 - a).
+	constexpr Color operator-() const {
+		return Color(1.0f - r, 1.0f - g, 1.0f - b, 1.0f - a);
 	}
 	constexpr Color operator*(float p_scalar) const {
 		return Color(r * p_scalar, g * p_scalar, b * p_scalar, a * p_scalar);

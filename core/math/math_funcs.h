@@ -303,6 +303,22 @@ QUARN_ALWAYS_INLINE constexpr int32_t wrapping_rem(int32_t p_a, int32_t p_b) { r
 QUARN_ALWAYS_INLINE constexpr int64_t square64(int32_t p_a) { return int64_t(p_a) * int64_t(p_a); }
 // A sum of 64-bit values, wrapping.
 QUARN_ALWAYS_INLINE constexpr int64_t wrapping_add64(int64_t p_a, int64_t p_b) { return int64_t(uint64_t(p_a) + uint64_t(p_b)); }
+QUARN_ALWAYS_INLINE constexpr int64_t wrapping_sub64(int64_t p_a, int64_t p_b) { return int64_t(uint64_t(p_a) - uint64_t(p_b)); }
+QUARN_ALWAYS_INLINE constexpr int64_t wrapping_mul64(int64_t p_a, int64_t p_b) { return int64_t(uint64_t(p_a) * uint64_t(p_b)); }
+QUARN_ALWAYS_INLINE constexpr int64_t wrapping_neg64(int64_t p_a) { return int64_t(uint64_t(0) - uint64_t(p_a)); }
+// Truncating division; INT64_MIN / -1 wraps to INT64_MIN.
+QUARN_ALWAYS_INLINE constexpr int64_t wrapping_div64(int64_t p_a, int64_t p_b) { return p_b == -1 ? wrapping_neg64(p_a) : p_a / p_b; }
+// Remainder with the sign of the dividend; anything % -1 is 0.
+QUARN_ALWAYS_INLINE constexpr int64_t wrapping_rem64(int64_t p_a, int64_t p_b) { return p_b == -1 ? 0 : p_a % p_b; }
+
+// Truncation of a double toward zero as the processor does it: a NaN or a
+// value outside the 64-bit range gives INT64_MIN.
+inline int64_t truncate_to_int64(double p_value) {
+	if (!(p_value >= -9223372036854775808.0 && p_value < 9223372036854775808.0)) {
+		return INT64_MIN;
+	}
+	return int64_t(p_value);
+}
 
 // The first prime of the hash-table size list strictly greater than p_val;
 // past the last one an error is reported and 0 returned.

@@ -60,6 +60,9 @@ struct [[nodiscard]] Plane {
 	bool is_finite() const;
 
 	// Exact: NaN is never equal.
+	// The same plane facing the other way: normal and distance negated.
+	constexpr Plane operator-() const { return Plane(-normal, -d); }
+
 	constexpr bool operator==(const Plane &p_plane) const { return normal == p_plane.normal && d == p_plane.d; }
 	constexpr bool operator!=(const Plane &p_plane) const { return normal != p_plane.normal || d != p_plane.d; }
 

@@ -1,6 +1,7 @@
 #include "core/math/transform_2d.h"
 
 #include "core/string/ustring.h"
+#include "core/templates/vector.h"
 
 #include <utility>
 
@@ -16,7 +17,29 @@ void set_rotation_axes(Vector2 (&r_columns)[3], real_t p_rot) {
 	r_columns[1][1] = cr;
 }
 
+// p_map applied to every point of p_array. A failed allocation leaves the
+// result empty rather than short.
+template <typename Map>
+PackedVector2Array map_points(const PackedVector2Array &p_array, Map p_map) {
+	PackedVector2Array array;
+	array.resize(p_array.size());
+	const Vector2 *r = p_array.ptr();
+	Vector2 *w = array.ptrw();
+	for (int64_t i = 0; i < array.size(); i++) {
+		w[i] = p_map(r[i]);
+	}
+	return array;
+}
+
 } // namespace transform_2d_local
+
+PackedVector2Array Transform2D::xform(const PackedVector2Array &p_array) const {
+	return transform_2d_local::map_points(p_array, [this](const Vector2 &p_point) { return xform(p_point); });
+}
+
+PackedVector2Array Transform2D::xform_inv(const PackedVector2Array &p_array) const {
+	return transform_2d_local::map_points(p_array, [this](const Vector2 &p_point) { return xform_inv(p_point); });
+}
 
 void Transform2D::invert() {
 	// Transposing is the inverse of a rotation basis only.

@@ -12,6 +12,8 @@
 #include "core/typedefs.h"
 
 class String;
+template <typename T>
+class Vector;
 
 struct [[nodiscard]] Transform2D {
 	// 0: the x axis, 1: the y axis, 2: the origin.
@@ -109,6 +111,9 @@ struct [[nodiscard]] Transform2D {
 	// The bounding rectangle of the four transformed corners.
 	QUARN_FORCE_INLINE Rect2 xform(const Rect2 &p_rect) const;
 	QUARN_FORCE_INLINE Rect2 xform_inv(const Rect2 &p_rect) const;
+	// Every point of a packed array, into a new array of the same size.
+	Vector<Vector2> xform(const Vector<Vector2> &p_array) const;
+	Vector<Vector2> xform_inv(const Vector<Vector2> &p_array) const;
 
 	// "[X: (x), Y: (y), O: (origin)]" with the vector texts.
 	operator String() const;

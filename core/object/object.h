@@ -381,6 +381,13 @@ public:
 	// Delivers a notification: forward (base class first, script instance
 	// last) or reversed (script instance first, most derived class first).
 	void notification(int p_notification, bool p_reversed = false);
+
+	/* Properties (object_properties.cpp) */
+
+	// Reads a property by name; Nil and false in r_valid when nothing
+	// answers. Until the property system joins, the class chain's own
+	// getters answer.
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
 	// Runs the class chain's property validation on p_property.
 	void validate_property(PropertyInfo &p_property) const;
 	// The class chain's property list, forward or reversed.

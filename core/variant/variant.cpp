@@ -611,14 +611,19 @@ QUARN_VARIANT_PACKED_CONSTRUCTOR(PackedVector4Array, Vector4, PACKED_VECTOR4_ARR
 /* Registration */
 
 void Variant::register_types() {
-	// The value-type tables are registered here, in this order: the operator
-	// evaluators, the built-in methods and constants, the named-member
-	// setters and getters, the constructors, the destructors and the utility
-	// functions. Each table is added with its own part of the engine.
+	// The value-type tables, in this order: the operator evaluators, the
+	// built-in methods and constants, the named-member setters and getters,
+	// the constructors, the destructors and the utility functions. Each
+	// table is added with its own part of the engine.
+	setup_operator_tables();
+	register_constructors();
+	register_destructors();
 }
 
 void Variant::unregister_types() {
 	// Released in this order: the operator tables, the built-in method
 	// tables, the setter and getter tables, the destructor tables and the
 	// utility-function table. The constructor tables have no release.
+	clear_operator_tables();
+	unregister_destructors();
 }

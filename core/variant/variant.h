@@ -52,6 +52,9 @@ struct Transform3D;
 struct Projection;
 struct Color;
 struct Face3;
+struct MethodInfo;
+template <typename T, typename A>
+class List;
 
 class Variant {
 public:
@@ -395,14 +398,7 @@ public:
 	static bool string_like_equal(const Variant &p_a, const Variant &p_b);
 	static bool string_like_less(const Variant &p_a, const Variant &p_b);
 
-	/* Operators, construction and duplication */
-
-	// p_a p_op p_b into r_ret (p_b is NIL for the unary operators). r_valid
-	// is false, and r_ret NIL, when the pair has no evaluator or it refused.
-	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
-	// A value of p_type made from the arguments (none: the type's default
-	// value). r_error tells when no constructor accepts them.
-	static void construct(Variant::Type p_type, Variant &r_base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	/* Duplication */
 
 	// A copy that shares nothing a plain copy would share: arrays,
 	// dictionaries and packed arrays are new, their elements copied deeply
@@ -429,6 +425,64 @@ public:
 	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+
+	/* Operators (variant_op*.cpp) */
+
+	// The three calling forms of an operator cell: on any values (setting the
+	// result's type and a validity flag); on values known to hold the cell's
+	// types, into a result already of the cell's result type; on raw values
+	// (see VariantPayloadAccess).
+	typedef void (*OperatorEvaluator)(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid);
+	typedef void (*ValidatedOperatorEvaluator)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
+	typedef void (*PtrOperatorEvaluator)(const void *p_left, const void *p_right, void *r_ret);
+
+	// p_a op p_b (p_b a NIL value for the unary operators). An unsupported
+	// pair gives r_valid false and a NIL result; a failing operation (a zero
+	// divisor, a formatting error) r_valid false and its error text.
+	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+	// The cell's result type; NIL for an unsupported pair.
+	static Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
+	// The cell's forms; null for an unsupported pair.
+	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static PtrOperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	// "==", "unary-", "and", "in" and so on.
+	static String get_operator_name(Operator p_op);
+	// Whether p_index is in this value (the "in" operator).
+	bool in(const Variant &p_index, bool *r_valid = nullptr) const;
+
+	/* Constructors and destructors (variant_construct*.cpp, variant_destruct.cpp) */
+
+	// The forms of a constructor beside the checked one that construct()
+	// picks: on arguments known to hold the declared types, and on raw values
+	// constructed in place at p_base (uninitialised storage).
+	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
+	typedef void (*PtrConstructor)(void *p_base, const void **p_args);
+	// Ends a raw value in place.
+	typedef void (*PtrDestructor)(void *p_base);
+
+	// Makes r_base a value of p_type from the arguments, through the first
+	// constructor of that argument count whose declared types admit them
+	// (strict conversion); r_error.error is CALL_ERROR_INVALID_METHOD when
+	// none does. Callers pass r_error holding CALL_OK.
+	static void construct(Type p_type, Variant &r_base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static int get_constructor_count(Type p_type);
+	static ValidatedConstructor get_validated_constructor(Type p_type, int p_constructor);
+	static PtrConstructor get_ptr_constructor(Type p_type, int p_constructor);
+	static int get_constructor_argument_count(Type p_type, int p_constructor);
+	static Type get_constructor_argument_type(Type p_type, int p_constructor, int p_argument);
+	static String get_constructor_argument_name(Type p_type, int p_constructor, int p_argument);
+	// Appends one description per constructor, named after the type.
+	static void get_constructor_list(Type p_type, List<MethodInfo, DefaultAllocator> *r_list);
+	// Null for the types whose raw values own nothing.
+	static PtrDestructor get_ptr_destructor(Type p_type);
+	static bool has_destructor(Type p_type);
+
+	// The steps of register_types and unregister_types for these tables.
+	static void setup_operator_tables();
+	static void clear_operator_tables();
+	static void register_constructors();
+	static void register_destructors();
+	static void unregister_destructors();
 
 	/* Construction, copy and release (variant.cpp) */
 

@@ -98,66 +98,13 @@ bool same_float_arrays(const Vector<T> &p_a, const Vector<T> &p_b) {
 	return true;
 }
 
-// Equality of the types that are compared by value within their own type
-// (NIL, BOOL, NODE_PATH, RID, OBJECT, CALLABLE, SIGNAL and the byte, integer
-// and string packed arrays).
-bool equal_same_type(const Variant &p_a, const Variant &p_b) {
-	switch (p_a.get_type()) {
-		case Variant::NIL:
-			return true;
-		case Variant::BOOL:
-			return *VPA::get_bool(&p_a) == *VPA::get_bool(&p_b);
-		case Variant::NODE_PATH:
-			return *VPA::get_node_path(&p_a) == *VPA::get_node_path(&p_b);
-		case Variant::RID:
-			return *VPA::get_rid(&p_a) == *VPA::get_rid(&p_b);
-		case Variant::OBJECT:
-			return *VPA::get_object(&p_a) == *VPA::get_object(&p_b);
-		case Variant::CALLABLE:
-			return *VPA::get_callable(&p_a) == *VPA::get_callable(&p_b);
-		case Variant::SIGNAL:
-			return *VPA::get_signal(&p_a) == *VPA::get_signal(&p_b);
-		case Variant::PACKED_BYTE_ARRAY:
-			return *VPA::get_byte_array(&p_a) == *VPA::get_byte_array(&p_b);
-		case Variant::PACKED_INT32_ARRAY:
-			return *VPA::get_int32_array(&p_a) == *VPA::get_int32_array(&p_b);
-		case Variant::PACKED_INT64_ARRAY:
-			return *VPA::get_int64_array(&p_a) == *VPA::get_int64_array(&p_b);
-		case Variant::PACKED_STRING_ARRAY:
-			return *VPA::get_string_array(&p_a) == *VPA::get_string_array(&p_b);
-		default:
-			return false;
-	}
-}
-
-// Ordering within one type, for the types that have one.
-bool less_same_type(const Variant &p_a, const Variant &p_b) {
-	switch (p_a.get_type()) {
-		case Variant::BOOL:
-			return !*VPA::get_bool(&p_a) && *VPA::get_bool(&p_b);
-		case Variant::INT:
-			return *VPA::get_int(&p_a) < *VPA::get_int(&p_b);
-		case Variant::FLOAT:
-			return *VPA::get_float(&p_a) < *VPA::get_float(&p_b);
-		case Variant::STRING:
-			return *VPA::get_string(&p_a) < *VPA::get_string(&p_b);
-		case Variant::VECTOR2:
-			return *VPA::get_vector2(&p_a) < *VPA::get_vector2(&p_b);
-		case Variant::VECTOR2I:
-			return *VPA::get_vector2i(&p_a) < *VPA::get_vector2i(&p_b);
-		case Variant::VECTOR3:
-			return *VPA::get_vector3(&p_a) < *VPA::get_vector3(&p_b);
-		case Variant::VECTOR3I:
-			return *VPA::get_vector3i(&p_a) < *VPA::get_vector3i(&p_b);
-		case Variant::VECTOR4:
-			return *VPA::get_vector4(&p_a) < *VPA::get_vector4(&p_b);
-		case Variant::VECTOR4I:
-			return *VPA::get_vector4i(&p_a) < *VPA::get_vector4i(&p_b);
-		case Variant::RID:
-			return *VPA::get_rid(&p_a) < *VPA::get_rid(&p_b);
-		default:
-			return false;
-	}
+// The truth of an operator's result on two values; false for an
+// unsupported pair.
+bool evaluates_true(Variant::Operator p_op, const Variant &p_a, const Variant &p_b) {
+	bool valid = false;
+	Variant result;
+	Variant::evaluate(p_op, p_a, p_b, result, valid);
+	return valid && result.booleanize();
 }
 
 // The text of a STRING or STRING_NAME value.
@@ -441,7 +388,9 @@ bool Variant::hash_compare(const Variant &p_variant, int p_recursion_count, bool
 		case PACKED_VECTOR4_ARRAY:
 			return same_arrays(*VPA::get_vector4_array(this), *VPA::get_vector4_array(&p_variant));
 		default:
-			return equal_same_type(*this, p_variant);
+			// NIL, BOOL, NODE_PATH, RID, OBJECT, CALLABLE, SIGNAL and the
+			// byte, integer and string arrays: the == operator.
+			return evaluates_true(OP_EQUAL, *this, p_variant);
 	}
 }
 
@@ -476,7 +425,7 @@ bool Variant::operator<(const Variant &p_variant) const {
 	if (type != p_variant.type) {
 		return type < p_variant.type;
 	}
-	return variant_compare_local::less_same_type(*this, p_variant);
+	return variant_compare_local::evaluates_true(OP_LESS, *this, p_variant);
 }
 
 bool Variant::string_like_equal(const Variant &p_a, const Variant &p_b) {

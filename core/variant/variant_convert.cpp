@@ -17,12 +17,7 @@ typedef VariantPayloadAccess VPA;
 
 // Truncation of a double toward zero as the processor does it: a NaN or a
 // value outside the target's range gives the smallest value of the target.
-int64_t truncate_to_int64(double p_value) {
-	if (!(p_value >= -9223372036854775808.0 && p_value < 9223372036854775808.0)) {
-		return INT64_MIN;
-	}
-	return int64_t(p_value);
-}
+using Math::truncate_to_int64;
 
 int32_t truncate_to_int32(double p_value) {
 	if (!(p_value > -2147483649.0 && p_value < 2147483648.0)) {

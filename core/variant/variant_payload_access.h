@@ -16,12 +16,24 @@
 // The getters assume the Variant holds the type asked for. The init_ forms
 // turn a NIL Variant into a default value of the type in place (the caller
 // releases any previous payload first).
+//
+// `VariantTypeTraits<T>` ties each Variant::Type to its native type and
+// payload, for code generic over the type (the operator and constructor
+// tables): `Type` (the raw value; `Object *` for OBJECT), `get` (the raw
+// value's address), `init` (a NIL Variant becomes T's default value).
+// `VariantPayloadAccess::prepare_result<T>` readies a result Variant for a
+// value of T written in place.
 
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
 #include "core/math/color.h"
 #include "core/math/plane.h"
+#include "core/math/projection.h"
 #include "core/math/quaternion.h"
 #include "core/math/rect2.h"
 #include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/math/vector3.h"
@@ -34,6 +46,12 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_pools.h"
+
+#include <cstddef>
+#include <utility>
+
+template <Variant::Type T>
+struct VariantTypeTraits;
 
 class VariantPayloadAccess {
 	template <typename T>
@@ -203,4 +221,171 @@ public:
 		p_v->_data.packed_array = Variant::PackedArrayRef<T>::create();
 		p_v->type = p_type;
 	}
+	// A value stored in the payload itself.
+	template <typename T>
+	static void init_inline(Variant *p_v, Variant::Type p_type, const T &p_value) {
+		p_v->_zero_payload();
+		memnew_placement(p_v->_data._mem, T(p_value));
+		p_v->type = p_type;
+	}
+
+	static constexpr bool is_packed_type(Variant::Type p_type) {
+		return p_type >= Variant::PACKED_BYTE_ARRAY && p_type <= Variant::PACKED_VECTOR4_ARRAY;
+	}
+
+	/* Results written in place */
+
+	// Makes r_ret hold a value of T for a validated evaluator or constructor
+	// to overwrite in place. A value already of type T is kept, except a
+	// packed array, which always gets a new holder: the result never shares
+	// storage with what it held before.
+	template <Variant::Type T>
+	static void prepare_result(Variant *r_ret) {
+		if constexpr (!is_packed_type(T)) {
+			if (r_ret->type == T) {
+				return;
+			}
+		}
+		clear_payload(r_ret);
+		r_ret->type = Variant::NIL;
+		VariantTypeTraits<T>::init(r_ret);
+	}
+
+	/* Raw values by type, for callers that hold only a Variant::Type */
+
+	typedef void *(*PayloadGetter)(Variant *p_v);
+	typedef void (*PayloadReleaser)(void *p_raw);
+
+	// The address of the raw value of a Variant of p_type; null for NIL and
+	// for VARIANT_MAX or above.
+	static PayloadGetter get_payload_getter(Variant::Type p_type);
+	// Releases a raw value of p_type in place; null for the 22 types whose
+	// raw values own nothing.
+	static PayloadReleaser get_payload_releaser(Variant::Type p_type);
 };
+
+// Each type's native value and payload access (see the top of the file).
+#define QUARN_VARIANT_TYPE_TRAITS(m_type, m_native, m_getter)                                                         \
+	template <>                                                                                                       \
+	struct VariantTypeTraits<Variant::m_type> {                                                                       \
+		typedef m_native Type;                                                                                        \
+		QUARN_FORCE_INLINE static Type *get(Variant *p_v) { return VariantPayloadAccess::m_getter(p_v); }             \
+		QUARN_FORCE_INLINE static const Type *get(const Variant *p_v) { return VariantPayloadAccess::m_getter(p_v); } \
+		static void init(Variant *p_v);                                                                               \
+	};
+
+QUARN_VARIANT_TYPE_TRAITS(BOOL, bool, get_bool)
+QUARN_VARIANT_TYPE_TRAITS(INT, int64_t, get_int)
+QUARN_VARIANT_TYPE_TRAITS(FLOAT, double, get_float)
+QUARN_VARIANT_TYPE_TRAITS(STRING, String, get_string)
+QUARN_VARIANT_TYPE_TRAITS(VECTOR2, Vector2, get_vector2)
+QUARN_VARIANT_TYPE_TRAITS(VECTOR2I, Vector2i, get_vector2i)
+QUARN_VARIANT_TYPE_TRAITS(RECT2, Rect2, get_rect2)
+QUARN_VARIANT_TYPE_TRAITS(RECT2I, Rect2i, get_rect2i)
+QUARN_VARIANT_TYPE_TRAITS(VECTOR3, Vector3, get_vector3)
+QUARN_VARIANT_TYPE_TRAITS(VECTOR3I, Vector3i, get_vector3i)
+QUARN_VARIANT_TYPE_TRAITS(TRANSFORM2D, Transform2D, get_transform2d)
+QUARN_VARIANT_TYPE_TRAITS(VECTOR4, Vector4, get_vector4)
+QUARN_VARIANT_TYPE_TRAITS(VECTOR4I, Vector4i, get_vector4i)
+QUARN_VARIANT_TYPE_TRAITS(PLANE, Plane, get_plane)
+QUARN_VARIANT_TYPE_TRAITS(QUATERNION, Quaternion, get_quaternion)
+QUARN_VARIANT_TYPE_TRAITS(AABB, ::AABB, get_aabb)
+QUARN_VARIANT_TYPE_TRAITS(BASIS, Basis, get_basis)
+QUARN_VARIANT_TYPE_TRAITS(TRANSFORM3D, Transform3D, get_transform3d)
+QUARN_VARIANT_TYPE_TRAITS(PROJECTION, Projection, get_projection)
+QUARN_VARIANT_TYPE_TRAITS(COLOR, Color, get_color)
+QUARN_VARIANT_TYPE_TRAITS(STRING_NAME, StringName, get_string_name)
+QUARN_VARIANT_TYPE_TRAITS(NODE_PATH, NodePath, get_node_path)
+QUARN_VARIANT_TYPE_TRAITS(RID, ::RID, get_rid)
+QUARN_VARIANT_TYPE_TRAITS(CALLABLE, Callable, get_callable)
+QUARN_VARIANT_TYPE_TRAITS(SIGNAL, Signal, get_signal)
+QUARN_VARIANT_TYPE_TRAITS(DICTIONARY, Dictionary, get_dictionary)
+QUARN_VARIANT_TYPE_TRAITS(ARRAY, Array, get_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_BYTE_ARRAY, PackedByteArray, get_byte_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_INT32_ARRAY, PackedInt32Array, get_int32_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_INT64_ARRAY, PackedInt64Array, get_int64_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_FLOAT32_ARRAY, PackedFloat32Array, get_float32_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_FLOAT64_ARRAY, PackedFloat64Array, get_float64_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_STRING_ARRAY, PackedStringArray, get_string_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_VECTOR2_ARRAY, PackedVector2Array, get_vector2_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_VECTOR3_ARRAY, PackedVector3Array, get_vector3_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_COLOR_ARRAY, PackedColorArray, get_color_array)
+QUARN_VARIANT_TYPE_TRAITS(PACKED_VECTOR4_ARRAY, PackedVector4Array, get_vector4_array)
+
+#undef QUARN_VARIANT_TYPE_TRAITS
+
+// NIL has no raw value; the operator tables pass a NIL right operand to the
+// unary operators and never read it.
+template <>
+struct VariantTypeTraits<Variant::NIL> {
+	typedef std::nullptr_t Type;
+	static void init(Variant *p_v) {}
+};
+
+// The raw value of an OBJECT value is its pointer field (an `Object **`);
+// the object's id sits before it.
+template <>
+struct VariantTypeTraits<Variant::OBJECT> {
+	typedef Object *Type;
+	QUARN_FORCE_INLINE static Type *get(Variant *p_v) { return VariantPayloadAccess::get_object(p_v); }
+	QUARN_FORCE_INLINE static const Type *get(const Variant *p_v) { return const_cast<const Type *>(VariantPayloadAccess::get_object(const_cast<Variant *>(p_v))); }
+	static void init(Variant *p_v) { VariantPayloadAccess::init_object(p_v); }
+};
+
+// The inline defaults: zero for numbers, vectors, rectangles, planes and
+// RIDs; the identity quaternion; opaque black.
+#define QUARN_VARIANT_INLINE_INIT(m_type)                                                                    \
+	inline void VariantTypeTraits<Variant::m_type>::init(Variant *p_v) {                                     \
+		VariantPayloadAccess::init_inline(p_v, Variant::m_type, VariantTypeTraits<Variant::m_type>::Type()); \
+	}
+QUARN_VARIANT_INLINE_INIT(BOOL)
+QUARN_VARIANT_INLINE_INIT(INT)
+QUARN_VARIANT_INLINE_INIT(FLOAT)
+QUARN_VARIANT_INLINE_INIT(VECTOR2)
+QUARN_VARIANT_INLINE_INIT(VECTOR2I)
+QUARN_VARIANT_INLINE_INIT(RECT2)
+QUARN_VARIANT_INLINE_INIT(RECT2I)
+QUARN_VARIANT_INLINE_INIT(VECTOR3)
+QUARN_VARIANT_INLINE_INIT(VECTOR3I)
+QUARN_VARIANT_INLINE_INIT(VECTOR4)
+QUARN_VARIANT_INLINE_INIT(VECTOR4I)
+QUARN_VARIANT_INLINE_INIT(PLANE)
+QUARN_VARIANT_INLINE_INIT(QUATERNION)
+QUARN_VARIANT_INLINE_INIT(COLOR)
+QUARN_VARIANT_INLINE_INIT(RID)
+#undef QUARN_VARIANT_INLINE_INIT
+
+// The other defaults: the empty string, name, path, callable and signal; the
+// identity transforms and a zero box in new pooled blocks; new empty
+// containers and packed holders.
+#define QUARN_VARIANT_CALL_INIT(m_type, m_call)                          \
+	inline void VariantTypeTraits<Variant::m_type>::init(Variant *p_v) { \
+		m_call;                                                          \
+	}
+QUARN_VARIANT_CALL_INIT(STRING, VariantPayloadAccess::init_string(p_v))
+QUARN_VARIANT_CALL_INIT(TRANSFORM2D, VariantPayloadAccess::init_transform2d(p_v))
+QUARN_VARIANT_CALL_INIT(AABB, VariantPayloadAccess::init_aabb(p_v))
+QUARN_VARIANT_CALL_INIT(BASIS, VariantPayloadAccess::init_basis(p_v))
+QUARN_VARIANT_CALL_INIT(TRANSFORM3D, VariantPayloadAccess::init_transform3d(p_v))
+QUARN_VARIANT_CALL_INIT(PROJECTION, VariantPayloadAccess::init_projection(p_v))
+QUARN_VARIANT_CALL_INIT(STRING_NAME, VariantPayloadAccess::init_string_name(p_v))
+QUARN_VARIANT_CALL_INIT(NODE_PATH, VariantPayloadAccess::init_node_path(p_v))
+QUARN_VARIANT_CALL_INIT(CALLABLE, VariantPayloadAccess::init_callable(p_v))
+QUARN_VARIANT_CALL_INIT(SIGNAL, VariantPayloadAccess::init_signal(p_v))
+QUARN_VARIANT_CALL_INIT(DICTIONARY, VariantPayloadAccess::init_dictionary(p_v))
+QUARN_VARIANT_CALL_INIT(ARRAY, VariantPayloadAccess::init_array(p_v))
+QUARN_VARIANT_CALL_INIT(PACKED_BYTE_ARRAY, VariantPayloadAccess::init_packed<uint8_t>(p_v, Variant::PACKED_BYTE_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_INT32_ARRAY, VariantPayloadAccess::init_packed<int32_t>(p_v, Variant::PACKED_INT32_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_INT64_ARRAY, VariantPayloadAccess::init_packed<int64_t>(p_v, Variant::PACKED_INT64_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_FLOAT32_ARRAY, VariantPayloadAccess::init_packed<float>(p_v, Variant::PACKED_FLOAT32_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_FLOAT64_ARRAY, VariantPayloadAccess::init_packed<double>(p_v, Variant::PACKED_FLOAT64_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_STRING_ARRAY, VariantPayloadAccess::init_packed<String>(p_v, Variant::PACKED_STRING_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_VECTOR2_ARRAY, VariantPayloadAccess::init_packed<Vector2>(p_v, Variant::PACKED_VECTOR2_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_VECTOR3_ARRAY, VariantPayloadAccess::init_packed<Vector3>(p_v, Variant::PACKED_VECTOR3_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_COLOR_ARRAY, VariantPayloadAccess::init_packed<Color>(p_v, Variant::PACKED_COLOR_ARRAY))
+QUARN_VARIANT_CALL_INIT(PACKED_VECTOR4_ARRAY, VariantPayloadAccess::init_packed<Vector4>(p_v, Variant::PACKED_VECTOR4_ARRAY))
+#undef QUARN_VARIANT_CALL_INIT
+
+// The native type of a Variant type.
+template <Variant::Type T>
+using VariantNative = typename VariantTypeTraits<T>::Type;
