@@ -35,7 +35,7 @@ Error decode(const std::vector<uint8_t> &p_png, Image &r_image, bool p_force_lin
 }
 
 std::vector<uint8_t> encode(const Image &p_image) {
-	return to_std(ResourceSaverPNG::save_image_to_buffer(p_image));
+	return image_test_tools::to_std(ResourceSaverPNG::save_image_to_buffer(p_image));
 }
 
 // A chunk with its length and CRC, for hand-made files.
@@ -425,7 +425,7 @@ TEST_F(PNGReports, RunningOutOfMemory) {
 			decoded = !fail.happened();
 		}
 		if (encode_err == OK) {
-			EXPECT_EQ(to_std(out), png) << n;
+			EXPECT_EQ(image_test_tools::to_std(out), png) << n;
 		}
 		if (decode_err == OK) {
 			EXPECT_EQ(target.get_format(), Image::FORMAT_RGBA8);
