@@ -283,6 +283,8 @@ TEST(CryptoCore, Base64MatchesSystemTool) {
 
 TEST(CryptoCore, RandomSourceDrawsFromTheOperatingSystem) {
 	TestOS os;
+	// The report below reaches the OS's logger chain too: keep it off the terminal.
+	os.record_output();
 	CryptoCore::RandomSource random;
 	ASSERT_EQ(random.init(), OK);
 	uint8_t a[32] = {}, b[32] = {};
