@@ -1,6 +1,7 @@
 #include "platform/linux/file_access_linux.h"
 
 #include "core/os/os.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/vformat.h"
 
 #include <cerrno>
@@ -274,6 +275,64 @@ uint64_t FileAccessLinux::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	const uint64_t read = fread(p_dst, 1, size_t(p_length), f);
 	check_errors(false);
 	return read;
+}
+
+uint8_t FileAccessLinux::get_8() const {
+	ERR_FAIL_NULL_V(f, 0);
+	if (open_mode == READ_WRITE || open_mode == WRITE_READ) {
+		if (last_io == 2) {
+			fflush(f);
+		}
+		last_io = 1;
+	}
+	const int c = getc_unlocked(f);
+	if (c == EOF) {
+		check_errors(false);
+		return 0;
+	}
+	error_state = OK;
+	return uint8_t(c);
+}
+
+String FileAccessLinux::get_line() const {
+	if (f == nullptr || open_mode != READ) {
+		return FileAccess::get_line();
+	}
+	// The bytes go to a buffer inside the call, and only a long line moves
+	// on to the heap.
+	char local[256];
+	LocalVector<char> heap;
+	size_t count = 0;
+	int c = getc_unlocked(f);
+	while (c != EOF && c != '\n' && c != '\0') {
+		if (c == '\r') {
+			// CR LF is one line end; after a lone CR the next byte is left
+			// for the next line, and a CR at the very end leaves the end
+			// of the file for the next read to find.
+			const int next = getc_unlocked(f);
+			if (next == EOF) {
+				clearerr(f);
+			} else if (next != '\n') {
+				ungetc(next, f);
+			}
+			break;
+		}
+		if (count < sizeof(local)) {
+			local[count] = char(c);
+		} else {
+			if (count == sizeof(local)) {
+				heap.resize(sizeof(local));
+				memcpy(heap.ptr(), local, sizeof(local));
+			}
+			heap.push_back(char(c));
+		}
+		count++;
+		c = getc_unlocked(f);
+	}
+	check_errors(false);
+	String text;
+	text.append_utf8(count > sizeof(local) ? heap.ptr() : local, int(count));
+	return text;
 }
 
 bool FileAccessLinux::store_buffer(const uint8_t *p_src, uint64_t p_length) {

@@ -50,6 +50,11 @@ public:
 	uint64_t get_length() const override;
 	bool eof_reached() const override;
 
+	// One byte straight from the stream's buffer, the same as a one-byte
+	// `get_buffer`: lines and tokens are read this way.
+	uint8_t get_8() const override;
+	// The same lines as FileAccess reads, scanned in the stream's buffer.
+	String get_line() const override;
 	using FileAccess::get_buffer;
 	uint64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
 

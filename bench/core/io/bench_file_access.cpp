@@ -2,12 +2,14 @@
 // lines and 32-bit words from a file, and random-seek reads of a
 // block-compressed file against a plain one.
 
-#include "bench_pairs.h"
+#include "bench/bench_pairs.h"
 
 #include "core/base/memory.h"
 #include "core/base/thread.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_compressed.h"
+#include "core/object/class_db.h"
+#include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "platform/linux/os_linux.h"
 
@@ -81,6 +83,12 @@ struct Setup {
 		if (std::system(command.c_str()) != 0) {
 			fprintf(stderr, "could not remove %s\n", dir.c_str());
 		}
+		os->finalize();
+		os->finalize_core();
+		memdelete(os);
+		ClassDB::cleanup();
+		ObjectDB::cleanup();
+		StringName::cleanup();
 	}
 };
 

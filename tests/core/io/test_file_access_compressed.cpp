@@ -143,6 +143,21 @@ TEST(FileAccessCompressed, ReadingSeekingAndTheEnd) {
 	}
 }
 
+TEST(FileAccessCompressed, LinesThroughTheTypedReads) {
+	FileEnvironment env;
+	write_compressed(env, std::string("a\r\nb\rc\nd\0e\nend\r", 15), Compression::MODE_ZSTD, 4);
+	Ref<FileAccessCompressed> f = open_compressed(env);
+	ASSERT_TRUE(f.is_valid());
+	for (const char *line : { "a", "b", "c", "d", "e", "end" }) {
+		EXPECT_EQ(f->get_line(), line);
+	}
+	EXPECT_FALSE(f->eof_reached());
+	EXPECT_EQ(f->get_position(), 15u);
+	EXPECT_EQ(f->get_line(), "");
+	EXPECT_EQ(f->get_position(), 15u);
+	EXPECT_TRUE(f->eof_reached());
+}
+
 TEST(FileAccessCompressed, WritingSeeksAndOverwrites) {
 	FileEnvironment env;
 	Ref<FileAccessCompressed> f;
