@@ -277,6 +277,9 @@ protected:
 	// chains run a class's hook only when the class declares its own.
 	static void _bind_methods() {}
 	static void _bind_compatibility_methods() {}
+	// Run by the registry when the class is registered (resource classes
+	// record their file extensions here).
+	static void _register_class_data() {}
 	bool _set(const StringName &p_name, const Variant &p_property) { return false; }
 	bool _get(const StringName &p_name, Variant &r_property) const { return false; }
 	void _get_property_list(List<PropertyInfo> *p_list) const {}

@@ -21,6 +21,18 @@ typedef void *QNExtensionTypePtr;
 typedef void *QNExtensionObjectPtr;
 typedef uint8_t QNExtensionBool;
 
+// A constant pointer to a native structure or value handed across the
+// extension boundary; scripts see it as an integer holding the address.
+template <typename T>
+struct QNExtensionConstPtr {
+	const T *data = nullptr;
+
+	QNExtensionConstPtr() {}
+	QNExtensionConstPtr(const T *p_data) :
+			data(p_data) {}
+	operator const T *() const { return data; }
+};
+
 // One property as an extension passes it (48 bytes): type, name, class name,
 // hint, hint string, usage.
 struct QNExtensionPropertyInfo {

@@ -3,12 +3,17 @@
 // PropertyInfo and MethodInfo: the descriptions of one property (or method
 // argument or return value) and of one method or signal, with the hint,
 // usage and method flags they carry. The class registry stores them, objects
-// and scripts list them.
+// and scripts list them, and scripts and extensions read them back as
+// dictionaries (property_info.cpp).
 
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/templates/list.h"
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
+
+class Array;
+class Dictionary;
 
 enum PropertyHint : int32_t {
 	PROPERTY_HINT_NONE,
@@ -136,7 +141,20 @@ struct PropertyInfo {
 	explicit PropertyInfo(const StringName &p_class_name) :
 			type(Variant::OBJECT),
 			class_name(p_class_name) {}
+
+	// Keys, in order: "name", "class_name", "type", "hint", "hint_string",
+	// "usage".
+	operator Dictionary() const;
+	// Reads the keys present over the defaults; name and hint string take
+	// any value's text. The resource-type rule of the constructor does not
+	// apply.
+	static PropertyInfo from_dict(const Dictionary &p_dict);
 };
+
+// The dictionaries of a list of descriptions, in an array typed to
+// DICTIONARY elements.
+Array convert_property_list(const List<PropertyInfo> *p_list);
+Array convert_property_list(const Vector<PropertyInfo> &p_vector);
 
 struct MethodInfo {
 	String name;
@@ -152,4 +170,21 @@ struct MethodInfo {
 	MethodInfo() {}
 	explicit MethodInfo(const String &p_name) :
 			name(p_name) {}
+
+	// Two descriptions of one method: equal id and equal name.
+	bool operator==(const MethodInfo &p_method) const { return id == p_method.id && name == p_method.name; }
+	bool operator!=(const MethodInfo &p_method) const { return !(*this == p_method); }
+	// By id, then by name.
+	bool operator<(const MethodInfo &p_method) const { return id == p_method.id ? (name < p_method.name) : (id < p_method.id); }
+
+	// Keys, in order: "name", "args", "default_args", "flags", "id",
+	// "return".
+	operator Dictionary() const;
+	// The id is not read back: it stays 0.
+	static MethodInfo from_dict(const Dictionary &p_dict);
+
+	// The 32-bit hash of the method's shape: whether it returns a value, the
+	// types and classes of its return value and arguments, its defaults and
+	// its const and vararg flags. Names take no part.
+	uint32_t signature_hash() const;
 };

@@ -55,6 +55,7 @@ public:
 	}
 	~ObjectEnvironment() {
 		EXPECT_EQ(ObjectDB::get_object_count(), 0) << "objects outlived the test";
+		ClassDB::cleanup_defaults();
 		ClassDB::cleanup();
 		ObjectDB::cleanup();
 		StringName::cleanup();

@@ -148,18 +148,18 @@ TEST(QNTypeDeathTest, LockCannotBeUpgraded) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(
 			{
-				ClassDB::Locker read(ClassDB::Locker::READ);
-				ClassDB::Locker write(ClassDB::Locker::WRITE);
+				ClassDB::Lock read(ClassDB::Lock::READ);
+				ClassDB::Lock write(ClassDB::Lock::WRITE);
 			},
 			"Lock can't be upgraded from read to write\\.");
 }
 
 TEST_F(QNTypeTest, NestedLocksTakeNothing) {
-	ClassDB::Locker write(ClassDB::Locker::WRITE);
+	ClassDB::Lock write(ClassDB::Lock::WRITE);
 	// Queries under the write lock do not block.
 	EXPECT_FALSE(ClassDB::class_exists("Nothing"));
-	ClassDB::Locker nested(ClassDB::Locker::WRITE);
-	ClassDB::Locker read(ClassDB::Locker::READ);
+	ClassDB::Lock nested(ClassDB::Lock::WRITE);
+	ClassDB::Lock read(ClassDB::Lock::READ);
 }
 
 } // namespace
