@@ -32,6 +32,7 @@
 
 #include "core/object/object.h"
 #include "core/object/property_info.h"
+#include "core/object/qntype.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -41,7 +42,6 @@
 
 class Array;
 class MethodBind;
-class QNType;
 struct ObjectQNExtension;
 
 class ClassDB {

@@ -61,17 +61,6 @@ constexpr Variant::Type result_type() {
 	}
 }
 
-// Runs p_invoke (which calls the function with converted arguments) and
-// hands its result to p_store; a function without a result stores nothing.
-template <typename R, typename Invoke, typename Store>
-QUARN_FORCE_INLINE void invoke_and_store(Invoke &&p_invoke, Store &&p_store) {
-	if constexpr (std::is_void_v<R>) {
-		p_invoke();
-	} else {
-		p_store(p_invoke());
-	}
-}
-
 // The type of the bound function: a member (const or not) or a plain
 // function.
 template <typename T, typename R, bool CONST, bool STATIC, typename... P>
@@ -113,25 +102,30 @@ private:
 
 	template <size_t... Is>
 	Variant _call(Object *p_object, const Variant **p_sources, std::index_sequence<Is...>) const {
-		Variant ret;
-		method_bind_templates_local::invoke_and_store<R>(
-				[&]() -> R { return _invoke(p_object, bind_arg_t<P>::from_variant(*p_sources[Is])...); },
-				[&](auto &&p_result) { ret = bind_arg_t<R>::to_variant(p_result); });
-		return ret;
+		if constexpr (std::is_void_v<R>) {
+			_invoke(p_object, bind_arg_t<P>::from_variant(*p_sources[Is])...);
+			return Variant();
+		} else {
+			return bind_arg_t<R>::to_variant(_invoke(p_object, bind_arg_t<P>::from_variant(*p_sources[Is])...));
+		}
 	}
 
 	template <size_t... Is>
 	void _validated_call(Object *p_object, const Variant **p_args, Variant *r_ret, std::index_sequence<Is...>) const {
-		method_bind_templates_local::invoke_and_store<R>(
-				[&]() -> R { return _invoke(p_object, bind_arg_t<P>::from_payload(p_args[Is])...); },
-				[&](auto &&p_result) { bind_arg_t<R>::to_payload(r_ret, p_result); });
+		if constexpr (std::is_void_v<R>) {
+			_invoke(p_object, bind_arg_t<P>::from_payload(p_args[Is])...);
+		} else {
+			bind_arg_t<R>::to_payload(r_ret, _invoke(p_object, bind_arg_t<P>::from_payload(p_args[Is])...));
+		}
 	}
 
 	template <size_t... Is>
 	void _ptrcall(Object *p_object, const void **p_args, void *r_ret, std::index_sequence<Is...>) const {
-		method_bind_templates_local::invoke_and_store<R>(
-				[&]() -> R { return _invoke(p_object, bind_arg_t<P>::from_ptr(p_args[Is])...); },
-				[&](auto &&p_result) { bind_arg_t<R>::to_ptr(r_ret, p_result); });
+		if constexpr (std::is_void_v<R>) {
+			_invoke(p_object, bind_arg_t<P>::from_ptr(p_args[Is])...);
+		} else {
+			bind_arg_t<R>::to_ptr(r_ret, _invoke(p_object, bind_arg_t<P>::from_ptr(p_args[Is])...));
+		}
 	}
 
 public:

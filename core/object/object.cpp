@@ -4,6 +4,7 @@
 #include "core/base/verbose.h"
 #include "core/math/math_funcs.h"
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 #include "core/object/object_extension.h"
 #include "core/object/qntype.h"
 #include "core/object/ref_counted.h"
@@ -281,17 +282,33 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 		memdelete(this);
 		return Variant();
 	}
+	MethodBind *method = ClassDB::get_method(get_qntype_name(), p_method);
+	if (method) {
+		return method->call(this, p_args, p_argcount, r_error);
+	}
 	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 	return Variant();
 }
 
 Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	r_error.error = p_method == "free" ? Callable::CallError::CALL_ERROR_METHOD_NOT_CONST : Callable::CallError::CALL_ERROR_INVALID_METHOD;
-	return Variant();
+	if (p_method == "free") {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+		return Variant();
+	}
+	MethodBind *method = ClassDB::get_method(get_qntype_name(), p_method);
+	if (!method) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+		return Variant();
+	}
+	if (!method->is_const()) {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+		return Variant();
+	}
+	return method->call(this, p_args, p_argcount, r_error);
 }
 
 bool Object::has_method(const StringName &p_method) const {
-	return p_method == "free";
+	return p_method == "free" || ClassDB::get_method(get_qntype_name(), p_method) != nullptr;
 }
 
 String Object::_to_string() {

@@ -324,8 +324,9 @@ public:
 	// object.
 	virtual String get_class_name_for_saving() const;
 	virtual bool _has_class_pointer(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }
-	// Calls a method by name. Method binding is not part of Object itself:
-	// until a class binds methods the call answers "invalid method".
+	// Calls a method by name: "free" deletes a plain object, then the
+	// class's bound methods answer (the class registry's binds along the
+	// class chain).
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	virtual StringName get_translation_domain() const;
