@@ -26,7 +26,9 @@
 //
 // Included by the bind templates only.
 
+#include "core/object/object.h"
 #include "core/object/object_extension.h"
+#include "core/object/ref_counted.h"
 #include "core/object/type_info.h"
 #include "core/variant/variant_payload_access.h"
 
@@ -115,16 +117,16 @@ struct BindArg<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 };
 
 // Value types held in the payload (inline, pooled or in a shared holder).
-#define QUARN_BIND_ARG_VALUE(m_type, m_getter)                                                                                     \
-	template <>                                                                                                                    \
-	struct BindArg<m_type> {                                                                                                       \
-		static QUARN_FORCE_INLINE m_type from_variant(const Variant &p_v) { return p_v.operator m_type(); }                        \
+#define QUARN_BIND_ARG_VALUE(m_type, m_getter)                                                                                    \
+	template <>                                                                                                                   \
+	struct BindArg<m_type> {                                                                                                      \
+		static QUARN_FORCE_INLINE m_type from_variant(const Variant &p_v) { return p_v.operator m_type(); }                       \
 		static QUARN_FORCE_INLINE const m_type &from_payload(const Variant *p_v) { return *VariantPayloadAccess::m_getter(p_v); } \
-		static QUARN_FORCE_INLINE const m_type &from_ptr(const void *p_ptr) { return *static_cast<const m_type *>(p_ptr); }      \
+		static QUARN_FORCE_INLINE const m_type &from_ptr(const void *p_ptr) { return *static_cast<const m_type *>(p_ptr); }       \
 		static QUARN_FORCE_INLINE Variant to_variant(const m_type &p_value) { return Variant(p_value); }                          \
 		static QUARN_FORCE_INLINE void to_payload(Variant *r_ret, const m_type &p_value) {                                        \
-			*VariantPayloadAccess::m_getter(r_ret) = p_value;                                                                      \
-		}                                                                                                                          \
+			*VariantPayloadAccess::m_getter(r_ret) = p_value;                                                                     \
+		}                                                                                                                         \
 		static QUARN_FORCE_INLINE void to_ptr(void *r_ret, const m_type &p_value) { *static_cast<m_type *>(r_ret) = p_value; }    \
 	};
 

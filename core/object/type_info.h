@@ -91,10 +91,10 @@ struct TypeInfo<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 	static PropertyInfo get_class_info() { return PropertyInfo(VARIANT_TYPE, String()); }
 };
 
-#define QUARN_TYPE_INFO_VALUE(m_type, m_variant_type)                                        \
-	template <>                                                                              \
-	struct TypeInfo<m_type> {                                                                \
-		static constexpr Variant::Type VARIANT_TYPE = Variant::m_variant_type;               \
+#define QUARN_TYPE_INFO_VALUE(m_type, m_variant_type)                                         \
+	template <>                                                                               \
+	struct TypeInfo<m_type> {                                                                 \
+		static constexpr Variant::Type VARIANT_TYPE = Variant::m_variant_type;                \
 		static PropertyInfo get_class_info() { return PropertyInfo(VARIANT_TYPE, String()); } \
 	};
 
@@ -181,27 +181,27 @@ struct TypeInfo<BitField<T>> {
 };
 
 // Registers an enumeration for binding (at global scope).
-#define QUARN_VARIANT_ENUM(m_enum)                                                                                                    \
-	template <>                                                                                                                        \
-	struct TypeInfo<m_enum> {                                                                                                          \
-		static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                                    \
-		static PropertyInfo get_class_info() {                                                                                         \
+#define QUARN_VARIANT_ENUM(m_enum)                                                                                                           \
+	template <>                                                                                                                              \
+	struct TypeInfo<m_enum> {                                                                                                                \
+		static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                                          \
+		static PropertyInfo get_class_info() {                                                                                               \
 			return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, \
-					StringName(qualified_enum_class_name(#m_enum)));                                                                   \
-		}                                                                                                                              \
+					StringName(qualified_enum_class_name(#m_enum)));                                                                         \
+		}                                                                                                                                    \
 	};
 
 // Registers pointers to a native structure or plain value (at global scope):
 // an integer holding the address, with the pointee's type as hint text.
-#define QUARN_NATIVE_PTR_TYPE(m_type)                                                                              \
-	template <>                                                                                                    \
-	struct TypeInfo<m_type *> {                                                                                    \
-		static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                \
-		static PropertyInfo get_class_info() { return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_POINTER, #m_type); } \
-	};                                                                                                             \
-	template <>                                                                                                    \
-	struct TypeInfo<const m_type *> {                                                                              \
-		static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                \
+#define QUARN_NATIVE_PTR_TYPE(m_type)                                                                                                         \
+	template <>                                                                                                                               \
+	struct TypeInfo<m_type *> {                                                                                                               \
+		static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                                           \
+		static PropertyInfo get_class_info() { return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_POINTER, #m_type); }          \
+	};                                                                                                                                        \
+	template <>                                                                                                                               \
+	struct TypeInfo<const m_type *> {                                                                                                         \
+		static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                                           \
 		static PropertyInfo get_class_info() { return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_POINTER, "const " #m_type); } \
 	};
 

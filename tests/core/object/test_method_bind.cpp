@@ -132,6 +132,31 @@ TEST_F(MethodBindTest, IdsCountFromZero) {
 	EXPECT_EQ(b->get_method_id(), a->get_method_id() + 1);
 }
 
+TEST_F(MethodBindTest, RefusedAllocationsGiveNoBind) {
+	// Fail each allocation of making a bind in turn (a static one: its class
+	// name is the registry's to set): no bind, or a whole one.
+	for (uint32_t nth = 1; nth < 64; nth++) {
+		ErrorCapture capture;
+		MethodBind *bind = nullptr;
+		bool happened = false;
+		{
+			FailAllocation fail(nth);
+			bind = make_static_method_bind(&Gauge::twice);
+			happened = fail.happened();
+		}
+		if (bind) {
+			EXPECT_EQ(bind->get_argument_type(0), Variant::INT);
+			memdelete(bind);
+		} else {
+			EXPECT_TRUE(happened);
+			EXPECT_FALSE(capture.empty());
+		}
+		if (!happened) {
+			break;
+		}
+	}
+}
+
 TEST_F(MethodBindTest, DefaultsFillTrailingParameters) {
 	BindHolder bind(make_method_bind(&Gauge::add_three));
 	bind->set_default_arguments({ Variant(5), Variant(7) });
