@@ -652,6 +652,29 @@ TEST_F(ClassDBTest, ExtensionClasses) {
 		memdelete(rc);
 	}
 
+	// A concrete class under an abstract extension class takes the creator of
+	// the nearest native ancestor that has one.
+	ObjectQNExtension bracket;
+	bracket.class_name = "Bracket";
+	bracket.parent_class_name = "Shelf";
+	bracket.is_abstract = true;
+	bracket.create_qntype();
+	ClassDB::register_extension_class(&bracket);
+	ObjectQNExtension corner;
+	corner.class_name = "Corner";
+	corner.parent_class_name = "Bracket";
+	corner.create_qntype();
+	ClassDB::register_extension_class(&corner);
+	{
+		ClassDB::Lock lock(ClassDB::Lock::READ);
+		EXPECT_EQ(ClassDB::get_class_record("Bracket")->creation_func, nullptr);
+		EXPECT_EQ(ClassDB::get_class_record("Corner")->creation_func, ClassDB::get_class_record("Shelf")->creation_func);
+		EXPECT_EQ(ClassDB::get_class_record("Corner")->class_tag, ClassDB::get_class_record("Shelf")->class_tag);
+	}
+	EXPECT_TRUE(ClassDB::is_parent_class("Corner", "Shelf"));
+
+	ClassDB::unregister_extension_class("Corner");
+	ClassDB::unregister_extension_class("Bracket");
 	ClassDB::unregister_extension_class("Tally");
 	ClassDB::unregister_extension_class("Hook");
 	ClassDB::unregister_extension_class("Table");
