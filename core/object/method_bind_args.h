@@ -30,6 +30,7 @@
 #include "core/object/object_extension.h"
 #include "core/object/ref_counted.h"
 #include "core/object/type_info.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant_payload_access.h"
 
 #include <type_traits>
@@ -193,6 +194,18 @@ struct BindArg<Vector<Variant>> {
 	static Variant to_variant(const Vector<Variant> &p_value) { return Variant(p_value); }
 	static void to_payload(Variant *r_ret, const Vector<Variant> &p_value) { *VariantPayloadAccess::get_array(r_ret) = to_array(p_value); }
 	static void to_ptr(void *r_ret, const Vector<Variant> &p_value) { *static_cast<Array *>(r_ret) = to_array(p_value); }
+};
+
+// A typed array: the value's array, then a new array typed to T's element
+// that receives its elements (sharing the storage when typed the same).
+template <typename T>
+struct BindArg<TypedArray<T>> {
+	static QUARN_FORCE_INLINE TypedArray<T> from_variant(const Variant &p_v) { return TypedArray<T>(p_v.operator Array()); }
+	static QUARN_FORCE_INLINE TypedArray<T> from_payload(const Variant *p_v) { return TypedArray<T>(*VariantPayloadAccess::get_array(p_v)); }
+	static QUARN_FORCE_INLINE TypedArray<T> from_ptr(const void *p_ptr) { return TypedArray<T>(*static_cast<const Array *>(p_ptr)); }
+	static QUARN_FORCE_INLINE Variant to_variant(const TypedArray<T> &p_value) { return Variant(static_cast<const Array &>(p_value)); }
+	static QUARN_FORCE_INLINE void to_payload(Variant *r_ret, const TypedArray<T> &p_value) { *VariantPayloadAccess::get_array(r_ret) = p_value; }
+	static QUARN_FORCE_INLINE void to_ptr(void *r_ret, const TypedArray<T> &p_value) { *static_cast<Array *>(r_ret) = p_value; }
 };
 
 namespace method_bind_args_local {

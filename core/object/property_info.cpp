@@ -10,6 +10,7 @@ namespace property_info_local {
 
 Array new_dictionary_array() {
 	Array array;
+	array.set_typed(Variant::DICTIONARY, StringName(), Variant());
 	return array;
 }
 

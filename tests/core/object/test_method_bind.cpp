@@ -59,6 +59,16 @@ public:
 	}
 	int count_refs(const Ref<RefCounted> &p_counted) const { return p_counted.is_valid() ? p_counted->get_reference_count() : -1; }
 	bool has_required(RequiredParam<Object> p_object) const { return !p_object.is_null(); }
+	Array last_array;
+	int64_t sum_typed(const TypedArray<int64_t> &p_values) {
+		last_array = p_values;
+		int64_t sum = 0;
+		for (const Variant &value : p_values) {
+			sum += int64_t(value);
+		}
+		return sum;
+	}
+	TypedArray<Gauge> only_self() { return TypedArray<Gauge>({ Variant(this) }); }
 	static int twice(int p_value) { return p_value * 2; }
 	static void touch() {}
 	Variant sum(const Variant **p_args, int p_count, Callable::CallError &r_error) {
@@ -351,6 +361,46 @@ TEST_F(MethodBindTest, CountedReferences) {
 	BindHolder required(make_method_bind(&Gauge::has_required));
 	EXPECT_EQ(call(required, { Variant(gauge) }, ce), Variant(true));
 	EXPECT_EQ(call(required, { Variant() }, ce), Variant(false));
+}
+
+TEST_F(MethodBindTest, TypedArrays) {
+	BindHolder sum(make_method_bind(&Gauge::sum_typed));
+	const PropertyInfo info = sum->get_argument_info(0);
+	EXPECT_EQ(info.type, Variant::ARRAY);
+	EXPECT_EQ(info.hint, PROPERTY_HINT_ARRAY_TYPE);
+	EXPECT_EQ(info.hint_string, "int");
+	BindHolder only_self(make_method_bind(&Gauge::only_self));
+	EXPECT_EQ(only_self->get_return_info().hint_string, "Gauge");
+
+	// An untyped array is converted into a new typed one.
+	Callable::CallError ce;
+	const Variant untyped = Array({ 1, 2.0 });
+	const Variant *args[] = { &untyped };
+	EXPECT_EQ(sum->call(gauge, args, 1, ce), Variant(3));
+	EXPECT_EQ(gauge->last_array.get_typed_builtin(), uint32_t(Variant::INT));
+	EXPECT_FALSE(gauge->last_array.is_same_instance(untyped));
+
+	// One typed the same is passed as a new array over the same elements.
+	const Variant typed = TypedArray<int64_t>({ 4, 5 });
+	const Variant *typed_args[] = { &typed };
+	EXPECT_EQ(sum->call(gauge, typed_args, 1, ce), Variant(9));
+	EXPECT_FALSE(gauge->last_array.is_same_instance(typed));
+	EXPECT_TRUE(gauge->last_array.is_same_typed(typed));
+	Variant validated = int64_t(0);
+	sum->validated_call(gauge, typed_args, &validated);
+	EXPECT_EQ(validated, Variant(9));
+	const Array native = TypedArray<int64_t>({ 7 });
+	const void *ptr_args[] = { &native };
+	int64_t total = 0;
+	sum->ptrcall(gauge, ptr_args, &total);
+	EXPECT_EQ(total, 7);
+
+	const Variant result = only_self->call(gauge, nullptr, 0, ce);
+	const Array objects = result;
+	EXPECT_EQ(objects.get_typed_builtin(), uint32_t(Variant::OBJECT));
+	EXPECT_EQ(objects.get_typed_class_name(), StringName("Gauge"));
+	ASSERT_EQ(objects.size(), 1);
+	EXPECT_EQ(objects[0].get_validated_object(), gauge);
 }
 
 TEST_F(MethodBindTest, FlagsAndTypes) {

@@ -3,6 +3,7 @@
 #include "core/object/object_test_support.h"
 #include "core/object/required_ptr.h"
 #include "core/object/type_info.h"
+#include "core/variant/typed_array.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,8 @@ TEST_F(PropertyInfoTest, DictionaryForms) {
 	list.push_back(PropertyInfo(Variant::INT, "count"));
 	const Array converted = convert_property_list(&list);
 	ASSERT_EQ(converted.size(), 2);
+	EXPECT_EQ(converted.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	EXPECT_EQ(Array(md["args"]).get_typed_builtin(), uint32_t(Variant::DICTIONARY));
 	EXPECT_EQ(Dictionary(converted[1])["name"], Variant("count"));
 }
 
@@ -208,6 +211,10 @@ TEST_F(PropertyInfoTest, TypeDescriptions) {
 		{ type_property_info<void *>(), Variant::INT, PROPERTY_HINT_INT_IS_POINTER, "void", 6, "" },
 		{ type_property_info<const void *>(), Variant::INT, PROPERTY_HINT_INT_IS_POINTER, "const void", 6, "" },
 		{ type_property_info<QNExtensionConstPtr<void>>(), Variant::INT, PROPERTY_HINT_INT_IS_POINTER, "const void", 6, "" },
+		{ type_property_info<TypedArray<Dictionary>>(), Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "Dictionary", 6, "" },
+		{ type_property_info<TypedArray<::RID>>(), Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "RID", 6, "" },
+		{ type_property_info<TypedArray<NodePath>>(), Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "NodePath", 6, "" },
+		{ type_property_info<TypedArray<Lamp>>(), Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "Lamp", 6, "" },
 	};
 	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
 		const Expect &c = cases[i];
