@@ -34,6 +34,22 @@ BinaryMutex &pool_lock() {
 	return lock;
 }
 
+// Calls p_visit on the record and, unless p_no_inheritance, on each of its
+// ancestors in turn, until it answers true; whether one did.
+template <typename Visit>
+bool walk_chain(const ClassDB::ClassRecord *p_type, bool p_no_inheritance, Visit p_visit) {
+	while (p_type) {
+		if (p_visit(p_type)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			return false;
+		}
+		p_type = p_type->parent_record;
+	}
+	return false;
+}
+
 // Orders class names by their text.
 struct NameTextLess {
 	bool operator()(const StringName &p_a, const StringName &p_b) const { return String(p_a) < String(p_b); }
@@ -690,17 +706,7 @@ void ClassDB::bind_compatibility_method_custom(const StringName &p_class, Method
 }
 
 bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
-	const ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		if (type->method_map.has(p_method)) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			return false;
-		}
-		type = type->parent_record;
-	}
-	return false;
+	return class_db_local::walk_chain(classes.getptr(p_class), p_no_inheritance, [&](const ClassRecord *p_type) { return p_type->method_map.has(p_method); });
 }
 
 MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
@@ -750,24 +756,19 @@ MethodBind *ClassDB::get_method_by_hash(const StringName &p_class, const StringN
 
 int ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid, bool p_no_inheritance) {
 	Lock lock(Lock::READ);
-	const ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		MethodBind *const *method = type->method_map.getptr(p_method);
+	int count = 0;
+	const bool found = class_db_local::walk_chain(classes.getptr(p_class), p_no_inheritance, [&](const ClassRecord *p_type) {
+		MethodBind *const *method = p_type->method_map.getptr(p_method);
 		if (method && *method) {
-			if (r_is_valid) {
-				*r_is_valid = true;
-			}
-			return (*method)->get_argument_count();
+			count = (*method)->get_argument_count();
+			return true;
 		}
-		if (p_no_inheritance) {
-			break;
-		}
-		type = type->parent_record;
-	}
+		return false;
+	});
 	if (r_is_valid) {
-		*r_is_valid = false;
+		*r_is_valid = found;
 	}
-	return 0;
+	return count;
 }
 
 MethodInfo ClassDB::_method_info_from_bind(const MethodBind *p_method) {
@@ -789,60 +790,43 @@ MethodInfo ClassDB::_method_info_from_bind(const MethodBind *p_method) {
 
 void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance) {
 	Lock lock(Lock::READ);
-	const ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		if (!type->disabled) {
-			for (const KeyValue<StringName, MethodBind *> &kv : type->method_map) {
+	class_db_local::walk_chain(classes.getptr(p_class), p_no_inheritance, [&](const ClassRecord *p_type) {
+		if (!p_type->disabled) {
+			for (const KeyValue<StringName, MethodBind *> &kv : p_type->method_map) {
 				p_methods->push_back(_method_info_from_bind(kv.value));
 			}
 		}
-		if (p_no_inheritance) {
-			break;
-		}
-		type = type->parent_record;
-	}
+		return false;
+	});
 }
 
 void ClassDB::get_method_list_with_compatibility(const StringName &p_class, List<Pair<MethodInfo, uint32_t>> *p_methods, bool p_no_inheritance) {
 	Lock lock(Lock::READ);
-	const ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		if (!type->disabled) {
-			for (const KeyValue<StringName, MethodBind *> &kv : type->method_map) {
-				p_methods->push_back(Pair<MethodInfo, uint32_t>(_method_info_from_bind(kv.value), kv.value->get_hash()));
-			}
-			for (const KeyValue<StringName, LocalVector<MethodBind *>> &kv : type->compat_method_map) {
-				for (const MethodBind *bind : kv.value) {
-					p_methods->push_back(Pair<MethodInfo, uint32_t>(_method_info_from_bind(bind), bind->get_hash()));
-				}
+	class_db_local::walk_chain(classes.getptr(p_class), p_no_inheritance, [&](const ClassRecord *p_type) {
+		if (p_type->disabled) {
+			return false;
+		}
+		for (const KeyValue<StringName, MethodBind *> &kv : p_type->method_map) {
+			p_methods->push_back(Pair<MethodInfo, uint32_t>(_method_info_from_bind(kv.value), kv.value->get_hash()));
+		}
+		for (const KeyValue<StringName, LocalVector<MethodBind *>> &kv : p_type->compat_method_map) {
+			for (const MethodBind *bind : kv.value) {
+				p_methods->push_back(Pair<MethodInfo, uint32_t>(_method_info_from_bind(bind), bind->get_hash()));
 			}
 		}
-		if (p_no_inheritance) {
-			break;
-		}
-		type = type->parent_record;
-	}
+		return false;
+	});
 }
 
 bool ClassDB::get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance) {
 	Lock lock(Lock::READ);
-	const ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		if (!type->disabled) {
-			MethodBind *const *method = type->method_map.getptr(p_method);
-			if (method) {
-				if (r_info) {
-					*r_info = _method_info_from_bind(*method);
-				}
-				return true;
-			}
+	return class_db_local::walk_chain(classes.getptr(p_class), p_no_inheritance, [&](const ClassRecord *p_type) {
+		MethodBind *const *method = p_type->disabled ? nullptr : p_type->method_map.getptr(p_method);
+		if (method && r_info) {
+			*r_info = _method_info_from_bind(*method);
 		}
-		if (p_no_inheritance) {
-			break;
-		}
-		type = type->parent_record;
-	}
-	return false;
+		return method != nullptr;
+	});
 }
 
 Vector<uint32_t> ClassDB::get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
@@ -965,59 +949,33 @@ void ClassDB::add_array_count_property(const StringName &p_class, const String &
 
 void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
 	Lock lock(Lock::READ);
-	const ClassRecord *check = classes.getptr(p_class);
-	while (check) {
-		for (const PropertyInfo &pi : check->property_list) {
+	class_db_local::walk_chain(classes.getptr(p_class), p_no_inheritance, [&](const ClassRecord *p_type) {
+		for (const PropertyInfo &pi : p_type->property_list) {
+			p_list->push_back(pi);
 			if (p_validator) {
-				PropertyInfo validated = pi;
-				p_validator->validate_property(validated);
-				p_list->push_back(validated);
-			} else {
-				p_list->push_back(pi);
+				p_validator->validate_property(p_list->back()->get());
 			}
 		}
-		if (p_no_inheritance) {
-			return;
-		}
-		check = check->parent_record;
-	}
+		return false;
+	});
 }
 
 bool ClassDB::get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance, const Object *p_validator) {
 	Lock lock(Lock::READ);
-	const ClassRecord *check = classes.getptr(p_class);
-	while (check) {
-		const PropertyInfo *pi = check->property_map.getptr(p_property);
-		if (pi) {
-			PropertyInfo info = *pi;
+	return class_db_local::walk_chain(classes.getptr(p_class), p_no_inheritance, [&](const ClassRecord *p_type) {
+		const PropertyInfo *pi = p_type->property_map.getptr(p_property);
+		if (pi && r_info) {
+			*r_info = *pi;
 			if (p_validator) {
-				p_validator->validate_property(info);
+				p_validator->validate_property(*r_info);
 			}
-			if (r_info) {
-				*r_info = info;
-			}
-			return true;
 		}
-		if (p_no_inheritance) {
-			break;
-		}
-		check = check->parent_record;
-	}
-	return false;
+		return pi != nullptr;
+	});
 }
 
 bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
-	const ClassRecord *check = classes.getptr(p_class);
-	while (check) {
-		if (check->property_map.has(p_property)) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-		check = check->parent_record;
-	}
-	return false;
+	return class_db_local::walk_chain(classes.getptr(p_class), p_no_inheritance, [&](const ClassRecord *p_type) { return p_type->property_map.has(p_property); });
 }
 
 namespace class_db_local {

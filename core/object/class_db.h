@@ -159,18 +159,29 @@ public:
 		return base;
 	}
 
+	// The registration templates' common steps: the class's initialisation
+	// (entering it on first use) and its record, then the record's identity.
+	template <typename T>
+	static ClassRecord *_initialize_class_record() {
+		T::initialize_class();
+		return classes.getptr(T::get_qntype_static().get_name());
+	}
+	template <typename T>
+	static void _stamp_class_record(ClassRecord *p_record) {
+		p_record->class_tag = T::get_class_ptr_static();
+		p_record->api = current_api;
+	}
+
 	// Instantiable and exposed; p_virtual marks an overridable base.
 	template <typename T>
 	static void register_class(bool p_virtual = false) {
 		Lock lock(Lock::WRITE);
-		T::initialize_class();
-		ClassRecord *t = classes.getptr(T::get_qntype_static().get_name());
+		ClassRecord *t = _initialize_class_record<T>();
 		ERR_FAIL_NULL(t);
 		t->creation_func = &creator<T>;
 		t->exposed = true;
 		t->is_virtual = p_virtual;
-		t->class_tag = T::get_class_ptr_static();
-		t->api = current_api;
+		_stamp_class_record<T>(t);
 		T::_register_class_data();
 	}
 
@@ -178,26 +189,22 @@ public:
 	template <typename T>
 	static void register_abstract_class() {
 		Lock lock(Lock::WRITE);
-		T::initialize_class();
-		ClassRecord *t = classes.getptr(T::get_qntype_static().get_name());
+		ClassRecord *t = _initialize_class_record<T>();
 		ERR_FAIL_NULL(t);
 		t->exposed = true;
-		t->class_tag = T::get_class_ptr_static();
-		t->api = current_api;
+		_stamp_class_record<T>(t);
 	}
 
 	// Instantiable, but not visible to scripts.
 	template <typename T>
 	static void register_internal_class() {
 		Lock lock(Lock::WRITE);
-		T::initialize_class();
-		ClassRecord *t = classes.getptr(T::get_qntype_static().get_name());
+		ClassRecord *t = _initialize_class_record<T>();
 		ERR_FAIL_NULL(t);
 		t->creation_func = &creator<T>;
 		t->exposed = false;
 		t->is_virtual = false;
-		t->class_tag = T::get_class_ptr_static();
-		t->api = current_api;
+		_stamp_class_record<T>(t);
 	}
 
 	// Exposed and created by the class's own factory,
@@ -205,13 +212,11 @@ public:
 	template <typename T>
 	static void register_custom_instance_class() {
 		Lock lock(Lock::WRITE);
-		T::initialize_class();
-		ClassRecord *t = classes.getptr(T::get_qntype_static().get_name());
+		ClassRecord *t = _initialize_class_record<T>();
 		ERR_FAIL_NULL(t);
 		t->creation_func = &T::_create_custom_instance;
 		t->exposed = true;
-		t->class_tag = T::get_class_ptr_static();
-		t->api = current_api;
+		_stamp_class_record<T>(t);
 		T::_register_class_data();
 	}
 
@@ -299,13 +304,9 @@ public:
 	static MethodBind *bind_compatibility_method(const char *p_name, M p_method, VarArgs... p_defaults);
 	template <typename M, typename... VarArgs>
 	static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, M p_method, VarArgs... p_defaults);
-	template <typename M, typename... VarArgs>
-	static MethodBind *bind_compatibility_static_method(const StringName &p_class, const char *p_name, M p_method, VarArgs... p_defaults);
 	// p_method is a member taking (const Variant **, int, Callable::CallError &).
 	template <typename M>
 	static MethodBind *bind_vararg_method(const char *p_name, M p_method, const MethodInfo &p_info, const Vector<Variant> &p_defaults = Vector<Variant>(), bool p_return_nil_is_variant = true);
-	template <typename M>
-	static MethodBind *bind_compatibility_vararg_method(const char *p_name, M p_method, const MethodInfo &p_info, const Vector<Variant> &p_defaults = Vector<Variant>(), bool p_return_nil_is_variant = true);
 
 	// Registers a bind under its instance class; null (and the bind deleted)
 	// when it is refused.

@@ -39,20 +39,12 @@ MethodBind *ClassDB::bind_compatibility_method(const char *p_name, M p_method, V
 
 template <typename M, typename... VarArgs>
 MethodBind *ClassDB::bind_static_method(const StringName &p_class, const char *p_name, M p_method, VarArgs... p_defaults) {
+	// A static bind belongs to the class named here.
 	MethodBind *bind = make_static_method_bind(p_method);
 	if (bind) {
 		bind->set_instance_class(p_class);
 	}
 	return class_db_bind_local::register_bind(bind, false, p_name, p_defaults...);
-}
-
-template <typename M, typename... VarArgs>
-MethodBind *ClassDB::bind_compatibility_static_method(const StringName &p_class, const char *p_name, M p_method, VarArgs... p_defaults) {
-	MethodBind *bind = make_static_method_bind(p_method);
-	if (bind) {
-		bind->set_instance_class(p_class);
-	}
-	return class_db_bind_local::register_bind(bind, true, p_name, p_defaults...);
 }
 
 template <typename M>
@@ -61,14 +53,6 @@ MethodBind *ClassDB::bind_vararg_method(const char *p_name, M p_method, const Me
 	MethodBind *bind = make_vararg_method_bind(p_method, p_info, p_return_nil_is_variant);
 	ERR_FAIL_NULL_V(bind, nullptr);
 	return _bind_vararg_method(bind, StringName(p_name), p_defaults, false);
-}
-
-template <typename M>
-MethodBind *ClassDB::bind_compatibility_vararg_method(const char *p_name, M p_method, const MethodInfo &p_info, const Vector<Variant> &p_defaults, bool p_return_nil_is_variant) {
-	Lock lock(Lock::WRITE);
-	MethodBind *bind = make_vararg_method_bind(p_method, p_info, p_return_nil_is_variant);
-	ERR_FAIL_NULL_V(bind, nullptr);
-	return _bind_vararg_method(bind, StringName(p_name), p_defaults, true);
 }
 
 // Binds an integer constant of the class whose _bind_methods runs: a plain

@@ -39,6 +39,7 @@ public:
 	int64_t get_slot(int p_index) const { return slots[p_index]; }
 	int64_t scaled(int64_t p_factor, int64_t p_offset) const { return width * p_factor + p_offset; }
 	Variant gather(const Variant **p_args, int p_count, Callable::CallError &r_error) { return p_count; }
+	static int64_t capacity(int64_t p_rows) { return p_rows * SHELF_LIMIT; }
 
 protected:
 	void _notification(int p_what) {
@@ -98,6 +99,7 @@ void Shelf::_bind_methods() {
 	ClassDB::bind_method("get_slot", &Shelf::get_slot);
 	ClassDB::bind_method("scaled", &Shelf::scaled, Variant(1));
 	ClassDB::bind_vararg_method("gather", &Shelf::gather, MethodInfo("gather"));
+	ClassDB::bind_static_method(get_class_static(), "capacity", &Shelf::capacity, Variant(2));
 
 	ClassDB::add_property_group(get_class_static(), "Size", "size_", 2);
 	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "width"), "set_width", "get_width");
@@ -285,6 +287,13 @@ TEST_F(ClassDBTest, MethodsAreBoundOnce) {
 	EXPECT_EQ(scaled->get_default_argument(1), Variant(1));
 	EXPECT_EQ(scaled->get_hint_flags(), uint32_t(METHOD_FLAG_NORMAL | METHOD_FLAG_CONST));
 
+	MethodBind *capacity = ClassDB::get_method("WideShelf", "capacity");
+	ASSERT_NE(capacity, nullptr);
+	EXPECT_EQ(capacity->get_instance_class(), StringName("Shelf"));
+	EXPECT_EQ(capacity->get_hint_flags(), uint32_t(METHOD_FLAG_NORMAL | METHOD_FLAG_STATIC));
+	Callable::CallError ce;
+	EXPECT_EQ(capacity->call(nullptr, nullptr, 0, ce), Variant(24));
+
 	bool valid = false;
 	EXPECT_EQ(ClassDB::get_method_argument_count("WideShelf", "scaled", &valid), 2);
 	EXPECT_TRUE(valid);
@@ -310,16 +319,16 @@ TEST_F(ClassDBTest, MethodsAreBoundOnce) {
 	EXPECT_EQ(own.front()->get().name, "set_depth");
 	List<MethodInfo> all;
 	ClassDB::get_method_list("WideShelf", &all);
-	EXPECT_EQ(all.size(), 8);
+	EXPECT_EQ(all.size(), 9);
 	List<Pair<MethodInfo, uint32_t>> with_compat;
 	ClassDB::get_method_list_with_compatibility("Shelf", &with_compat, true);
-	ASSERT_EQ(with_compat.size(), 7);
+	ASSERT_EQ(with_compat.size(), 8);
 	EXPECT_EQ(with_compat.back()->get().second, compat->get_hash());
 	// A disabled class lists nothing of its own.
 	ClassDB::set_class_enabled("WideShelf", false);
 	all.clear();
 	ClassDB::get_method_list("WideShelf", &all);
-	EXPECT_EQ(all.size(), 6);
+	EXPECT_EQ(all.size(), 7);
 	EXPECT_FALSE(ClassDB::get_method_info("WideShelf", "set_depth", nullptr));
 	ClassDB::set_class_enabled("WideShelf", true);
 
