@@ -2,6 +2,7 @@
 
 #include "core/object/class_db_bind.h"
 #include "core/object/method_bind.h"
+#include "core/object/object_extension.h"
 #include "core/object/object_test_support.h"
 #include "test_support.h"
 
@@ -60,6 +61,44 @@ TEST(ClassDBThreads, ConcurrentReaders) {
 					wrong = true;
 				}
 				memdelete(beacon);
+			}
+		}
+	});
+	EXPECT_FALSE(wrong.load());
+}
+
+// Extension classes come and go while readers query the registry: both
+// sides hold the registry lock, so the class table never changes under a
+// reader.
+TEST(ClassDBThreads, ExtensionClassesComeAndGoBesideReaders) {
+	ObjectEnvironment environment;
+	ClassDB::register_class<Beacon>();
+	MethodBind *expected = ClassDB::get_method("Beacon", "get_level");
+
+	std::atomic<bool> wrong { false };
+	run_threads(READER_THREADS + 1, [&](int t) {
+		if (t == READER_THREADS) {
+			for (int i = 0; i < 100; i++) {
+				ObjectQNExtension extension;
+				extension.class_name = StringName("Lantern" + itos(i));
+				extension.parent_class_name = "Beacon";
+				extension.create_qntype();
+				ClassDB::register_extension_class(&extension);
+				if (!ClassDB::is_parent_class(extension.class_name, "Beacon")) {
+					wrong = true;
+				}
+				ClassDB::unregister_extension_class(extension.class_name);
+			}
+			return;
+		}
+		for (int i = 0; i < READER_ROUNDS; i++) {
+			if (ClassDB::get_method("Beacon", "get_level") != expected || !ClassDB::class_exists("Beacon")) {
+				wrong = true;
+			}
+			LocalVector<StringName> inheriters;
+			ClassDB::get_inheriters_from_class("Beacon", inheriters);
+			if (inheriters.size() > 1) {
+				wrong = true;
 			}
 		}
 	});
