@@ -26,7 +26,9 @@
 // Threads: one reader/writer lock guards the class table and its records;
 // queries take it shared, changes exclusive. A thread keeps its own lock
 // state, so nested requests take nothing, and a thread that holds the read
-// lock must not ask for the write lock (that stops the program). The property
+// lock must not ask for the write lock (that stops the program). A class's
+// first initialisation takes the class's own lock, then the registry's;
+// nothing takes a class's lock while it holds the registry's. The property
 // get and set paths, has_method and the side tables take no lock: they
 // assume the classes they touch are registered already.
 
@@ -159,11 +161,12 @@ public:
 		return base;
 	}
 
-	// The registration templates' common steps: the class's initialisation
-	// (entering it on first use) and its record, then the record's identity.
+	// The registration templates' common steps: the class's record, then
+	// the record's identity. The class is initialised (entered on first use)
+	// before the registry lock is taken, as every initialisation does: its
+	// own lock first, then the registry's.
 	template <typename T>
-	static ClassRecord *_initialize_class_record() {
-		T::initialize_class();
+	static ClassRecord *_get_class_record() {
 		return classes.getptr(T::get_qntype_static().get_name());
 	}
 	template <typename T>
@@ -175,8 +178,9 @@ public:
 	// Instantiable and exposed; p_virtual marks an overridable base.
 	template <typename T>
 	static void register_class(bool p_virtual = false) {
+		T::initialize_class();
 		Lock lock(Lock::WRITE);
-		ClassRecord *t = _initialize_class_record<T>();
+		ClassRecord *t = _get_class_record<T>();
 		ERR_FAIL_NULL(t);
 		t->creation_func = &creator<T>;
 		t->exposed = true;
@@ -188,8 +192,9 @@ public:
 	// Exposed, never instantiated.
 	template <typename T>
 	static void register_abstract_class() {
+		T::initialize_class();
 		Lock lock(Lock::WRITE);
-		ClassRecord *t = _initialize_class_record<T>();
+		ClassRecord *t = _get_class_record<T>();
 		ERR_FAIL_NULL(t);
 		t->exposed = true;
 		_stamp_class_record<T>(t);
@@ -198,8 +203,9 @@ public:
 	// Instantiable, but not visible to scripts.
 	template <typename T>
 	static void register_internal_class() {
+		T::initialize_class();
 		Lock lock(Lock::WRITE);
-		ClassRecord *t = _initialize_class_record<T>();
+		ClassRecord *t = _get_class_record<T>();
 		ERR_FAIL_NULL(t);
 		t->creation_func = &creator<T>;
 		t->exposed = false;
@@ -211,8 +217,9 @@ public:
 	// T::_create_custom_instance(bool p_notify_postinitialize).
 	template <typename T>
 	static void register_custom_instance_class() {
+		T::initialize_class();
 		Lock lock(Lock::WRITE);
-		ClassRecord *t = _initialize_class_record<T>();
+		ClassRecord *t = _get_class_record<T>();
 		ERR_FAIL_NULL(t);
 		t->creation_func = &T::_create_custom_instance;
 		t->exposed = true;
