@@ -83,6 +83,8 @@ Object::~Object() {
 		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
 	}
 
+	_clear_connections();
+
 	if (_instance_id.is_valid()) {
 		ObjectDB::remove_instance(_instance_id);
 		_instance_id = ObjectID();
@@ -154,7 +156,7 @@ void Object::initialize_class() {
 	if (QUARN_LIKELY(object_local::object_class_initialized().load(std::memory_order_acquire))) {
 		return;
 	}
-	_initialize_class_static(object_local::object_class_initialized(), object_local::object_class_initialize_lock(), nullptr, get_qntype_static(), nullptr, nullptr, nullptr);
+	_initialize_class_static(object_local::object_class_initialized(), object_local::object_class_initialize_lock(), nullptr, get_qntype_static(), nullptr, &Object::_bind_methods, nullptr);
 }
 
 const QNType &Object::get_qntype() const {
@@ -234,104 +236,10 @@ void Object::_qnvirtual_resolve(uint32_t p_hash, void *&r_function, const String
 	r_function = result ? result : reinterpret_cast<void *>(~uintptr_t(0));
 }
 
-/* Object: properties and notifications */
-
-void Object::notification(int p_notification, bool p_reversed) {
-	if (p_reversed) {
-		if (script_instance) {
-			script_instance->notification(p_notification, true);
-		}
-	} else {
-		_notification_forward_chain(p_notification);
-	}
-
-	if (_extension) {
-		if (_extension->notification_callback) {
-			_extension->notification_callback(_extension_instance, p_notification, p_reversed);
-		} else if (_extension->notification_legacy_callback) {
-			_extension->notification_legacy_callback(_extension_instance, p_notification);
-		}
-	}
-
-	if (p_reversed) {
-		_notification_reverse_chain(p_notification);
-	} else if (script_instance) {
-		script_instance->notification(p_notification, false);
-	}
-}
-
-void Object::validate_property(PropertyInfo &p_property) const {
-	_validate_property_chain(p_property);
-}
-
-void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
-	_get_property_list_chain(p_list, p_reversed);
-}
-
 void Object::_append_class_property_list(const QNType &p_type, List<PropertyInfo> *p_list) const {
 	const StringName &class_name = p_type.get_name();
 	p_list->push_back(PropertyInfo(Variant::NIL, class_name, PROPERTY_HINT_NONE, class_name, PROPERTY_USAGE_CATEGORY));
 	ClassDB::get_property_list(class_name, p_list, true, this);
-}
-
-/* Object: calls and text */
-
-Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	if (p_method == "free" && !has_ancestry(ANCESTRY_REF_COUNTED)) {
-		memdelete(this);
-		return Variant();
-	}
-	MethodBind *method = ClassDB::get_method(get_qntype_name(), p_method);
-	if (method) {
-		return method->call(this, p_args, p_argcount, r_error);
-	}
-	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-	return Variant();
-}
-
-Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (p_method == "free") {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
-		return Variant();
-	}
-	MethodBind *method = ClassDB::get_method(get_qntype_name(), p_method);
-	if (!method) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-		return Variant();
-	}
-	if (!method->is_const()) {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
-		return Variant();
-	}
-	return method->call(this, p_args, p_argcount, r_error);
-}
-
-bool Object::has_method(const StringName &p_method) const {
-	return p_method == "free" || ClassDB::get_method(get_qntype_name(), p_method) != nullptr;
-}
-
-String Object::_to_string() {
-	return "<" + get_class() + "#" + itos(int64_t(_instance_id)) + ">";
-}
-
-String Object::to_string() {
-	if (script_instance) {
-		bool valid = false;
-		String ret = script_instance->to_string(&valid);
-		if (valid) {
-			return ret;
-		}
-	}
-	if (_extension && _extension->to_string_callback) {
-		QNExtensionBool is_valid = false;
-		String ret;
-		_extension->to_string_callback(_extension_instance, &is_valid, &ret);
-		if (is_valid) {
-			return ret;
-		}
-	}
-	return _to_string();
 }
 
 StringName Object::get_translation_domain() const {

@@ -27,18 +27,21 @@
 
 #include "core/base/mutex.h"
 #include "core/object/object_id.h"
+#include "core/object/property_info.h"
 #include "core/string/string_name.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/vector.h"
 #include "core/variant/callable.h"
+#include "core/variant/variant.h"
 
 #include <atomic>
 #include <type_traits>
 
-class Variant;
 class QNType;
 class ScriptInstance;
 class SpinLock;
-struct PropertyInfo;
+class Array;
 struct ObjectQNExtension;
 
 // The out-of-line steps of the per-class glue (object.cpp, qntype.cpp).
@@ -222,6 +225,37 @@ public:
 		bool (*reference_binding)(void *p_token, void *p_binding, bool p_reference) = nullptr;
 	};
 
+	// How a signal reaches a connected callable.
+	enum ConnectFlags {
+		// Queued on the message queue instead of called during emission.
+		CONNECT_DEFERRED = 1,
+		// Belongs to saved data; emission ignores it.
+		CONNECT_PERSIST = 2,
+		// Removed by the next emission, before anything is called.
+		CONNECT_ONE_SHOT = 4,
+		// Connecting again counts up instead of failing; each disconnect
+		// counts down.
+		CONNECT_REFERENCE_COUNTED = 8,
+		// The emitter is passed as an extra argument.
+		CONNECT_APPEND_SOURCE_OBJECT = 16,
+	};
+
+	// One connection: a signal of an object to a callable.
+	struct Connection {
+		::Signal signal;
+		Callable callable;
+		uint32_t flags = 0;
+
+		// By signal, then by callable.
+		bool operator<(const Connection &p_connection) const;
+		// A Dictionary with the keys "signal", "callable" and "flags".
+		operator Variant() const;
+
+		Connection() {}
+		// From the Dictionary form; missing keys leave their field empty.
+		Connection(const Variant &p_variant);
+	};
+
 	static constexpr int _class_ancestry_bit = -1;
 
 private:
@@ -231,6 +265,25 @@ private:
 	friend bool predelete_object(Object *p_object);
 	friend void post_initialize_object(Object *p_object);
 	friend struct ObjectTestAccess;
+
+	// The connections of one signal of this object, keyed by the callable's
+	// base comparator, in the order they were made.
+	struct SignalData {
+		struct Slot {
+			// Outstanding reference-counted connects; 0 for an ordinary one.
+			int32_t reference_count = 0;
+			Connection conn;
+			// The entry in the target's incoming list; null without a target.
+			List<Connection>::Element *cE = nullptr;
+		};
+
+		// The description of a user signal; its name is empty for class and
+		// script signals.
+		MethodInfo user;
+		HashMap<Callable, Slot> slot_map;
+		// Only user signals added from scripts can be removed.
+		bool removable = false;
+	};
 
 	struct InstanceBinding {
 		void *binding = nullptr;
@@ -244,6 +297,11 @@ private:
 	// The recursive lock of this object's connections; made at
 	// post-initialisation when the class asks for one.
 	Mutex *signal_lock = nullptr;
+	// Signals with outgoing connections or added as user signals.
+	HashMap<StringName, SignalData> signal_map;
+	// Incoming connections: signals of other objects connected to callables
+	// of this object.
+	List<Connection> connections;
 	ObjectID _instance_id;
 	uint32_t _ancestry : 15;
 	bool _block_signals : 1;
@@ -252,6 +310,10 @@ private:
 	bool _predelete_ok : 1;
 	bool _queued_for_deletion : 1;
 	ScriptInstance *script_instance = nullptr;
+	// Metadata entries in insertion order, and "metadata/" + name mapped to
+	// each entry's value.
+	HashMap<StringName, Variant> metadata;
+	HashMap<StringName, Variant *> metadata_properties;
 	// The class's type record, cached after post-initialisation; null means
 	// the class virtual is asked.
 	mutable const QNType *_type_cache = nullptr;
@@ -259,6 +321,14 @@ private:
 	InstanceBinding *_instance_bindings = nullptr;
 	uint32_t _instance_binding_count = 0;
 	StringName _translation_domain;
+
+	// Holds the signal locks of one or two objects (object_signals.cpp).
+	class SignalLock;
+
+	// A signal that the class chain declares or the attached script has.
+	bool _has_class_or_script_signal(const StringName &p_name) const;
+	// Removes every connection from and to this object, on both sides.
+	void _clear_connections();
 
 	void _construct_object(bool p_reference);
 	void _init_type();
@@ -275,7 +345,8 @@ private:
 protected:
 	// The optional hooks of a class; Object's bodies are neutral, and the
 	// chains run a class's hook only when the class declares its own.
-	static void _bind_methods() {}
+	// Object's own binds the script interface of every object.
+	static void _bind_methods();
 	static void _bind_compatibility_methods() {}
 	// Run by the registry when the class is registered (resource classes
 	// record their file extensions here).
@@ -299,6 +370,29 @@ protected:
 	// Appends the category entry of a class and the registry's properties
 	// of that class alone, each validated by this object.
 	void _append_class_property_list(const QNType &p_type, List<PropertyInfo> *p_list) const;
+	// Set by the constructor of a class that owns an ancestry bit.
+	QUARN_FORCE_INLINE void _add_ancestry(AncestralClass p_class) { _ancestry |= 1u << p_class; }
+
+	// The script-bound forms whose arguments or results differ from the
+	// engine-side ones.
+	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	void _set_bind(const StringName &p_name, const Variant &p_value);
+	Variant _get_bind(const StringName &p_name) const;
+	void _set_indexed_bind(const NodePath &p_name, const Variant &p_value);
+	Variant _get_indexed_bind(const NodePath &p_name) const;
+	Array _get_property_list_bind() const;
+	Array _get_method_list_bind() const;
+	Array _get_meta_list_bind() const;
+	void _add_user_signal(const String &p_name, const Array &p_args);
+	Array _get_signal_list() const;
+	Array _get_signal_connection_list(const StringName &p_signal) const;
+	Array _get_incoming_connections() const;
+	void _disconnect_bind(const StringName &p_signal, const Callable &p_callable);
+	int _get_method_argument_count_bind(const StringName &p_name) const;
+	StringName _get_translation_domain_bind() const;
+	void _set_translation_domain_bind(const StringName &p_domain);
 
 	// The virtual interface, in this order.
 	virtual void _initialize_class_chain() { initialize_class(); }
@@ -329,6 +423,10 @@ public:
 	// class chain).
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// get and set with a key that is a String or a StringName; any other key
+	// gives false in r_valid and touches nothing.
+	virtual Variant get_keyed(const Variant &p_key, bool *r_valid = nullptr) const;
+	virtual void set_keyed(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
 	virtual StringName get_translation_domain() const;
 	virtual void set_translation_domain(const StringName &p_domain);
 
@@ -382,26 +480,156 @@ public:
 	// Set by the scene tree when it queues the object for deletion.
 	QUARN_FORCE_INLINE void _set_queued_for_deletion(bool p_queued) { _queued_for_deletion = p_queued; }
 
-	// Delivers a notification: forward (base class first, script instance
-	// last) or reversed (script instance first, most derived class first).
+	// Delivers a notification: forward (base class first, extension, script
+	// instance last) or reversed (script instance first, extension, most
+	// derived class first).
 	void notification(int p_notification, bool p_reversed = false);
 
 	/* Properties (object_properties.cpp) */
 
-	// Reads a property by name; Nil and false in r_valid when nothing
-	// answers. Until the property system joins, the class chain's own
-	// getters answer.
+	// Sets a property by name. The first that takes it wins: the script
+	// instance, the extension, the class registry's setter, "script", an
+	// existing metadata entry, a new "metadata/" entry, the class's _set.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	// Reads a property by name, asking in the same order; Nil and false in
+	// r_valid when nothing answers.
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
-	// Runs the class chain's property validation on p_property.
-	void validate_property(PropertyInfo &p_property) const;
-	// The class chain's property list, forward or reversed.
+	// A property path: the first name is a property, the others named
+	// members of the value before them.
+	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
+	// The properties of the script, the extension, the class chain,
+	// "script" and the metadata; a reversed list starts with the script's.
 	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	// Lets the class chain, the extension and the script adjust p_property.
+	void validate_property(PropertyInfo &p_property) const;
+	bool property_can_revert(const StringName &p_name) const;
+	// Nil when nothing can revert the property.
+	Variant property_get_revert(const StringName &p_name) const;
+	Variant::Type get_property_type(const StringName &p_name, bool *r_is_valid = nullptr) const;
+	// NIL and invalid when a step of the path cannot be known without a
+	// value (an object, dictionary or array on the way).
+	Variant::Type get_indexed_property_type(const Vector<StringName> &p_names, bool *r_is_valid = nullptr) const;
+	// Emits "property_list_changed".
+	void notify_property_list_changed();
+	// Clears the paths of the resources embedded in the property values
+	// (those whose path is empty, names a sub-resource or is local), down
+	// through their own properties.
+	void clear_embedded_resource_paths();
 
+	// Metadata. A new name must be an identifier; a name starting with "_"
+	// is hidden and changes the property list silently.
+	void set_meta(const StringName &p_name, const Variant &p_value);
+	void remove_meta(const StringName &p_name);
+	// The stored value, else p_default; a missing entry without a default
+	// is reported.
+	Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
+	bool has_meta(const StringName &p_name) const;
+	// The names in insertion order.
+	void get_meta_list(List<StringName> *p_list) const;
+	void copy_metadata_from(const Object *p_object);
+
+	// Attaches a script (a Script object) or detaches it (Nil).
+	void set_script(const Variant &p_script);
+	// The attached script, or Nil.
+	Variant get_script() const;
+	// Installs an instance the caller made; the old one is deleted.
+	void set_script_instance(ScriptInstance *p_instance);
+	QUARN_FORCE_INLINE ScriptInstance *get_script_instance() const { return script_instance; }
+
+	/* Method calls, text and translation (object_calls.cpp) */
+
+	// Calls a method with an array's elements; a failed call is reported.
+	Variant callv(const StringName &p_method, const Array &p_args);
+	// Calls a method with the given values; a failed call gives Nil.
+	template <typename... VarArgs>
+	Variant call(const StringName &p_method, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		Callable::CallError ce;
+		const Variant ret = callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ce);
+		return ce.error == Callable::CallError::CALL_OK ? ret : Variant();
+	}
+	// Queues a call of a method on the calling thread's queue (the main
+	// message queue when the thread has none); failures stay quiet.
+	template <typename... VarArgs>
+	void call_deferred(const StringName &p_method, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		_push_deferred_call(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+	}
+	void _push_deferred_call(const StringName &p_method, const Variant **p_args, int p_argcount);
+	// Queues a property set on the same queue.
+	void set_deferred(const StringName &p_property, const Variant &p_value);
+
+	// "free", the script instance's methods, the class chain's binds, and
+	// a script's own static methods.
 	bool has_method(const StringName &p_method) const;
+	int get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
+	// The class chain's methods, then the script instance's.
+	void get_method_list(List<MethodInfo> *p_list) const;
+
 	// The script instance's text, else the extension's, else _to_string.
 	String to_string();
 
-	QUARN_FORCE_INLINE ScriptInstance *get_script_instance() const { return script_instance; }
+	// Translates a message through the object's translation domain when
+	// translation is on; the message itself otherwise.
+	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
+	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	QUARN_FORCE_INLINE void set_message_translation(bool p_enable) { _can_translate = p_enable; }
+	QUARN_FORCE_INLINE bool can_translate_messages() const { return _can_translate; }
+	// The locale that applies to this object's translation domain.
+	String _get_domain_locale() const;
+
+	/* Signals (object_signals.cpp) */
+
+	Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	// Removes a connection; false when a reference-counted one only
+	// counted down, or when there was none (reported). p_force removes
+	// whatever the count.
+	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+	void disconnect(const StringName &p_signal, const Callable &p_callable);
+	bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	bool has_connections(const StringName &p_signal) const;
+	// Calls every connection of the signal, in connection order.
+	// ERR_UNAVAILABLE when the signal has no connections,
+	// ERR_CANT_ACQUIRE_RESOURCE when signals are blocked, ERR_METHOD_NOT_FOUND
+	// when a direct call failed.
+	Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+	template <typename... VarArgs>
+	Error emit_signal(const StringName &p_name, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+	}
+	void add_user_signal(const MethodInfo &p_signal);
+	bool has_user_signal(const StringName &p_name) const;
+	// Removes a user signal added from a script, with its connections.
+	void remove_user_signal(const StringName &p_name);
+	// A signal of the script, of the class chain, or a user signal.
+	bool has_signal(const StringName &p_name) const;
+	// The script's signals, the class chain's, then the user signals.
+	void get_signal_list(List<MethodInfo> *p_signals) const;
+	void get_signal_connection_list(const StringName &p_signal, List<Connection> *p_connections) const;
+	// Every outgoing connection, signal by signal.
+	void get_all_signal_connections(List<Connection> *p_connections) const;
+	// The outgoing connections marked CONNECT_PERSIST.
+	int count_persistent_connections() const;
+	// The incoming connections.
+	void list_incoming_connections(List<Connection> *p_connections) const;
+	// The flags of one connection; 0 when there is none.
+	uint32_t get_connection_flags(const StringName &p_name, const Callable &p_callable) const;
+	QUARN_FORCE_INLINE void set_block_signals(bool p_block) { _block_signals = p_block; }
+	QUARN_FORCE_INLINE bool is_blocking_signals() const { return _block_signals; }
 	QUARN_FORCE_INLINE ObjectQNExtension *_get_extension() const { return _extension; }
 	QUARN_FORCE_INLINE void *_get_extension_instance() const { return _extension_instance; }
 	// The extension record's class name when it belongs to p_library; else

@@ -1,11 +1,14 @@
 #include "core/variant/callable.h"
 
 #include "core/base/atomic_count.h"
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_callable.h"
 
 #include <alloca.h>
 #include <cstdint>
@@ -64,6 +67,12 @@ Variant Callable::callv(const Array &p_arguments) const {
 	CallError ce;
 	callp(argptrs, argcount, ret, ce);
 	return ret;
+}
+
+void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_MSG(queue, "There is no message queue to defer the call of '" + operator String() + "' to.");
+	queue->push_callablep(*this, p_arguments, p_argcount, true);
 }
 
 Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
@@ -310,6 +319,18 @@ Callable::operator String() const {
 	return "null::" + String(get_method());
 }
 
+Callable Callable::create(const Variant &p_variant, const StringName &p_method) {
+	ERR_FAIL_COND_V_MSG(p_method == StringName(), Callable(), "Method argument to Callable::create method must be a non-empty string.");
+	switch (p_variant.get_type()) {
+		case Variant::NIL:
+			return Callable(ObjectID(), p_method);
+		case Variant::OBJECT:
+			return Callable(p_variant.operator ObjectID(), p_method);
+		default:
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
+	}
+}
+
 Callable::Callable(const Object *p_object, const StringName &p_method) {
 	if (p_method == StringName()) {
 		object = 0;
@@ -431,12 +452,66 @@ bool Signal::operator<(const Signal &p_signal) const {
 	return uint64_t(object) < uint64_t(p_signal.object);
 }
 
+Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
+	return obj->connect(name, p_callable, p_flags);
+}
+
+void Signal::disconnect(const Callable &p_callable) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL(obj);
+	obj->disconnect(name, p_callable);
+}
+
+bool Signal::is_connected(const Callable &p_callable) const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->is_connected(name, p_callable);
+}
+
+bool Signal::has_connections() const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->has_connections(name);
+}
+
+Array Signal::get_connections() const {
+	Array result;
+	Object *obj = get_object();
+	if (!obj) {
+		return result;
+	}
+	List<Object::Connection> connections;
+	obj->get_signal_connection_list(name, &connections);
+	for (const Object::Connection &connection : connections) {
+		result.push_back(connection);
+	}
+	return result;
+}
+
+Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
+	Object *obj = get_object();
+	if (!obj) {
+		return ERR_INVALID_DATA;
+	}
+	return obj->emit_signalp(name, p_arguments, p_argcount);
+}
+
 Signal::operator String() const {
 	Object *base = get_object();
-	if (base) {
-		return base->get_class() + "::[signal]" + String(name);
+	if (!base) {
+		return "null::[signal]" + String(name);
 	}
-	return "null::[signal]" + String(name);
+	String text = base->get_class();
+	const ScriptInstance *script_instance = base->get_script_instance();
+	if (script_instance) {
+		const Ref<Script> script = script_instance->get_script();
+		if (script.is_valid() && script->get_path().is_resource_file_path()) {
+			text += "(" + script->get_path().get_file() + ")";
+		}
+	}
+	return text + "::[signal]" + String(name);
 }
 
 Signal::Signal(const Object *p_object, const StringName &p_name) {

@@ -63,6 +63,12 @@ public:
 	// The call with the given values (defined with Variant).
 	template <typename... VarArgs>
 	Variant call(VarArgs... p_args) const;
+	// Queues the call on the calling thread's call queue, or the main
+	// message queue when the thread has none; its failure is reported when
+	// it runs.
+	void call_deferredp(const Variant **p_arguments, int p_argcount) const;
+	template <typename... VarArgs>
+	void call_deferred(VarArgs... p_args) const;
 	// A remote call through the object's "rpc_id" (a custom callable through
 	// its own rpc); the inner call's error comes back in r_call_error.
 	Error rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
@@ -70,6 +76,8 @@ public:
 	// A new callable that appends copies of the values to every call's
 	// arguments (made even for no values).
 	Callable bindp(const Variant **p_arguments, int p_argcount) const;
+	template <typename... VarArgs>
+	Callable bind(VarArgs... p_args) const;
 	// As bindp with the array's elements; an empty array gives this callable.
 	Callable bindv(const Array &p_arguments) const;
 	// A new callable that drops the last p_argcount arguments of every call.
@@ -107,6 +115,11 @@ public:
 	void operator=(const Callable &p_callable);
 
 	operator String() const;
+
+	// A callable on a method of a value: an object's method for an object,
+	// a method name without object for Nil, a built-in method of the value
+	// for anything else.
+	static Callable create(const Variant &p_variant, const StringName &p_method);
 
 	Callable(const Object *p_object, const StringName &p_method);
 	Callable(ObjectID p_object, const StringName &p_method);
@@ -160,6 +173,9 @@ struct CallableComparator {
 	bool operator()(const Variant &p_l, const Variant &p_r) const;
 };
 
+// A signal's operations look its object up at each use and forward to it; a
+// signal whose object is gone reports (connecting, disconnecting, the
+// connection queries) or answers neutrally.
 class Signal {
 	StringName name;
 	ObjectID object;
@@ -169,6 +185,17 @@ public:
 	Object *get_object() const;
 	QUARN_FORCE_INLINE ObjectID get_object_id() const { return object; }
 	QUARN_FORCE_INLINE StringName get_name() const { return name; }
+
+	// ERR_UNCONFIGURED when the object is gone.
+	Error connect(const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect(const Callable &p_callable);
+	bool is_connected(const Callable &p_callable) const;
+	bool has_connections() const;
+	// The connections as Dictionaries with "signal", "callable" and
+	// "flags"; empty when the object is gone.
+	Array get_connections() const;
+	// ERR_INVALID_DATA, silently, when the object is gone.
+	Error emit(const Variant **p_arguments, int p_argcount) const;
 
 	bool operator==(const Signal &p_signal) const;
 	bool operator!=(const Signal &p_signal) const;

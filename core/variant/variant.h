@@ -400,6 +400,26 @@ public:
 
 	/* Duplication */
 
+	/* Members and built-in methods */
+
+	// The named member of the value: a component of a math value, an
+	// object's property, a dictionary's key, or a callable on a built-in
+	// method of the value's type. r_valid false when there is none.
+	Variant get_named(const StringName &p_member, bool &r_valid) const;
+	// Sets the named member of the value in place.
+	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+
+	// The built-in methods of the value types, by name.
+	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+	// The method's signature hash; a method the type lacks is reported and
+	// gives 0.
+	static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+	static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+	// Calls a method on the value: an object's method, or a built-in method
+	// of the value's type. A name the type lacks gives
+	// CALL_ERROR_INVALID_METHOD and leaves r_ret as it was.
+	void callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+
 	// A copy that shares nothing a plain copy would share: arrays,
 	// dictionaries and packed arrays are new, their elements copied deeply
 	// when p_deep is set.
@@ -666,4 +686,24 @@ Variant Callable::call(VarArgs... p_args) const {
 	CallError ce;
 	callp(sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ret, ce);
 	return ret;
+}
+
+template <typename... VarArgs>
+void Callable::call_deferred(VarArgs... p_args) const {
+	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	call_deferredp(sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+}
+
+template <typename... VarArgs>
+Callable Callable::bind(VarArgs... p_args) const {
+	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	return bindp(sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
 }

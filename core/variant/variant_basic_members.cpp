@@ -1,0 +1,237 @@
+// A reduced named-member access and built-in method interface for the object
+// model: the components of the vector, colour and rectangle values, an
+// object's properties and a dictionary's keys by name, and calls that reach
+// an object's methods. The value types have no built-in methods here yet.
+// The member tables and the built-in method registry replace this file.
+
+#include "core/variant/variant.h"
+
+#include "core/math/color.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/object.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant_callable.h"
+
+namespace variant_basic_members_local {
+
+// The index of a component name among p_names, or -1.
+int component_index(const StringName &p_member, const char *const *p_names, int p_count) {
+	for (int i = 0; i < p_count; i++) {
+		if (p_member == p_names[i]) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+const char *const xyzw[] = { "x", "y", "z", "w" };
+const char *const rgba[] = { "r", "g", "b", "a" };
+const char *const rect[] = { "position", "size" };
+
+// Reads or writes component p_index of a vector or colour value in place.
+template <typename T, typename C>
+Variant get_component(const Variant &p_value, int p_index) {
+	const T v = p_value;
+	return Variant(C(v[p_index]));
+}
+
+template <typename T, typename C>
+void set_component(Variant &r_value, int p_index, const Variant &p_component) {
+	T v = r_value;
+	v[p_index] = C(p_component);
+	r_value = v;
+}
+
+// The component count of the vector and colour types; 0 for the others.
+int component_count(Variant::Type p_type) {
+	switch (p_type) {
+		case Variant::VECTOR2:
+		case Variant::VECTOR2I:
+			return 2;
+		case Variant::VECTOR3:
+		case Variant::VECTOR3I:
+			return 3;
+		case Variant::VECTOR4:
+		case Variant::VECTOR4I:
+		case Variant::COLOR:
+			return 4;
+		default:
+			return 0;
+	}
+}
+
+} // namespace variant_basic_members_local
+
+Variant Variant::get_named(const StringName &p_member, bool &r_valid) const {
+	using namespace variant_basic_members_local;
+	r_valid = true;
+	switch (type) {
+		case OBJECT: {
+			Object *obj = get_validated_object();
+			if (!obj) {
+				r_valid = false;
+				return Variant();
+			}
+			return obj->get(p_member, &r_valid);
+		}
+		case DICTIONARY: {
+			const Dictionary dictionary = *this;
+			const Variant *value = dictionary.getptr(p_member);
+			if (!value) {
+				value = dictionary.getptr(String(p_member));
+			}
+			if (value) {
+				return *value;
+			}
+		} break;
+		case RECT2:
+		case RECT2I: {
+			const int index = component_index(p_member, rect, 2);
+			if (index >= 0) {
+				if (type == RECT2) {
+					const Rect2 r = *this;
+					return index == 0 ? Variant(r.position) : Variant(r.size);
+				}
+				const Rect2i r = *this;
+				return index == 0 ? Variant(r.position) : Variant(r.size);
+			}
+		} break;
+		default: {
+			const int count = component_count(type);
+			const int index = component_index(p_member, type == COLOR ? rgba : xyzw, count);
+			if (index >= 0) {
+				switch (type) {
+					case VECTOR2:
+						return get_component<Vector2, double>(*this, index);
+					case VECTOR2I:
+						return get_component<Vector2i, int64_t>(*this, index);
+					case VECTOR3:
+						return get_component<Vector3, double>(*this, index);
+					case VECTOR3I:
+						return get_component<Vector3i, int64_t>(*this, index);
+					case VECTOR4:
+						return get_component<Vector4, double>(*this, index);
+					case VECTOR4I:
+						return get_component<Vector4i, int64_t>(*this, index);
+					default:
+						return get_component<Color, double>(*this, index);
+				}
+			}
+		} break;
+	}
+	if (type != OBJECT && type != DICTIONARY && has_builtin_method(type, p_member)) {
+		return Callable(memnew(VariantCallable(*this, p_member)));
+	}
+	r_valid = false;
+	return Variant();
+}
+
+void Variant::set_named(const StringName &p_member, const Variant &p_value, bool &r_valid) {
+	using namespace variant_basic_members_local;
+	r_valid = true;
+	switch (type) {
+		case OBJECT: {
+			Object *obj = get_validated_object();
+			if (!obj) {
+				r_valid = false;
+				return;
+			}
+			obj->set(p_member, p_value, &r_valid);
+			return;
+		}
+		case DICTIONARY: {
+			Dictionary dictionary = *this;
+			r_valid = dictionary.set(p_member, p_value);
+			return;
+		}
+		case RECT2:
+		case RECT2I: {
+			const int index = component_index(p_member, rect, 2);
+			if (index >= 0) {
+				if (type == RECT2) {
+					Rect2 r = *this;
+					(index == 0 ? r.position : r.size) = p_value;
+					*this = r;
+				} else {
+					Rect2i r = *this;
+					(index == 0 ? r.position : r.size) = p_value;
+					*this = r;
+				}
+				return;
+			}
+		} break;
+		default: {
+			const int count = component_count(type);
+			const int index = component_index(p_member, type == COLOR ? rgba : xyzw, count);
+			if (index >= 0) {
+				switch (type) {
+					case VECTOR2:
+						set_component<Vector2, double>(*this, index, p_value);
+						return;
+					case VECTOR2I:
+						set_component<Vector2i, int64_t>(*this, index, p_value);
+						return;
+					case VECTOR3:
+						set_component<Vector3, double>(*this, index, p_value);
+						return;
+					case VECTOR3I:
+						set_component<Vector3i, int64_t>(*this, index, p_value);
+						return;
+					case VECTOR4:
+						set_component<Vector4, double>(*this, index, p_value);
+						return;
+					case VECTOR4I:
+						set_component<Vector4i, int64_t>(*this, index, p_value);
+						return;
+					default:
+						set_component<Color, double>(*this, index, p_value);
+						return;
+				}
+			}
+		} break;
+	}
+	r_valid = false;
+}
+
+bool Variant::has_builtin_method(Variant::Type p_type, const StringName &p_method) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, false);
+	return false;
+}
+
+uint32_t Variant::get_builtin_method_hash(Variant::Type p_type, const StringName &p_method) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, 0);
+	const void *method = nullptr; // No value type has built-in methods yet.
+	ERR_FAIL_NULL_V(method, 0);
+	return 0;
+}
+
+int Variant::get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, 0);
+	const void *method = nullptr;
+	ERR_FAIL_NULL_V(method, 0);
+	return 0;
+}
+
+void Variant::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
+	if (type == OBJECT) {
+		Object *obj = get_validated_object();
+		if (!obj) {
+			r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
+			r_error.argument = 0;
+			r_error.expected = 0;
+			return;
+		}
+		r_ret = obj->callp(p_method, p_args, p_argcount, r_error);
+		return;
+	}
+	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	r_error.argument = 0;
+	r_error.expected = 0;
+}
