@@ -148,15 +148,15 @@ Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 	ERR_FAIL_COND_V_MSG(p_notification > INT16_MAX, ERR_INVALID_PARAMETER, "Notification " + itos(p_notification) + " cannot be queued: queued notification codes go up to 32767.");
 
 	const uint32_t room_needed = sizeof(Message);
+	const Callable callable(p_id, StringName("notification"));
 	_lock();
 	_add_first_page();
 	if (!_ensure_room(room_needed)) {
 		return _report_out_of_memory("Failed notification: " + itos(p_notification) + " target ID: " + itos(int64_t(uint64_t(p_id))) + ".");
 	}
 
-	static const StringName notification_name("notification");
 	Message *message = memnew_placement(_message_slot(), Message);
-	message->callable = Callable(p_id, notification_name);
+	message->callable = callable;
 	message->count_or_code = int16_t(p_notification);
 	message->type = TYPE_NOTIFICATION;
 	page_bytes[pages_used - 1] += room_needed;

@@ -42,6 +42,9 @@ class QNType;
 class ScriptInstance;
 class SpinLock;
 class Array;
+class Dictionary;
+template <typename T>
+class TypedArray;
 struct ObjectQNExtension;
 
 // The out-of-line steps of the per-class glue (object.cpp, qntype.cpp).
@@ -382,13 +385,13 @@ protected:
 	Variant _get_bind(const StringName &p_name) const;
 	void _set_indexed_bind(const NodePath &p_name, const Variant &p_value);
 	Variant _get_indexed_bind(const NodePath &p_name) const;
-	Array _get_property_list_bind() const;
-	Array _get_method_list_bind() const;
-	Array _get_meta_list_bind() const;
+	TypedArray<Dictionary> _get_property_list_bind() const;
+	TypedArray<Dictionary> _get_method_list_bind() const;
+	TypedArray<StringName> _get_meta_list_bind() const;
 	void _add_user_signal(const String &p_name, const Array &p_args);
-	Array _get_signal_list() const;
-	Array _get_signal_connection_list(const StringName &p_signal) const;
-	Array _get_incoming_connections() const;
+	TypedArray<Dictionary> _get_signal_list() const;
+	TypedArray<Dictionary> _get_signal_connection_list(const StringName &p_signal) const;
+	TypedArray<Dictionary> _get_incoming_connections() const;
 	void _disconnect_bind(const StringName &p_signal, const Callable &p_callable);
 	int _get_method_argument_count_bind(const StringName &p_name) const;
 	StringName _get_translation_domain_bind() const;

@@ -7,6 +7,7 @@
 #include "core/string/node_path.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 
 QUARN_VARIANT_ENUM(Object::ConnectFlags)
 
@@ -37,33 +38,26 @@ Variant Object::_get_indexed_bind(const NodePath &p_name) const {
 	return get_indexed(object_bind_local::property_path_names(p_name));
 }
 
-Array Object::_get_property_list_bind() const {
+TypedArray<Dictionary> Object::_get_property_list_bind() const {
 	List<PropertyInfo> properties;
 	get_property_list(&properties);
-	Array result;
-	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
-	for (const PropertyInfo &property : properties) {
-		result.push_back(Dictionary(property));
-	}
-	return result;
+	return convert_property_list(&properties);
 }
 
-Array Object::_get_method_list_bind() const {
+TypedArray<Dictionary> Object::_get_method_list_bind() const {
 	List<MethodInfo> methods;
 	get_method_list(&methods);
-	Array result;
-	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	TypedArray<Dictionary> result;
 	for (const MethodInfo &method : methods) {
 		result.push_back(Dictionary(method));
 	}
 	return result;
 }
 
-Array Object::_get_meta_list_bind() const {
+TypedArray<StringName> Object::_get_meta_list_bind() const {
 	List<StringName> names;
 	get_meta_list(&names);
-	Array result;
-	result.set_typed(Variant::STRING_NAME, StringName(), Variant());
+	TypedArray<StringName> result;
 	for (const StringName &name : names) {
 		result.push_back(name);
 	}

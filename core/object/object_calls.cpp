@@ -20,9 +20,10 @@ String (*TranslationHooks::get_domain_locale)(const StringName &p_domain) = null
 
 namespace object_calls_local {
 
-const StringName &free_name() {
-	static const StringName name("free");
-	return name;
+// Names are compared by text here: a name table may be replaced (tests
+// start a new one each time), so no interned name is kept across calls.
+bool is_free(const StringName &p_method) {
+	return p_method == "free";
 }
 
 // The call queue that deferred work of the calling thread goes to.
@@ -56,7 +57,7 @@ bool check_method_argument(const Variant **p_args, int p_argcount, Callable::Cal
 Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;
 
-	if (p_method == object_calls_local::free_name()) {
+	if (object_calls_local::is_free(p_method)) {
 		// A reference-counted object belongs to its references.
 		if (has_ancestry(ANCESTRY_REF_COUNTED)) {
 			r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
@@ -93,7 +94,7 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;
 
-	if (p_method == object_calls_local::free_name()) {
+	if (object_calls_local::is_free(p_method)) {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 		return Variant();
 	}
@@ -179,7 +180,7 @@ void Object::set_deferred(const StringName &p_property, const Variant &p_value) 
 /* Method queries */
 
 bool Object::has_method(const StringName &p_method) const {
-	if (p_method == object_calls_local::free_name()) {
+	if (object_calls_local::is_free(p_method)) {
 		return true;
 	}
 	if (script_instance && script_instance->has_method(p_method)) {
@@ -193,7 +194,7 @@ bool Object::has_method(const StringName &p_method) const {
 }
 
 int Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
-	if (p_method == object_calls_local::free_name()) {
+	if (object_calls_local::is_free(p_method)) {
 		if (r_is_valid) {
 			*r_is_valid = true;
 		}

@@ -13,9 +13,10 @@
 
 namespace object_properties_local {
 
-const StringName &script_name() {
-	static const StringName name("script");
-	return name;
+// Compared by text: no interned name is kept across calls, as the name
+// table may be replaced (tests start a new one each time).
+bool is_script(const StringName &p_name) {
+	return p_name == "script";
 }
 
 const String metadata_prefix = "metadata/";
@@ -114,7 +115,7 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 	if (r_valid) {
 		*r_valid = true;
 	}
-	if (p_name == script_name()) {
+	if (is_script(p_name)) {
 		set_script(p_value);
 		return;
 	}
@@ -149,7 +150,7 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
 		return ret;
 	}
-	if (p_name == script_name()) {
+	if (is_script(p_name)) {
 		return get_script();
 	}
 	Variant *const *entry = metadata_properties.getptr(p_name);
@@ -417,8 +418,7 @@ Variant::Type Object::get_indexed_property_type(const Vector<StringName> &p_name
 }
 
 void Object::notify_property_list_changed() {
-	static const StringName property_list_changed("property_list_changed");
-	emit_signal(property_list_changed);
+	emit_signal(StringName("property_list_changed"));
 }
 
 void Object::clear_embedded_resource_paths() {
@@ -514,8 +514,7 @@ void Object::set_script(const Variant &p_script) {
 	}
 
 	notify_property_list_changed();
-	static const StringName script_changed("script_changed");
-	emit_signal(script_changed);
+	emit_signal(StringName("script_changed"));
 }
 
 Variant Object::get_script() const {

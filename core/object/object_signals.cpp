@@ -16,6 +16,7 @@
 #include "core/object/script_language.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/vformat.h"
 
 #include <alloca.h>
@@ -536,22 +537,20 @@ uint32_t Object::get_connection_flags(const StringName &p_name, const Callable &
 
 /* Script-bound forms */
 
-Array Object::_get_signal_list() const {
+TypedArray<Dictionary> Object::_get_signal_list() const {
 	List<MethodInfo> signals;
 	get_signal_list(&signals);
-	Array result;
-	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	TypedArray<Dictionary> result;
 	for (const MethodInfo &signal : signals) {
 		result.push_back(Dictionary(signal));
 	}
 	return result;
 }
 
-Array Object::_get_signal_connection_list(const StringName &p_signal) const {
+TypedArray<Dictionary> Object::_get_signal_connection_list(const StringName &p_signal) const {
 	List<Connection> all;
 	get_all_signal_connections(&all);
-	Array result;
-	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	TypedArray<Dictionary> result;
 	for (const Connection &connection : all) {
 		if (connection.signal.get_name() == p_signal) {
 			result.push_back(connection);
@@ -560,11 +559,10 @@ Array Object::_get_signal_connection_list(const StringName &p_signal) const {
 	return result;
 }
 
-Array Object::_get_incoming_connections() const {
+TypedArray<Dictionary> Object::_get_incoming_connections() const {
 	List<Connection> incoming;
 	list_incoming_connections(&incoming);
-	Array result;
-	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	TypedArray<Dictionary> result;
 	for (const Connection &connection : incoming) {
 		result.push_back(connection);
 	}

@@ -317,9 +317,12 @@ TEST_F(ClassDBTest, MethodsAreBoundOnce) {
 	ClassDB::get_method_list("WideShelf", &own, true);
 	ASSERT_EQ(own.size(), 2);
 	EXPECT_EQ(own.front()->get().name, "set_depth");
+	// Object's own methods come with every class.
+	List<MethodInfo> object_methods;
+	ClassDB::get_method_list("Object", &object_methods, true);
 	List<MethodInfo> all;
 	ClassDB::get_method_list("WideShelf", &all);
-	EXPECT_EQ(all.size(), 9);
+	EXPECT_EQ(all.size(), 9 + object_methods.size());
 	List<Pair<MethodInfo, uint32_t>> with_compat;
 	ClassDB::get_method_list_with_compatibility("Shelf", &with_compat, true);
 	ASSERT_EQ(with_compat.size(), 8);
@@ -328,7 +331,7 @@ TEST_F(ClassDBTest, MethodsAreBoundOnce) {
 	ClassDB::set_class_enabled("WideShelf", false);
 	all.clear();
 	ClassDB::get_method_list("WideShelf", &all);
-	EXPECT_EQ(all.size(), 7);
+	EXPECT_EQ(all.size(), 7 + object_methods.size());
 	EXPECT_FALSE(ClassDB::get_method_info("WideShelf", "set_depth", nullptr));
 	ClassDB::set_class_enabled("WideShelf", true);
 
@@ -472,7 +475,9 @@ TEST_F(ClassDBTest, SignalsConstantsAndEnumerations) {
 	ClassDB::get_signal_list("WideShelf", &signals, true);
 	EXPECT_TRUE(signals.is_empty());
 	ClassDB::get_signal_list("WideShelf", &signals);
-	EXPECT_EQ(signals.size(), 1);
+	List<MethodInfo> object_signals;
+	ClassDB::get_signal_list("Object", &object_signals, true);
+	EXPECT_EQ(signals.size(), 1 + object_signals.size());
 
 	// The qualified enumeration name files the constants under "Layout".
 	EXPECT_TRUE(ClassDB::has_enum("Shelf", "Layout"));

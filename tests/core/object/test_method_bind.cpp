@@ -123,8 +123,11 @@ struct MethodBindTest : public ::testing::Test {
 	}
 };
 
-TEST_F(MethodBindTest, IdsCountFromZero) {
+// Without the fixture: the process that runs the check makes no object
+// first, so no class (Object included) has bound its methods yet.
+TEST(MethodBindIdTest, IdsCountFromZero) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	ObjectEnvironment environment;
 	// A fresh process: its first bind takes id 0, the next 1.
 	EXPECT_EXIT(
 			{

@@ -6,6 +6,7 @@
 #include "core/object/qntype.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
+#include "core/object/script_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ public:
 	}
 };
 
-class RecordingScript : public ScriptInstance {
+class RecordingScript : public TestScriptInstance {
 public:
 	void notification(int p_notification, bool p_reversed) override {
 		hook_log().push_back("script:" + std::to_string(p_notification));
@@ -316,7 +317,7 @@ TEST_F(ObjectTest, PropertyListCategories) {
 	GlueLeaf *leaf = memnew(GlueLeaf);
 	List<PropertyInfo> forward;
 	leaf->get_property_list(&forward);
-	const std::vector<std::string> expected_forward = { "#GlueBase", "base_property", "#GlueDerived", "derived_property", "#GlueLeaf" };
+	const std::vector<std::string> expected_forward = { "#GlueBase", "base_property", "#GlueDerived", "derived_property", "#GlueLeaf", "script" };
 	EXPECT_EQ(property_names(forward), expected_forward);
 	ASSERT_FALSE(forward.is_empty());
 	EXPECT_EQ(forward.front()->get().hint_string, "GlueBase");
@@ -324,7 +325,7 @@ TEST_F(ObjectTest, PropertyListCategories) {
 
 	List<PropertyInfo> reversed;
 	leaf->get_property_list(&reversed, true);
-	const std::vector<std::string> expected_reversed = { "#GlueLeaf", "#GlueDerived", "derived_property", "#GlueBase", "base_property" };
+	const std::vector<std::string> expected_reversed = { "#GlueLeaf", "#GlueDerived", "derived_property", "#GlueBase", "base_property", "script" };
 	EXPECT_EQ(property_names(reversed), expected_reversed);
 	memdelete(leaf);
 
@@ -332,10 +333,10 @@ TEST_F(ObjectTest, PropertyListCategories) {
 	weak.instantiate();
 	List<PropertyInfo> weak_list;
 	weak->get_property_list(&weak_list);
-	EXPECT_EQ(property_names(weak_list), std::vector<std::string>({ "#RefCounted", "#WeakRef" }));
+	EXPECT_EQ(property_names(weak_list), std::vector<std::string>({ "#RefCounted", "#WeakRef", "script" }));
 	List<PropertyInfo> weak_reversed;
 	weak->get_property_list(&weak_reversed, true);
-	EXPECT_EQ(property_names(weak_reversed), std::vector<std::string>({ "#WeakRef", "#RefCounted" }));
+	EXPECT_EQ(property_names(weak_reversed), std::vector<std::string>({ "#WeakRef", "#RefCounted", "script" }));
 }
 
 TEST_F(ObjectTest, Casting) {

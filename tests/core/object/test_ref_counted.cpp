@@ -2,6 +2,7 @@
 
 #include "core/object/object_test_support.h"
 #include "core/object/script_language.h"
+#include "core/object/script_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class Other : public RefCounted {
 };
 
 // Keeps its owner alive at the last release while hold is set.
-class HoldingScript : public ScriptInstance {
+class HoldingScript : public TestScriptInstance {
 public:
 	bool hold = true;
 	int increments = 0;
