@@ -145,7 +145,7 @@ Error CallQueue::push_set(Object *p_object, const StringName &p_prop, const Vari
 Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 	ERR_FAIL_COND_V(p_notification < 0, ERR_INVALID_PARAMETER);
 	// The code is stored in 16 bits; a larger one would deliver another.
-	ERR_FAIL_COND_V_MSG(p_notification > INT16_MAX, ERR_INVALID_PARAMETER, "Notification " + itos(p_notification) + " cannot be queued: queued notification codes go up to 32767.");
+	ERR_FAIL_COND_V_MSG(p_notification > MAX_NOTIFICATION_CODE, ERR_INVALID_PARAMETER, "Notification " + itos(p_notification) + " cannot be queued: queued notification codes go up to " + itos(MAX_NOTIFICATION_CODE) + ".");
 
 	const uint32_t room_needed = sizeof(Message);
 	const Callable callable(p_id, StringName("notification"));

@@ -27,6 +27,8 @@ class Object;
 class CallQueue {
 public:
 	static constexpr uint32_t PAGE_SIZE_BYTES = 4096;
+	// Notification codes travel in 16 bits.
+	static constexpr int MAX_NOTIFICATION_CODE = 32767;
 
 	struct alignas(8) Page {
 		uint8_t data[PAGE_SIZE_BYTES];
