@@ -466,7 +466,9 @@ Variant Object::get_meta(const StringName &p_name, const Variant &p_default) con
 	if (value) {
 		return *value;
 	}
-	ERR_FAIL_COND_V_MSG(p_default.get_type() == Variant::NIL, Variant(), "The object does not have any 'meta' values with the key '" + p_name + "'.");
+	if (p_default.get_type() == Variant::NIL) {
+		ERR_FAIL_V_MSG(Variant(), "The object does not have any 'meta' values with the key '" + p_name + "'.");
+	}
 	return p_default;
 }
 

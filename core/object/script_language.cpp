@@ -2,6 +2,10 @@
 
 /* Script */
 
+Script::Script() {
+	_add_ancestry(ANCESTRY_SCRIPT);
+}
+
 int Script::get_script_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
 	const MethodInfo info = get_method_info(p_method);
 	if (info == MethodInfo()) {

@@ -73,6 +73,8 @@ public:
 	virtual void get_members(HashSet<StringName> *p_members) {}
 	virtual bool is_placeholder_fallback_enabled() const { return false; }
 	virtual Variant get_rpc_config() const = 0;
+
+	Script();
 };
 
 class ScriptInstance {
