@@ -126,7 +126,8 @@ using CallableCustomMethodPointerC = CallableCustomMethodPointerT<T, R, true, P.
 template <typename R, typename... P>
 class CallableCustomStaticMethodPointer final : public CallableCustomMethodPointerBase {
 	struct Data {
-		R (*function)(P...);
+		R (*function)
+		(P...);
 	} data;
 
 	static_assert(sizeof(Data) == 8, "The target is one function pointer.");
