@@ -80,6 +80,10 @@ private:
 	static_assert(sizeof(Data) == 32, "The target is an object pointer, its id and a two-word member function pointer.");
 
 public:
+	// The object lives: one look-up, where asking get_object and then the
+	// object database would make two.
+	bool is_valid() const override { return ObjectDB::get_instance(ObjectID(data.object_id)) != nullptr; }
+
 	ObjectID get_object() const override {
 		if (ObjectDB::get_instance(ObjectID(data.object_id)) == nullptr) {
 			return ObjectID();
@@ -126,7 +130,7 @@ using CallableCustomMethodPointerC = CallableCustomMethodPointerT<T, R, true, P.
 template <typename R, typename... P>
 class CallableCustomStaticMethodPointer final : public CallableCustomMethodPointerBase {
 	struct Data {
-		R (*function)
+		R(*function)
 		(P...);
 	} data;
 

@@ -170,7 +170,7 @@ Error CallQueue::push_notification(Object *p_object, int p_notification) {
 
 /* CallQueue: running */
 
-void CallQueue::_call_function(const Callable &p_callable, const Variant *p_args, int p_argcount, bool p_show_error) {
+void CallQueue::_call_function(const Callable &p_callable, Object *p_target, const Variant *p_args, int p_argcount, bool p_show_error) {
 	const Variant **argptrs = nullptr;
 	if (p_argcount) {
 		argptrs = static_cast<const Variant **>(alloca(sizeof(Variant *) * p_argcount));
@@ -180,7 +180,11 @@ void CallQueue::_call_function(const Callable &p_callable, const Variant *p_args
 	}
 	Callable::CallError ce;
 	Variant ret;
-	p_callable.callp(argptrs, p_argcount, ret, ce);
+	if (p_callable.is_standard() && p_target) {
+		ret = p_target->callp(p_callable.get_method(), argptrs, p_argcount, ce); // Found already.
+	} else {
+		p_callable.callp(argptrs, p_argcount, ret, ce);
+	}
 	if (p_show_error && ce.error != Callable::CallError::CALL_OK) {
 		ERR_PRINT("Error calling deferred method: " + Variant::get_callable_error_text(p_callable, argptrs, p_argcount, ce) + ".");
 	}
@@ -213,7 +217,7 @@ Error CallQueue::flush() {
 		switch (message->type & TYPE_MASK) {
 			case TYPE_CALL: {
 				if (target || (message->type & FLAG_NULL_IS_OK)) {
-					_call_function(message->callable, args, message->count_or_code, message->type & FLAG_SHOW_ERROR);
+					_call_function(message->callable, target, args, message->count_or_code, message->type & FLAG_SHOW_ERROR);
 				}
 			} break;
 			case TYPE_NOTIFICATION: {

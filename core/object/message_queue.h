@@ -81,7 +81,9 @@ private:
 	static uint32_t _message_size(const Message *p_message);
 	static Object *_message_target(const Message *p_message);
 	static void _destroy_message(Message *p_message);
-	static void _call_function(const Callable &p_callable, const Variant *p_args, int p_argcount, bool p_show_error);
+	// Calls the message's callable; p_target is its object when it has one,
+	// found by the flush.
+	static void _call_function(const Callable &p_callable, Object *p_target, const Variant *p_args, int p_argcount, bool p_show_error);
 	// The out-of-memory report: p_what, the statistics, ERR_OUT_OF_MEMORY.
 	Error _report_out_of_memory(const String &p_what);
 

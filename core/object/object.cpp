@@ -18,7 +18,7 @@ void Object::_construct_object(bool p_reference) {
 	_ancestry = p_reference ? (1u << ANCESTRY_REF_COUNTED) : 0;
 	_block_signals = false;
 	_can_translate = true;
-	_emitting = false;
+	_emitting.store(false, std::memory_order_relaxed);
 	_predelete_ok = false;
 	_queued_for_deletion = false;
 	_instance_id = ObjectDB::add_instance(this);
@@ -79,7 +79,7 @@ bool predelete_object(Object *p_object) {
 }
 
 Object::~Object() {
-	if (_emitting) {
+	if (_emitting.load(std::memory_order_relaxed)) {
 		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
 	}
 

@@ -309,9 +309,11 @@ private:
 	uint32_t _ancestry : 15;
 	bool _block_signals : 1;
 	bool _can_translate : 1;
-	bool _emitting : 1;
 	bool _predelete_ok : 1;
 	bool _queued_for_deletion : 1;
+	// A direct signal call is running. Apart from the flag bits above: any
+	// thread may emit, and a write here must not touch the bits others read.
+	std::atomic<bool> _emitting { false };
 	ScriptInstance *script_instance = nullptr;
 	// Metadata entries in insertion order, and "metadata/" + name mapped to
 	// each entry's value.

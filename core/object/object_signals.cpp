@@ -64,6 +64,29 @@ public:
 	SignalLock &operator=(const SignalLock &) = delete;
 };
 
+namespace object_signals_local {
+
+// Calls a callable when it is valid, looking its target up once; false,
+// with nothing called, when it is not valid.
+bool call_if_valid(const Callable &p_callable, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
+	if (p_callable.is_custom()) {
+		const CallableCustom *custom = p_callable.get_custom();
+		if (!custom->is_valid()) {
+			return false;
+		}
+		custom->call(p_args, p_argcount, r_ret, r_error);
+		return true;
+	}
+	Object *target = p_callable.get_object();
+	if (!target || !target->has_method(p_callable.get_method())) {
+		return false;
+	}
+	r_ret = target->callp(p_callable.get_method(), p_args, p_argcount, r_error);
+	return true;
+}
+
+} // namespace object_signals_local
+
 /* Connection */
 
 bool Object::Connection::operator<(const Connection &p_connection) const {
@@ -251,8 +274,13 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		slot_count = s->slot_map.size();
 		if (slot_count > FIXED_SLOTS) {
 			slot_callables = memnew_arr(Callable, slot_count);
-			slot_flags = memnew_arr(uint32_t, slot_count);
-			ERR_FAIL_COND_V(!slot_callables || !slot_flags, ERR_OUT_OF_MEMORY);
+			slot_flags = slot_callables ? memnew_arr(uint32_t, slot_count) : nullptr;
+			if (!slot_flags) {
+				if (slot_callables) {
+					memdelete_arr(slot_callables);
+				}
+				ERR_FAIL_V_MSG(ERR_OUT_OF_MEMORY, vformat("Out of memory copying the connections of signal '%s'.", p_name));
+			}
 		}
 		uint32_t i = 0;
 		for (const KeyValue<Callable, SignalData::Slot> &slot : s->slot_map) {
@@ -282,8 +310,11 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	for (uint32_t i = 0; i < slot_count; i++) {
 		const Callable &callable = slot_callables[i];
 		const uint32_t flags = slot_flags[i];
-		if (!callable.is_valid()) {
-			continue; // The target went away during the emission.
+		// Callables that are no longer valid (their target went away during
+		// the emission) are skipped.
+		const bool deferred = flags & CONNECT_DEFERRED;
+		if (deferred && !callable.is_valid()) {
+			continue;
 		}
 
 		const Variant **args = p_args;
@@ -308,17 +339,20 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 			}
 		}
 
-		if (flags & CONNECT_DEFERRED) {
+		if (deferred) {
 			CallQueue *queue = MessageQueue::get_singleton();
 			ERR_CONTINUE_MSG(!queue, vformat("Cannot defer the call of signal '%s' to callable '%s': there is no message queue.", p_name, callable));
 			queue->push_callablep(callable, args, argc, true);
 			continue;
 		}
 
-		_emitting = true;
+		_emitting.store(true, std::memory_order_relaxed);
 		Callable::CallError ce;
 		Variant ret;
-		callable.callp(args, argc, ret, ce);
+		if (!object_signals_local::call_if_valid(callable, args, argc, ret, ce)) {
+			_emitting.store(false, std::memory_order_relaxed);
+			continue;
+		}
 
 		// A handler may have freed a plain emitter: nothing of it may be
 		// touched any more, and nothing else is called.
@@ -328,7 +362,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 			}
 			break;
 		}
-		_emitting = false;
+		_emitting.store(false, std::memory_order_relaxed);
 
 		if (ce.error != Callable::CallError::CALL_OK) {
 			Object *target = callable.get_object();

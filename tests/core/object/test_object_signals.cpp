@@ -134,6 +134,45 @@ TEST_F(ObjectSignalsTest, EmissionCallsConnectionsInOrder) {
 	memdelete(emitter);
 }
 
+TEST_F(ObjectSignalsTest, EmissionToFiveConnectionsAllocatesNothing) {
+	Emitter *emitter = memnew(Emitter);
+	Receiver *receivers[6];
+	for (int i = 0; i < 6; i++) {
+		receivers[i] = memnew(Receiver);
+		receivers[i]->log.reserve(4);
+		const Callable callable = make_method_callable(receivers[i], &Receiver::on_fired);
+		if (i < 5) {
+			emitter->connect("fired", callable);
+		}
+		emitter->connect("moved", callable);
+	}
+	{
+		FailAllocation fail(1);
+		EXPECT_EQ(emitter->emit_signal("fired"), OK);
+		EXPECT_FALSE(fail.happened());
+	}
+	for (int i = 0; i < 5; i++) {
+		EXPECT_EQ(receivers[i]->log.size(), 1u);
+	}
+
+	// Six connections need room for their copies; without it the emission
+	// calls nothing.
+	ErrorCapture capture;
+	{
+		FailAllocation fail(1);
+		EXPECT_EQ(emitter->emit_signal("moved"), ERR_OUT_OF_MEMORY);
+		EXPECT_TRUE(fail.happened());
+	}
+	EXPECT_TRUE(receivers[5]->log.empty());
+	EXPECT_FALSE(capture.empty());
+	EXPECT_EQ(emitter->emit_signal("moved"), OK);
+	EXPECT_EQ(receivers[5]->log.size(), 1u);
+	memdelete(emitter);
+	for (Receiver *receiver : receivers) {
+		memdelete(receiver);
+	}
+}
+
 TEST_F(ObjectSignalsTest, ConnectionFlags) {
 	Emitter *emitter = memnew(Emitter);
 	std::vector<std::string> log;
