@@ -113,6 +113,66 @@ void extension_notification(void *p_instance, int32_t p_what, QNExtensionBool p_
 	}
 }
 
+// What an extension class keeps for one instance: one property, "power".
+struct ExtensionInstance {
+	Variant power = 1;
+	QNExtensionPropertyInfo records[1];
+	StringName power_name = "power";
+	StringName no_class;
+	String hint = "0,10";
+	int freed = 0;
+};
+
+QNExtensionBool extension_set(void *p_instance, const void *p_name, const void *p_value) {
+	ExtensionInstance *instance = static_cast<ExtensionInstance *>(p_instance);
+	if (*static_cast<const StringName *>(p_name) != instance->power_name) {
+		return false;
+	}
+	instance->power = *static_cast<const Variant *>(p_value);
+	return true;
+}
+
+QNExtensionBool extension_get(void *p_instance, const void *p_name, void *r_value) {
+	ExtensionInstance *instance = static_cast<ExtensionInstance *>(p_instance);
+	if (*static_cast<const StringName *>(p_name) != instance->power_name) {
+		return false;
+	}
+	*static_cast<Variant *>(r_value) = instance->power;
+	return true;
+}
+
+const QNExtensionPropertyInfo *extension_property_list(void *p_instance, uint32_t *r_count) {
+	ExtensionInstance *instance = static_cast<ExtensionInstance *>(p_instance);
+	instance->records[0] = { uint32_t(Variant::INT), &instance->power_name, &instance->no_class, uint32_t(PROPERTY_HINT_RANGE), &instance->hint, uint32_t(PROPERTY_USAGE_DEFAULT) };
+	*r_count = 1;
+	return instance->records;
+}
+
+void extension_free_property_list(void *p_instance, const QNExtensionPropertyInfo *p_list, uint32_t p_count) {
+	static_cast<ExtensionInstance *>(p_instance)->freed++;
+}
+
+QNExtensionBool extension_validate(void *p_instance, QNExtensionPropertyInfo *p_property) {
+	if (*static_cast<const StringName *>(p_property->name) != StringName("position")) {
+		return false;
+	}
+	*static_cast<String *>(p_property->hint_string) = "checked";
+	p_property->usage = PROPERTY_USAGE_STORAGE;
+	return true;
+}
+
+QNExtensionBool extension_can_revert(void *p_instance, const void *p_name) {
+	return *static_cast<const StringName *>(p_name) == StringName("power");
+}
+
+QNExtensionBool extension_get_revert(void *p_instance, const void *p_name, void *r_value) {
+	if (*static_cast<const StringName *>(p_name) != StringName("power")) {
+		return false;
+	}
+	*static_cast<Variant *>(r_value) = 0;
+	return true;
+}
+
 struct ObjectPropertiesTest : public ::testing::Test {
 	ObjectEnvironment environment;
 	void SetUp() override { event_log().clear(); }
@@ -171,6 +231,54 @@ TEST_F(ObjectPropertiesTest, SetAndGetAskInTheDesignedOrder) {
 	sprite->set("position", Vector2(4, 4));
 	EXPECT_EQ(sprite->position, Vector2(2, 3));
 	EXPECT_EQ(sprite->get("script"), Variant(script));
+	memdelete(sprite);
+}
+
+TEST_F(ObjectPropertiesTest, AnExtensionAnswersAfterTheScript) {
+	Sprite *sprite = memnew(Sprite);
+	ExtensionInstance instance;
+	ObjectQNExtension extension;
+	extension.class_name = "Sprite";
+	extension.set_callback = &extension_set;
+	extension.get_callback = &extension_get;
+	extension.property_list_callback = &extension_property_list;
+	extension.free_property_list_callback = &extension_free_property_list;
+	extension.validate_property_callback = &extension_validate;
+	extension.can_revert_callback = &extension_can_revert;
+	extension.get_revert_callback = &extension_get_revert;
+	ObjectTestAccess::set_extension(sprite, &extension, &instance);
+
+	bool valid = false;
+	sprite->set("power", 5, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(instance.power, Variant(5));
+	EXPECT_EQ(sprite->get("power"), Variant(5));
+	// Names the extension does not take go on to the registry.
+	sprite->set("position", Vector2(1, 2));
+	EXPECT_EQ(sprite->position, Vector2(1, 2));
+	EXPECT_TRUE(sprite->property_can_revert("power"));
+	EXPECT_EQ(sprite->property_get_revert("power"), Variant(0));
+
+	// The extension's class and properties come first, then the class
+	// chain; the extension's list is handed back.
+	List<PropertyInfo> properties;
+	sprite->get_property_list(&properties);
+	ASSERT_GE(properties.size(), 3);
+	EXPECT_EQ(properties.get(0).usage, uint32_t(PROPERTY_USAGE_CATEGORY));
+	EXPECT_EQ(properties.get(0).name, "Sprite");
+	// The registry's own entries of the class, validated by the object.
+	const PropertyInfo &position = properties.get(1);
+	EXPECT_EQ(position.name, "position");
+	EXPECT_EQ(position.hint_string, "checked");
+	EXPECT_EQ(position.usage, uint32_t(PROPERTY_USAGE_STORAGE));
+	const PropertyInfo &power = properties.get(2);
+	EXPECT_EQ(power.name, "power");
+	EXPECT_EQ(power.type, Variant::INT);
+	EXPECT_EQ(power.hint, PROPERTY_HINT_RANGE);
+	EXPECT_EQ(power.hint_string, "0,10");
+	EXPECT_EQ(instance.freed, 1);
+
+	ObjectTestAccess::set_extension(sprite, nullptr, nullptr);
 	memdelete(sprite);
 }
 
