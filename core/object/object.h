@@ -549,25 +549,17 @@ public:
 	// Calls a method with the given values; a failed call gives Nil.
 	template <typename... VarArgs>
 	Variant call(const StringName &p_method, VarArgs... p_args) {
-		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-		const Variant *argptrs[sizeof...(p_args) + 1];
-		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-			argptrs[i] = &args[i];
-		}
+		VariantArgs<VarArgs...> args(p_args...);
 		Callable::CallError ce;
-		const Variant ret = callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ce);
+		const Variant ret = callp(p_method, args.get(), args.COUNT, ce);
 		return ce.error == Callable::CallError::CALL_OK ? ret : Variant();
 	}
 	// Queues a call of a method on the calling thread's queue (the main
 	// message queue when the thread has none); failures stay quiet.
 	template <typename... VarArgs>
 	void call_deferred(const StringName &p_method, VarArgs... p_args) {
-		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-		const Variant *argptrs[sizeof...(p_args) + 1];
-		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-			argptrs[i] = &args[i];
-		}
-		_push_deferred_call(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+		VariantArgs<VarArgs...> args(p_args...);
+		_push_deferred_call(p_method, args.get(), args.COUNT);
 	}
 	void _push_deferred_call(const StringName &p_method, const Variant **p_args, int p_argcount);
 	// Queues a property set on the same queue.
@@ -609,12 +601,8 @@ public:
 	Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
 	template <typename... VarArgs>
 	Error emit_signal(const StringName &p_name, VarArgs... p_args) {
-		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-		const Variant *argptrs[sizeof...(p_args) + 1];
-		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-			argptrs[i] = &args[i];
-		}
-		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+		VariantArgs<VarArgs...> args(p_args...);
+		return emit_signalp(p_name, args.get(), args.COUNT);
 	}
 	void add_user_signal(const MethodInfo &p_signal);
 	bool has_user_signal(const StringName &p_name) const;

@@ -136,13 +136,9 @@ public:
 	// Calls a method with the given values; the call error is dropped.
 	template <typename... VarArgs>
 	Variant call(const StringName &p_method, VarArgs... p_args) {
-		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-		const Variant *argptrs[sizeof...(p_args) + 1];
-		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-			argptrs[i] = &args[i];
-		}
+		VariantArgs<VarArgs...> args(p_args...);
 		Callable::CallError ce;
-		return callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ce);
+		return callp(p_method, args.get(), args.COUNT, ce);
 	}
 
 	virtual ~ScriptInstance() {}

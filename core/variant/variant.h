@@ -674,36 +674,47 @@ struct StringLikeVariantOrder {
 	bool operator()(const Variant &p_lhs, const Variant &p_rhs) const { return Variant::string_like_less(p_lhs, p_rhs); }
 };
 
+// Native values converted to Variants for a call, with the array of
+// pointers to them that the array forms of calls take (null for none). Both
+// live on the caller's stack.
+template <typename... VarArgs>
+class VariantArgs {
+	// One extra value keeps the arrays from being empty.
+	const Variant values[sizeof...(VarArgs) + 1];
+	const Variant *pointers[sizeof...(VarArgs) + 1];
+
+public:
+	static constexpr int COUNT = int(sizeof...(VarArgs));
+
+	const Variant **get() { return COUNT == 0 ? nullptr : pointers; }
+
+	explicit VariantArgs(VarArgs... p_args) :
+			values { Variant(p_args)..., Variant() } {
+		for (int i = 0; i < COUNT; i++) {
+			pointers[i] = &values[i];
+		}
+	}
+	VariantArgs(const VariantArgs &) = delete;
+	VariantArgs &operator=(const VariantArgs &) = delete;
+};
+
 template <typename... VarArgs>
 Variant Callable::call(VarArgs... p_args) const {
-	// One extra value keeps the arrays from being empty.
-	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-	const Variant *argptrs[sizeof...(p_args) + 1];
-	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-		argptrs[i] = &args[i];
-	}
+	VariantArgs<VarArgs...> args(p_args...);
 	Variant ret;
 	CallError ce;
-	callp(sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ret, ce);
+	callp(args.get(), args.COUNT, ret, ce);
 	return ret;
 }
 
 template <typename... VarArgs>
 void Callable::call_deferred(VarArgs... p_args) const {
-	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-	const Variant *argptrs[sizeof...(p_args) + 1];
-	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-		argptrs[i] = &args[i];
-	}
-	call_deferredp(sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+	VariantArgs<VarArgs...> args(p_args...);
+	call_deferredp(args.get(), args.COUNT);
 }
 
 template <typename... VarArgs>
 Callable Callable::bind(VarArgs... p_args) const {
-	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-	const Variant *argptrs[sizeof...(p_args) + 1];
-	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-		argptrs[i] = &args[i];
-	}
-	return bindp(sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+	VariantArgs<VarArgs...> args(p_args...);
+	return bindp(args.get(), args.COUNT);
 }

@@ -35,18 +35,42 @@ const char *const xyzw[] = { "x", "y", "z", "w" };
 const char *const rgba[] = { "r", "g", "b", "a" };
 const char *const rect[] = { "position", "size" };
 
-// Reads or writes component p_index of a vector or colour value in place.
+// The value type T of a vector or colour with its component type C.
 template <typename T, typename C>
-Variant get_component(const Variant &p_value, int p_index) {
-	const T v = p_value;
-	return Variant(C(v[p_index]));
-}
+struct Components {
+	typedef T Value;
+	typedef C Component;
+};
 
-template <typename T, typename C>
-void set_component(Variant &r_value, int p_index, const Variant &p_component) {
-	T v = r_value;
-	v[p_index] = C(p_component);
-	r_value = v;
+// Calls p_visit with the Components of p_type; false for a type that is no
+// vector or colour.
+template <typename F>
+bool visit_components(Variant::Type p_type, F &&p_visit) {
+	switch (p_type) {
+		case Variant::VECTOR2:
+			p_visit(Components<Vector2, double>());
+			return true;
+		case Variant::VECTOR2I:
+			p_visit(Components<Vector2i, int64_t>());
+			return true;
+		case Variant::VECTOR3:
+			p_visit(Components<Vector3, double>());
+			return true;
+		case Variant::VECTOR3I:
+			p_visit(Components<Vector3i, int64_t>());
+			return true;
+		case Variant::VECTOR4:
+			p_visit(Components<Vector4, double>());
+			return true;
+		case Variant::VECTOR4I:
+			p_visit(Components<Vector4i, int64_t>());
+			return true;
+		case Variant::COLOR:
+			p_visit(Components<Color, double>());
+			return true;
+		default:
+			return false;
+	}
 }
 
 // The component count of the vector and colour types; 0 for the others.
@@ -104,25 +128,15 @@ Variant Variant::get_named(const StringName &p_member, bool &r_valid) const {
 			}
 		} break;
 		default: {
-			const int count = component_count(type);
-			const int index = component_index(p_member, type == COLOR ? rgba : xyzw, count);
+			const int index = component_index(p_member, type == COLOR ? rgba : xyzw, component_count(type));
 			if (index >= 0) {
-				switch (type) {
-					case VECTOR2:
-						return get_component<Vector2, double>(*this, index);
-					case VECTOR2I:
-						return get_component<Vector2i, int64_t>(*this, index);
-					case VECTOR3:
-						return get_component<Vector3, double>(*this, index);
-					case VECTOR3I:
-						return get_component<Vector3i, int64_t>(*this, index);
-					case VECTOR4:
-						return get_component<Vector4, double>(*this, index);
-					case VECTOR4I:
-						return get_component<Vector4i, int64_t>(*this, index);
-					default:
-						return get_component<Color, double>(*this, index);
-				}
+				Variant component;
+				visit_components(type, [&](auto p_components) {
+					typedef decltype(p_components) Kind;
+					const typename Kind::Value value = *this;
+					component = typename Kind::Component(value[index]);
+				});
+				return component;
 			}
 		} break;
 	}
@@ -168,32 +182,15 @@ void Variant::set_named(const StringName &p_member, const Variant &p_value, bool
 			}
 		} break;
 		default: {
-			const int count = component_count(type);
-			const int index = component_index(p_member, type == COLOR ? rgba : xyzw, count);
+			const int index = component_index(p_member, type == COLOR ? rgba : xyzw, component_count(type));
 			if (index >= 0) {
-				switch (type) {
-					case VECTOR2:
-						set_component<Vector2, double>(*this, index, p_value);
-						return;
-					case VECTOR2I:
-						set_component<Vector2i, int64_t>(*this, index, p_value);
-						return;
-					case VECTOR3:
-						set_component<Vector3, double>(*this, index, p_value);
-						return;
-					case VECTOR3I:
-						set_component<Vector3i, int64_t>(*this, index, p_value);
-						return;
-					case VECTOR4:
-						set_component<Vector4, double>(*this, index, p_value);
-						return;
-					case VECTOR4I:
-						set_component<Vector4i, int64_t>(*this, index, p_value);
-						return;
-					default:
-						set_component<Color, double>(*this, index, p_value);
-						return;
-				}
+				visit_components(type, [&](auto p_components) {
+					typedef decltype(p_components) Kind;
+					typename Kind::Value value = *this;
+					value[index] = typename Kind::Component(p_value);
+					*this = value;
+				});
+				return;
 			}
 		} break;
 	}

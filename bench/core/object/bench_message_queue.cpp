@@ -6,9 +6,8 @@
 // in the object database (a locked read) where the peer holds a pointer.
 
 #include "bench/bench_pairs.h"
-#include "core/base/thread.h"
+#include "bench/core/object/object_bench_support.h"
 #include "core/object/callable_mp.h"
-#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 
 #include <benchmark/benchmark.h>
@@ -28,19 +27,11 @@ public:
 };
 
 struct Setup {
+	ObjectBenchEnvironment environment;
 	Sink *sink = nullptr;
 
-	Setup() {
-		Thread::make_main_thread();
-		StringName::setup();
-		sink = memnew(Sink);
-	}
-	~Setup() {
-		memdelete(sink);
-		ClassDB::cleanup();
-		ObjectDB::cleanup();
-		StringName::cleanup();
-	}
+	Setup() { sink = memnew(Sink); }
+	~Setup() { memdelete(sink); }
 };
 
 Setup &setup() {

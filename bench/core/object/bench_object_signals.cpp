@@ -7,7 +7,7 @@
 // peer has no counterpart for.
 
 #include "bench/bench_pairs.h"
-#include "core/base/thread.h"
+#include "bench/core/object/object_bench_support.h"
 #include "core/object/callable_mp.h"
 #include "core/object/class_db_bind.h"
 
@@ -37,13 +37,12 @@ protected:
 };
 
 struct Setup {
+	ObjectBenchEnvironment environment;
 	Emitter *emitters[101] = {};
 	std::vector<Listener *> listeners;
 	StringName pulse;
 
 	Setup() {
-		Thread::make_main_thread();
-		StringName::setup();
 		pulse = StringName("pulse");
 		for (int i = 0; i < 100; i++) {
 			listeners.push_back(memnew(Listener));
@@ -64,10 +63,6 @@ struct Setup {
 		for (Listener *listener : listeners) {
 			memdelete(listener);
 		}
-		pulse = StringName();
-		ClassDB::cleanup();
-		ObjectDB::cleanup();
-		StringName::cleanup();
 	}
 };
 
