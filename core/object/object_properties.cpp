@@ -19,7 +19,9 @@ bool is_script(const StringName &p_name) {
 	return p_name == "script";
 }
 
-const String metadata_prefix = "metadata/";
+// The prefix of the properties that stand for metadata entries.
+const char *const METADATA_PREFIX = "metadata/";
+constexpr int METADATA_PREFIX_LENGTH = 9;
 
 // Resources that an embedded-path walk has cleared, and containers it has
 // entered, so that cycles end.
@@ -125,8 +127,8 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 		return;
 	}
 	const String name = p_name;
-	if (name.begins_with(metadata_prefix)) {
-		set_meta(name.substr(metadata_prefix.length()), p_value);
+	if (name.begins_with(METADATA_PREFIX)) {
+		set_meta(name.substr(METADATA_PREFIX_LENGTH), p_value);
 		return;
 	}
 	const bool handled = _set_chain(p_name, p_value);
@@ -294,7 +296,7 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 	}
 
 	for (const KeyValue<StringName, Variant> &entry : metadata) {
-		PropertyInfo info(entry.value.get_type(), metadata_prefix + String(entry.key));
+		PropertyInfo info(entry.value.get_type(), METADATA_PREFIX + String(entry.key));
 		if (entry.value.get_type() == Variant::OBJECT) {
 			info.hint = PROPERTY_HINT_RESOURCE_TYPE;
 			if (Object::cast_to<Script>(entry.value.get_validated_object())) {
@@ -434,7 +436,7 @@ void Object::set_meta(const StringName &p_name, const Variant &p_value) {
 		if (metadata.has(p_name)) {
 			metadata.erase(p_name);
 			const String &sname = p_name;
-			metadata_properties.erase(metadata_prefix + sname);
+			metadata_properties.erase(METADATA_PREFIX + sname);
 			if (!sname.begins_with("_")) {
 				notify_property_list_changed();
 			}
@@ -451,7 +453,7 @@ void Object::set_meta(const StringName &p_name, const Variant &p_value) {
 	ERR_FAIL_COND_MSG(!p_name.operator String().is_valid_ascii_identifier(), "Invalid metadata identifier: '" + p_name + "'.");
 	Variant *stored = &metadata.insert(p_name, p_value)->value;
 	const String &sname = p_name;
-	metadata_properties[metadata_prefix + sname] = stored;
+	metadata_properties[METADATA_PREFIX + sname] = stored;
 	if (!sname.begins_with("_")) {
 		notify_property_list_changed();
 	}
