@@ -289,6 +289,20 @@ TEST_F(MessageQueueTest, AThreadsOwnQueueTakesItsDeferredWork) {
 	memdelete(recorder);
 }
 
+TEST_F(MessageQueueTest, DeferringWithoutAQueueIsReported) {
+	ASSERT_EQ(MessageQueue::get_singleton(), nullptr);
+	Recorder *recorder = memnew(Recorder);
+	ErrorCapture capture;
+	recorder->call_deferred("add", 1);
+	recorder->set_deferred("value", 2);
+	make_static_method_callable(&record_static).call_deferred(3);
+	ASSERT_EQ(capture.count(), 3u);
+	expect_report(capture, 0, "deferred_queue", "Parameter \"queue\" is null.", "There is no message queue to defer to.");
+	EXPECT_NE(capture.reports()[2].message.find("There is no message queue to defer the call of"), std::string::npos);
+	EXPECT_TRUE(recorder->log.empty());
+	memdelete(recorder);
+}
+
 TEST_F(MessageQueueTest, QueuesShareAnAllocator) {
 	CallQueue::Allocator allocator(16);
 	{
