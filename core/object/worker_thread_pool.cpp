@@ -1,5 +1,6 @@
 #include "core/object/worker_thread_pool.h"
 
+#include "core/object/class_db_bind.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
@@ -47,6 +48,18 @@ NamedPools *named_pools = nullptr;
 } // namespace worker_thread_pool_local
 
 WorkerThreadPool *WorkerThreadPool::singleton = nullptr;
+
+void WorkerThreadPool::_bind_methods() {
+	ClassDB::bind_method("add_task", static_cast<TaskID (WorkerThreadPool::*)(const Callable &, bool, const String &)>(&WorkerThreadPool::add_task), Variant(false), Variant(String()));
+	ClassDB::bind_method("is_task_completed", &WorkerThreadPool::is_task_completed);
+	ClassDB::bind_method("wait_for_task_completion", &WorkerThreadPool::wait_for_task_completion);
+	ClassDB::bind_method("get_caller_task_id", &WorkerThreadPool::get_caller_task_id);
+	ClassDB::bind_method("add_group_task", &WorkerThreadPool::add_group_task, Variant(-1), Variant(false), Variant(String()));
+	ClassDB::bind_method("is_group_task_completed", &WorkerThreadPool::is_group_task_completed);
+	ClassDB::bind_method("get_group_processed_element_count", &WorkerThreadPool::get_group_processed_element_count);
+	ClassDB::bind_method("wait_for_group_task_completion", &WorkerThreadPool::wait_for_group_task_completion);
+	ClassDB::bind_method("get_caller_group_id", &WorkerThreadPool::get_caller_group_id);
+}
 
 // Threads.
 

@@ -220,6 +220,9 @@ private:
 
 	friend struct WorkerThreadPoolTestAccess;
 
+protected:
+	static void _bind_methods();
+
 public:
 	// The one routine behind every way of adding a task.
 	TaskID _add_task(const Callable &p_callable, void (*p_function)(void *), void *p_userdata, BaseTemplateUserdata *p_template_userdata, bool p_high_priority, const String &p_description, bool p_pump);
@@ -228,7 +231,11 @@ public:
 	GroupID _add_group_task(const Callable &p_callable, void (*p_function)(void *, uint32_t), void *p_userdata, BaseTemplateUserdata *p_template_userdata, int p_elements, int p_tasks, bool p_high_priority, const String &p_description);
 
 	// The callable is called with no arguments; its result is dropped.
-	TaskID add_task(const Callable &p_action, bool p_high_priority = false, const String &p_description = String(), bool p_pump_task = false) {
+	TaskID add_task(const Callable &p_action, bool p_high_priority = false, const String &p_description = String()) {
+		return _add_task(p_action, nullptr, nullptr, nullptr, p_high_priority, p_description, false);
+	}
+	// The engine's form, which can post a pump task.
+	TaskID add_task(const Callable &p_action, bool p_high_priority, const String &p_description, bool p_pump_task) {
 		return _add_task(p_action, nullptr, nullptr, nullptr, p_high_priority, p_description, p_pump_task);
 	}
 	TaskID add_function_task(void (*p_function)(void *), void *p_userdata, bool p_high_priority = false, const String &p_description = String()) {

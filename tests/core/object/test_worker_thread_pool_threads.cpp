@@ -1,5 +1,6 @@
 #include "core/object/worker_thread_pool.h"
 
+#include "core/object/method_bind.h"
 #include "core/object/object_test_support.h"
 #include "core/os/os_test_support.h"
 #include "test_support.h"
@@ -752,6 +753,94 @@ TEST_F(WorkerThreadPoolTest, MemberTasksAndGroupsFreeTheirRecords) {
 	EXPECT_EQ(worker.task_total.load(), 3);
 	EXPECT_EQ(worker.element_total.load(), 45 * 3);
 	EXPECT_EQ(CountedUserdata::alive.load(), 0) << "every record was deleted";
+}
+
+// The script-facing class.
+
+TEST_F(WorkerThreadPoolTest, ScriptFacingMethodsInBindingOrder) {
+	WorkerThreadPool *pool = make_pool(2);
+	EXPECT_EQ(pool->get_class(), "WorkerThreadPool");
+	EXPECT_TRUE(ClassDB::is_parent_class("WorkerThreadPool", "Object"));
+
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("WorkerThreadPool", &methods, true);
+	std::vector<std::string> names;
+	for (const MethodInfo &method : methods) {
+		names.push_back(String(method.name).utf8().get_data());
+	}
+	const std::vector<std::string> expected = { "add_task", "is_task_completed", "wait_for_task_completion", "get_caller_task_id", "add_group_task",
+		"is_group_task_completed", "get_group_processed_element_count", "wait_for_group_task_completion", "get_caller_group_id" };
+	EXPECT_EQ(names, expected);
+
+	struct Shape {
+		const char *name;
+		int arguments;
+		int defaults;
+		bool is_const;
+		Variant::Type result;
+	};
+	const Shape shapes[] = {
+		{ "add_task", 3, 2, false, Variant::INT },
+		{ "is_task_completed", 1, 0, true, Variant::BOOL },
+		{ "wait_for_task_completion", 1, 0, false, Variant::INT },
+		{ "get_caller_task_id", 0, 0, true, Variant::INT },
+		{ "add_group_task", 5, 3, false, Variant::INT },
+		{ "is_group_task_completed", 1, 0, true, Variant::BOOL },
+		{ "get_group_processed_element_count", 1, 0, true, Variant::INT },
+		{ "wait_for_group_task_completion", 1, 0, false, Variant::NIL },
+		{ "get_caller_group_id", 0, 0, true, Variant::INT },
+	};
+	for (const Shape &shape : shapes) {
+		SCOPED_TRACE(shape.name);
+		MethodBind *bind = ClassDB::get_method("WorkerThreadPool", shape.name);
+		ASSERT_NE(bind, nullptr);
+		EXPECT_EQ(bind->get_argument_count(), shape.arguments);
+		EXPECT_EQ(bind->get_default_argument_count(), shape.defaults);
+		EXPECT_EQ(bind->is_const(), shape.is_const);
+		EXPECT_EQ(bind->get_argument_type(-1), shape.result);
+	}
+	MethodBind *add_group_task = ClassDB::get_method("WorkerThreadPool", "add_group_task");
+	EXPECT_EQ(add_group_task->get_default_argument(2), Variant(-1));
+	EXPECT_EQ(add_group_task->get_default_argument(3), Variant(false));
+	EXPECT_EQ(add_group_task->get_default_argument(4), Variant(String()));
+}
+
+TEST_F(WorkerThreadPoolTest, ScriptCallsPostAndWait) {
+	WorkerThreadPool *pool = make_pool(2);
+	std::atomic<int> task_calls { 0 };
+	std::atomic<int> element_sum { 0 };
+	const Variant action = make_callable([&](const Variant **, int) { task_calls++; });
+	const Variant element = make_callable([&](const Variant **p_arguments, int) { element_sum += int(int64_t(*p_arguments[0])); });
+
+	const auto call = [&](const char *p_method, std::vector<Variant> p_arguments) {
+		std::vector<const Variant *> pointers;
+		for (const Variant &argument : p_arguments) {
+			pointers.push_back(&argument);
+		}
+		Callable::CallError error;
+		const Variant result = pool->callp(p_method, pointers.data(), int(pointers.size()), error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
+		return result;
+	};
+
+	const Variant task = call("add_task", { action });
+	EXPECT_EQ(task, Variant(1));
+	EXPECT_EQ(call("wait_for_task_completion", { task }), Variant(int64_t(OK)));
+	EXPECT_EQ(task_calls.load(), 1);
+	EXPECT_EQ(call("get_caller_task_id", {}), Variant(-1));
+
+	const Variant group = call("add_group_task", { element, 10, 3, true, "sum" });
+	EXPECT_EQ(group, Variant(2));
+	ASSERT_TRUE(eventually([&]() { return bool(call("is_group_task_completed", { group })); }));
+	EXPECT_EQ(call("get_group_processed_element_count", { group }), Variant(10));
+	EXPECT_EQ(call("wait_for_group_task_completion", { group }), Variant());
+	EXPECT_EQ(element_sum.load(), 45);
+	EXPECT_EQ(call("get_caller_group_id", {}), Variant(-1));
+
+	ErrorCapture capture;
+	EXPECT_EQ(call("wait_for_task_completion", { task }), Variant(int64_t(ERR_INVALID_PARAMETER)));
+	EXPECT_EQ(call("is_task_completed", { 99 }), Variant(false));
+	EXPECT_EQ(capture.count(), 2u);
 }
 
 // A pool without threads.
