@@ -1,6 +1,8 @@
 #include "core/object/worker_thread_pool.h"
 
+#include "core/config/settings_front.h"
 #include "core/object/class_db_bind.h"
+#include "core/object/message_queue.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
@@ -27,6 +29,31 @@ thread_local UnlockableLock unlockable_locks[UNLOCKABLE_LOCK_SLOTS];
 // Its address is what `awaited_task` holds while a thread yields; never
 // read.
 char yield_mark_anchor;
+
+// What a task runs without, set aside for its run: the thread's node-access
+// flag, and the thread's own call queue (unless that is the main one), so
+// that deferred calls made by the task go to the main message queue.
+class SetAsideThreadState {
+	bool node_safe = false;
+	CallQueue *queue_override = nullptr;
+
+public:
+	SetAsideThreadState() {
+		node_safe = is_current_thread_node_safe();
+		set_current_thread_node_safe(false);
+		CallQueue *queue = MessageQueue::get_singleton();
+		if (queue != MessageQueue::get_main_singleton()) {
+			queue_override = queue;
+			MessageQueue::set_thread_override(nullptr);
+		}
+	}
+	void restore() {
+		set_current_thread_node_safe(node_safe);
+		if (queue_override) {
+			MessageQueue::set_thread_override(queue_override);
+		}
+	}
+};
 
 // The group tasks of one post are gathered here; most posts fit the
 // on-stack part.
@@ -359,12 +386,9 @@ void WorkerThreadPool::_run_task(Task *p_task, PoolThread *p_thread, MutexLock<B
 	const bool is_group_task = p_task->group != nullptr;
 	p_lock.unlock_temporarily();
 
-	const bool node_safe = is_current_thread_node_safe();
-	set_current_thread_node_safe(false);
-	// Deferred calls made by the task go to the main message queue: the
-	// thread's own call-queue override is set aside here once call queues
-	// exist. The script languages are told here that the thread may run
-	// script code (once per thread), once the script registry exists.
+	worker_thread_pool_local::SetAsideThreadState thread_state;
+	// The script languages are told here that the thread may run script
+	// code (once per thread), once the script registry exists.
 
 	if (is_group_task) {
 		Group *group = p_task->group;
@@ -415,7 +439,7 @@ void WorkerThreadPool::_run_task(Task *p_task, PoolThread *p_thread, MutexLock<B
 		// counted: read nothing of it afterwards.
 		const bool last_user = group->tasks_finished.fetch_add(1, std::memory_order_acq_rel) + 1 == users;
 
-		set_current_thread_node_safe(node_safe);
+		thread_state.restore();
 		p_lock.relock();
 		if (last_user) {
 			group_store.free(group);
@@ -433,7 +457,7 @@ void WorkerThreadPool::_run_task(Task *p_task, PoolThread *p_thread, MutexLock<B
 			p_task->callable.callp(nullptr, 0, result, error);
 		}
 
-		set_current_thread_node_safe(node_safe);
+		thread_state.restore();
 		p_lock.relock();
 		p_task->completed = true;
 		p_task->running_thread = -1;
@@ -820,11 +844,9 @@ void WorkerThreadPool::init(int p_thread_count, float p_low_priority_task_ratio)
 }
 
 void WorkerThreadPool::init_from_project_settings() {
-	// "threading/worker_pool/max_threads" (-1: one thread per processor)
-	// and "threading/worker_pool/low_priority_thread_ratio", read here at
-	// their defaults until project settings exist.
-	const int max_threads = -1;
-	const float low_priority_thread_ratio = 0.3f;
+	// -1: one thread per processor.
+	const int max_threads = define_project_setting(PropertyInfo(Variant::INT, "threading/worker_pool/max_threads"), -1);
+	const float low_priority_thread_ratio = define_project_setting(PropertyInfo(Variant::FLOAT, "threading/worker_pool/low_priority_thread_ratio"), 0.3);
 	init(max_threads, low_priority_thread_ratio);
 }
 

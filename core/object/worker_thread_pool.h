@@ -30,7 +30,9 @@
 // Threads: one non-recursive lock, `pool_lock`, guards the queues, the
 // stores, the maps, the thread records and the counters; it is never held
 // while a task's work runs. Each worker sleeps on its own condition
-// variable, and wake-ups are targeted.
+// variable, and wake-ups are targeted. Tasks run with their thread's
+// node-access flag cleared, and their deferred calls go to the main message
+// queue.
 
 #include "core/base/condition_variable.h"
 #include "core/base/mutex.h"
@@ -300,9 +302,9 @@ public:
 	// ratio gives the share of them that may run low-priority tasks.
 	void init(int p_thread_count = -1, float p_low_priority_task_ratio = 0.3f);
 	// `init` with the pool sizes of the project settings
-	// "threading/worker_pool/max_threads" and
-	// "threading/worker_pool/low_priority_thread_ratio"; start-up uses it
-	// for the singleton.
+	// "threading/worker_pool/max_threads" (default -1) and
+	// "threading/worker_pool/low_priority_thread_ratio" (default 0.3);
+	// start-up uses it for the singleton.
 	void init_from_project_settings();
 	// Shutdown phases 1 and 2: drains the queues and lets every thread
 	// leave the script languages. Called before the languages finish.

@@ -1,5 +1,6 @@
 #include "core/object/worker_thread_pool.h"
 
+#include "core/object/message_queue.h"
 #include "core/object/method_bind.h"
 #include "core/object/object_test_support.h"
 #include "core/os/os_test_support.h"
@@ -885,6 +886,35 @@ TEST_F(WorkerThreadPoolTest, TasksRunWithoutNodeAccess) {
 	EXPECT_FALSE(inline_safe);
 	EXPECT_TRUE(is_current_thread_node_safe()) << "restored after the task";
 	set_current_thread_node_safe(false);
+}
+
+// Deferred calls made in a task go to the main queue, also where the thread
+// has installed a queue of its own; the thread gets it back afterwards.
+TEST_F(WorkerThreadPoolTest, TasksDeferToTheMainMessageQueue) {
+	MessageQueue main_queue;
+	CallQueue own;
+	WorkerThreadPool *inline_pool = make_pool(0);
+	MessageQueue::set_thread_override(&own);
+	CallQueue *seen = nullptr;
+	post(inline_pool, [&]() { seen = MessageQueue::get_singleton(); });
+	EXPECT_EQ(seen, &main_queue);
+	EXPECT_EQ(MessageQueue::get_singleton(), &own);
+	MessageQueue::set_thread_override(nullptr);
+
+	WorkerThreadPool *pool = make_pool(1);
+	CallQueue task_own;
+	CallQueue *inner_seen = nullptr;
+	CallQueue *outer_after = nullptr;
+	const TaskID outer = post(pool, [&]() {
+		MessageQueue::set_thread_override(&task_own);
+		const TaskID inner = post(pool, [&]() { inner_seen = MessageQueue::get_singleton(); });
+		EXPECT_EQ(pool->wait_for_task_completion(inner), OK); // Runs it here.
+		outer_after = MessageQueue::get_singleton();
+		MessageQueue::set_thread_override(nullptr);
+	});
+	EXPECT_EQ(pool->wait_for_task_completion(outer), OK);
+	EXPECT_EQ(inner_seen, &main_queue);
+	EXPECT_EQ(outer_after, &task_own);
 }
 
 // Start, pump tasks and shutdown.
