@@ -619,6 +619,9 @@ public:
 	// point, every other bad code point replaced by '_'.
 	String to_ascii_identifier() const;
 	String to_unicode_identifier() const;
+	// An IPv4 or IPv6 address text as IPAddress reads it ("*" is not one).
+	// Defined with the address parsers in core/io/ip_address.cpp.
+	bool is_valid_ip_address() const;
 
 	/* Formatting */
 

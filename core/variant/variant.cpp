@@ -2,6 +2,7 @@
 
 #include "core/variant/variant.h"
 
+#include "core/io/ip_address.h"
 #include "core/math/face3.h"
 #include "core/object/ref_counted.h"
 #include "core/variant/variant_payload_access.h"
@@ -503,6 +504,9 @@ Variant::Variant(const Projection &p_projection) {
 Variant::Variant(const ::RID &p_rid) {
 	_init_inline(RID, p_rid);
 }
+
+Variant::Variant(const IPAddress &p_address) :
+		Variant(String(p_address)) {}
 
 Variant::Variant(const Object *p_object) {
 	_zero_payload();

@@ -55,6 +55,7 @@ struct Face3;
 struct MethodInfo;
 template <typename T, typename A>
 class List;
+class IPAddress;
 
 class Variant {
 public:
@@ -347,6 +348,9 @@ public:
 	operator Projection() const;
 	operator Color() const;
 	operator ::RID() const;
+	// A packed byte, integer or float array of exactly four numbers gives
+	// those IPv4 octets; any other value is read as an address text.
+	operator IPAddress() const;
 
 	// The raw pointer of an OBJECT value, not validated; null otherwise.
 	operator Object *() const;
@@ -574,6 +578,8 @@ public:
 	Variant(const Transform3D &p_transform);
 	Variant(const Projection &p_projection);
 	Variant(const ::RID &p_rid);
+	// The address's text form, a STRING value.
+	Variant(const IPAddress &p_address);
 	Variant(const Object *p_object);
 	Variant(const Callable &p_callable);
 	Variant(const Signal &p_signal);

@@ -3,6 +3,7 @@
 
 #include "core/variant/variant.h"
 
+#include "core/io/ip_address.h"
 #include "core/math/face3.h"
 #include "core/math/math_funcs.h"
 #include "core/object/object.h"
@@ -655,6 +656,16 @@ Variant::operator ::RID() const {
 		}
 	}
 	return ::RID();
+}
+
+Variant::operator IPAddress() const {
+	if (type == PACKED_BYTE_ARRAY || type == PACKED_INT32_ARRAY || type == PACKED_INT64_ARRAY || type == PACKED_FLOAT32_ARRAY || type == PACKED_FLOAT64_ARRAY) {
+		const PackedInt32Array octets = operator PackedInt32Array();
+		if (octets.size() == 4) {
+			return IPAddress(uint32_t(octets[0]), uint32_t(octets[1]), uint32_t(octets[2]), uint32_t(octets[3]));
+		}
+	}
+	return IPAddress(operator String());
 }
 
 Variant::operator Object *() const {
