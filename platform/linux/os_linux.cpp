@@ -5,6 +5,8 @@
 #include "platform/linux/dir_access_linux.h"
 #include "platform/linux/file_access_linux.h"
 #include "platform/linux/file_access_linux_pipe.h"
+#include "platform/linux/ip_unix.h"
+#include "platform/linux/net_socket_unix.h"
 
 #include <cerrno>
 #include <csignal>
@@ -133,6 +135,8 @@ void OS_Linux::initialize() {
 	FileAccessLinux::make_default();
 	FileAccessLinuxPipe::make_default();
 	DirAccessLinux::make_default();
+	NetSocketUnix::setup();
+	IPUnix::make_default();
 }
 
 void OS_Linux::initialize_input_devices() {
@@ -142,6 +146,8 @@ void OS_Linux::finalize() {
 }
 
 void OS_Linux::finalize_core() {
+	NetSocketUnix::cleanup();
+
 	MutexLock lock(process_map_lock);
 	if (process_map) {
 		memdelete(process_map);
