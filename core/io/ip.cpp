@@ -172,7 +172,7 @@ IP::ResolverID IP::resolve_hostname_queue_item(const String &p_hostname, Type p_
 	return id;
 }
 
-#define QUARN_IP_CHECK_RESOLVER_ID(m_id, m_retval)                                                                                                                                                                    \
+#define QUARN_IP_CHECK_RESOLVER_ID(m_id, m_retval) \
 	ERR_FAIL_INDEX_V_MSG(m_id, IP::RESOLVER_MAX_QUERIES, m_retval, vformat("Too many concurrent DNS resolver queries (%d, but should be %d at most). Try performing less network requests at once.", m_id, IP::RESOLVER_MAX_QUERIES))
 
 IP::ResolverStatus IP::get_resolve_item_status(ResolverID p_id) const {

@@ -122,8 +122,8 @@ public:
 	std::string script_path;
 };
 
-#define QUARN_SKIP_WITHOUT_PYTHON()                                \
-	if (!PythonPeer::available()) {                                \
+#define QUARN_SKIP_WITHOUT_PYTHON()                                 \
+	if (!PythonPeer::available()) {                                 \
 		GTEST_SKIP() << "the tool \"/usr/bin/python3\" is missing"; \
-	} else                                                         \
+	} else                                                          \
 		((void)0)

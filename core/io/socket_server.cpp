@@ -1,0 +1,96 @@
+#include "core/io/socket_server.h"
+
+/* SocketServer */
+
+bool SocketServer::is_connection_available() const {
+	ERR_FAIL_COND_V(_sock.is_null(), false);
+	return _sock->is_open() && _sock->poll(NetSocket::POLL_TYPE_IN, 0) == OK;
+}
+
+bool SocketServer::is_listening() const {
+	ERR_FAIL_COND_V(_sock.is_null(), false);
+	return _sock->is_open();
+}
+
+void SocketServer::stop() {
+	if (_sock.is_valid()) {
+		_sock->close();
+	}
+}
+
+Error SocketServer::_listen_on(const SocketAddress &p_addr) {
+	_sock->set_blocking_enabled(false);
+	if (_sock->bind(p_addr) != OK) {
+		_sock->close();
+		return ERR_ALREADY_IN_USE;
+	}
+	if (_sock->listen(LISTEN_BACKLOG) != OK) {
+		_sock->close();
+		return FAILED;
+	}
+	return OK;
+}
+
+SocketServer::SocketServer() {
+	_sock = NetSocket::create();
+}
+
+SocketServer::~SocketServer() {
+	stop();
+}
+
+/* TCPServer */
+
+Error TCPServer::listen(uint16_t p_port, const IPAddress &p_bind_address) {
+	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
+	ERR_FAIL_COND_V(_sock->is_open(), ERR_ALREADY_IN_USE);
+	ERR_FAIL_COND_V(!p_bind_address.is_valid() && !p_bind_address.is_wildcard(), ERR_INVALID_PARAMETER);
+
+	IP::Type ip_type = IP::TYPE_ANY;
+	if (p_bind_address.is_valid()) {
+		ip_type = p_bind_address.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
+	}
+	const Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_TCP, ip_type);
+	ERR_FAIL_COND_V(err != OK, ERR_CANT_CREATE);
+
+	_sock->set_reuse_address_enabled(true);
+	return _listen_on(SocketAddress(p_bind_address, p_port));
+}
+
+int TCPServer::get_local_port() const {
+	SocketAddress local;
+	if (_sock->get_socket_address(&local) != OK) {
+		return 0;
+	}
+	return local.port();
+}
+
+Ref<StreamPeerTCP> TCPServer::take_connection() {
+	return _accept_as<StreamPeerTCP>();
+}
+
+Ref<StreamPeerSocket> TCPServer::take_socket_connection() {
+	return take_connection();
+}
+
+/* UDSServer */
+
+Error UDSServer::listen(const String &p_path) {
+	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
+	ERR_FAIL_COND_V(_sock->is_open(), ERR_ALREADY_IN_USE);
+	ERR_FAIL_COND_V(p_path.is_empty(), ERR_INVALID_PARAMETER);
+
+	IP::Type ip_type = IP::TYPE_NONE;
+	const Error err = _sock->open(NetSocket::Family::UNIX, NetSocket::TYPE_NONE, ip_type);
+	ERR_FAIL_COND_V(err != OK, ERR_CANT_CREATE);
+
+	return _listen_on(SocketAddress(p_path.utf8()));
+}
+
+Ref<StreamPeerUDS> UDSServer::take_connection() {
+	return _accept_as<StreamPeerUDS>();
+}
+
+Ref<StreamPeerSocket> UDSServer::take_socket_connection() {
+	return take_connection();
+}
