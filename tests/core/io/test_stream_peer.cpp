@@ -46,12 +46,12 @@ public:
 
 TEST_F(StreamPeerTest, ByteOrder) {
 	buffer->put_u32(0x01020304);
-	EXPECT_EQ(bytes(), (std::vector<int>{ 4, 3, 2, 1 }));
+	EXPECT_EQ(bytes(), (std::vector<int> { 4, 3, 2, 1 }));
 	buffer->clear();
 	buffer->set_big_endian(true);
 	EXPECT_TRUE(buffer->is_big_endian_enabled());
 	buffer->put_u32(0x01020304);
-	EXPECT_EQ(bytes(), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(bytes(), (std::vector<int> { 1, 2, 3, 4 }));
 	// Read back under the other order: the bytes reversed.
 	buffer->seek(0);
 	buffer->set_big_endian(false);
@@ -120,13 +120,13 @@ TEST_F(StreamPeerTest, HalfPrecisionEdges) {
 
 TEST_F(StreamPeerTest, Strings) {
 	buffer->put_string("abc");
-	EXPECT_EQ(bytes(), (std::vector<int>{ 3, 0, 0, 0, 0x61, 0x62, 0x63 }));
+	EXPECT_EQ(bytes(), (std::vector<int> { 3, 0, 0, 0, 0x61, 0x62, 0x63 }));
 	buffer->clear();
 	buffer->put_string("");
-	EXPECT_EQ(bytes(), (std::vector<int>{ 0, 0, 0, 0 }));
+	EXPECT_EQ(bytes(), (std::vector<int> { 0, 0, 0, 0 }));
 	buffer->clear();
 	buffer->put_utf8_string(String::chr(0xE9));
-	EXPECT_EQ(bytes(), (std::vector<int>{ 2, 0, 0, 0, 0xC3, 0xA9 }));
+	EXPECT_EQ(bytes(), (std::vector<int> { 2, 0, 0, 0, 0xC3, 0xA9 }));
 	buffer->seek(0);
 	EXPECT_EQ(buffer->get_utf8_string(), String::chr(0xE9));
 
@@ -137,7 +137,7 @@ TEST_F(StreamPeerTest, Strings) {
 		const std::string printed = end_stderr_capture();
 		EXPECT_EQ(printed, unicode_report("Invalid unicode codepoint (e9), cannot represent as ASCII/Latin-1") + "\n");
 	}
-	EXPECT_EQ(bytes(), (std::vector<int>{ 1, 0, 0, 0, 0x20 }));
+	EXPECT_EQ(bytes(), (std::vector<int> { 1, 0, 0, 0, 0x20 }));
 
 	// The text stops at the first NUL; a count of 0 reads nothing.
 	set_bytes({ 2, 0, 0, 0, 0x41, 0x00 });
@@ -183,7 +183,7 @@ TEST_F(StreamPeerTest, BufferWritesAndReads) {
 	buffer->seek(2);
 	const uint8_t four[] = { 1, 2, 3, 4 };
 	EXPECT_EQ(buffer->put_data(four, 4), OK);
-	EXPECT_EQ(bytes(), (std::vector<int>{ 9, 8, 1, 2, 3, 4 }));
+	EXPECT_EQ(bytes(), (std::vector<int> { 9, 8, 1, 2, 3, 4 }));
 	EXPECT_EQ(buffer->put_data(four, 0), OK);
 	EXPECT_EQ(buffer->put_data(nullptr, 3), OK);
 	EXPECT_EQ(buffer->get_size(), 6);
