@@ -1,5 +1,6 @@
 #include "core/io/stream_peer.h"
 
+#include "core/io/marshalls.h"
 #include "core/math/half_float.h"
 
 #include <cstring>
@@ -284,6 +285,34 @@ String StreamPeer::get_utf8_string(int p_bytes) {
 	String text;
 	text.append_utf8(reinterpret_cast<const char *>(buf.ptr()), int(buf.size()));
 	return text;
+}
+
+void StreamPeer::put_var(const Variant &p_variant, bool p_full_objects) {
+	int len = 0;
+	encode_variant(p_variant, nullptr, len, p_full_objects);
+	Vector<uint8_t> buf;
+	buf.resize(len);
+	if (buf.size() > 0) {
+		// Nothing of the heap goes out should the encoder stop short.
+		memset(buf.ptrw(), 0, size_t(buf.size()));
+	}
+	put_32(len);
+	encode_variant(p_variant, buf.ptrw(), len, p_full_objects);
+	put_data(buf.ptr(), int(buf.size()));
+}
+
+Variant StreamPeer::get_var(bool p_allow_objects) {
+	const int len = get_32();
+	Vector<uint8_t> var;
+	Error err = var.resize(len);
+	ERR_FAIL_COND_V(err != OK, Variant());
+	err = get_data(var.ptrw(), len);
+	ERR_FAIL_COND_V(err != OK, Variant());
+
+	Variant ret;
+	err = decode_variant(ret, var.ptr(), len, nullptr, p_allow_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to decode Variant.");
+	return ret;
 }
 
 /* StreamPeerBuffer */

@@ -9,6 +9,8 @@
 //     half, float, double         their IEEE 754 bit patterns
 //     put_string                  u32 length, then the ASCII bytes
 //     put_utf8_string             u32 length, then the UTF-8 bytes
+//     put_var                     32-bit length, then the binary variant
+//                                 encoding (always little-endian inside)
 //
 // The typed writes ignore the stream's errors; the typed reads give zero for
 // bytes that did not arrive. One thread uses a stream at a time.
@@ -59,6 +61,9 @@ public:
 	// Code points above 127 become spaces, with a report.
 	void put_string(const String &p_string);
 	void put_utf8_string(const String &p_string);
+	// With p_full_objects an object travels with its class and properties,
+	// else as its id.
+	void put_var(const Variant &p_variant, bool p_full_objects = false);
 
 	uint8_t get_u8();
 	int8_t get_8();
@@ -76,6 +81,9 @@ public:
 	String get_string(int p_bytes = -1);
 	// p_bytes bytes (or a length read first when negative) decoded as UTF-8.
 	String get_utf8_string(int p_bytes = -1);
+	// Null, with a report, when the value does not decode; full objects are
+	// made only with p_allow_objects.
+	Variant get_var(bool p_allow_objects = false);
 
 	StreamPeer() {}
 };

@@ -46,6 +46,22 @@ public:
 	NetEnvironment &operator=(const NetEnvironment &) = delete;
 };
 
+// A resolver that knows no name at all.
+class NoNamesIP : public IP {
+	QNCLASS(NoNamesIP, IP);
+
+	static IP *make() { return memnew(NoNamesIP); }
+
+public:
+	static IP *replace(IP *p_current) {
+		memdelete(p_current);
+		_create = &NoNamesIP::make;
+		return IP::create();
+	}
+	void _platform_resolve_hostname(List<IPAddress> &r_addresses, const String &p_hostname, Type p_type) const override {}
+	void get_local_interfaces(HashMap<String, InterfaceInfo> *r_interfaces) const override {}
+};
+
 // Whether the loopback interface has an IPv6 address.
 inline bool has_ipv6_loopback() {
 	const int fd = socket(AF_INET6, SOCK_DGRAM, 0);

@@ -81,22 +81,6 @@ public:
 
 NetSocket *(*StuckSocket::previous)() = nullptr;
 
-// A resolver that knows no name at all.
-class NoNamesIP : public IP {
-	QNCLASS(NoNamesIP, IP);
-
-	static IP *make() { return memnew(NoNamesIP); }
-
-public:
-	static IP *replace(IP *p_current) {
-		memdelete(p_current);
-		_create = &NoNamesIP::make;
-		return IP::create();
-	}
-	void _platform_resolve_hostname(List<IPAddress> &r_addresses, const String &p_hostname, Type p_type) const override {}
-	void get_local_interfaces(HashMap<String, InterfaceInfo> *r_interfaces) const override {}
-};
-
 // A peer that exposes the script form of connect_to_host.
 class ScriptTCP : public StreamPeerTCP {
 	QNCLASS(ScriptTCP, StreamPeerTCP);

@@ -1,0 +1,401 @@
+#include "core/io/packet_peer.h"
+
+#include "core/io/marshalls.h"
+#include "core/io/net_test_support.h"
+#include "core/io/socket_server.h"
+#include "core/object/object_test_support.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A packet peer over a queue of packets in memory, with access to what the
+// base class keeps.
+class QueuePeer : public PacketPeer {
+	QNCLASS(QueuePeer, PacketPeer);
+
+public:
+	std::vector<std::vector<uint8_t>> incoming;
+	std::vector<std::vector<uint8_t>> sent;
+	std::vector<uint8_t> current;
+	Error empty_error = ERR_UNAVAILABLE;
+
+	int get_available_packet_count() const override { return int(incoming.size()); }
+	Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) override {
+		if (incoming.empty()) {
+			return empty_error;
+		}
+		current = incoming.front();
+		incoming.erase(incoming.begin());
+		*r_buffer = current.data();
+		r_buffer_size = int(current.size());
+		return OK;
+	}
+	Error put_packet(const uint8_t *p_buffer, int p_buffer_size) override {
+		sent.emplace_back(p_buffer, p_buffer + p_buffer_size);
+		return OK;
+	}
+	int get_max_packet_size() const override { return 1 << 20; }
+
+	int64_t encode_buffer_size() const { return encode_buffer.size(); }
+	Variant script_get_var() { return _bnd_get_var(); }
+	Vector<uint8_t> script_get_packet() { return _get_packet(); }
+	Error script_get_packet_error() const { return _get_packet_error(); }
+	Error script_put_packet(const Vector<uint8_t> &p_packet) { return _put_packet(p_packet); }
+};
+
+// A byte array whose encoding is exactly p_encoded bytes long.
+Variant value_of_encoded_size(int p_encoded) {
+	PackedByteArray bytes;
+	bytes.resize(p_encoded - 8); // Header and length take 8 bytes.
+	memset(bytes.ptrw(), 7, size_t(bytes.size()));
+	int len = 0;
+	encode_variant(bytes, nullptr, len);
+	EXPECT_EQ(len, p_encoded);
+	return bytes;
+}
+
+struct PacketPeerTest : public ::testing::Test {
+	ObjectEnvironment environment;
+};
+
+TEST_F(PacketPeerTest, EncodeBufferLimit) {
+	Ref<QueuePeer> peer;
+	peer.instantiate();
+	EXPECT_EQ(peer->get_encode_buffer_max_size(), 8 * 1024 * 1024);
+	const int rows[][2] = { { 1024, 1024 }, { 1025, 2048 }, { 3000, 4096 }, { 268435456, 268435456 } };
+	for (const auto &row : rows) {
+		peer->set_encode_buffer_max_size(row[0]);
+		EXPECT_EQ(peer->get_encode_buffer_max_size(), row[1]);
+	}
+	peer->set_encode_buffer_max_size(4096);
+	{
+		ErrorCapture capture;
+		peer->set_encode_buffer_max_size(1023);
+		peer->set_encode_buffer_max_size(268435457);
+		ASSERT_EQ(capture.count(), 2u);
+		expect_report(capture, 0, "set_encode_buffer_max_size", "Condition \"p_max_size < 1024\" is true.", "Max encode buffer must be at least 1024 bytes");
+		expect_report(capture, 1, "set_encode_buffer_max_size", "Condition \"p_max_size > 256 * 1024 * 1024\" is true.", "Max encode buffer cannot exceed 256 MiB");
+	}
+	EXPECT_EQ(peer->get_encode_buffer_max_size(), 4096);
+
+	// Exactly the limit goes; one byte more (rounded to the encoding's
+	// 4-byte steps) does not.
+	EXPECT_EQ(peer->put_var(value_of_encoded_size(4096)), OK);
+	ASSERT_EQ(peer->sent.size(), 1u);
+	EXPECT_EQ(peer->sent[0].size(), 4096u);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(peer->put_var(value_of_encoded_size(4100)), ERR_OUT_OF_MEMORY);
+		ASSERT_EQ(capture.count(), 1u);
+		expect_report(capture, 0, "put_var", "Condition \"len > encode_buffer_max_size\" is true. Returning: ERR_OUT_OF_MEMORY",
+				"Failed to encode variant, encode size is bigger then encode_buffer_max_size. Consider raising it via 'set_encode_buffer_max_size'.");
+	}
+	EXPECT_EQ(peer->sent.size(), 1u);
+}
+
+TEST_F(PacketPeerTest, EncodeBufferGrowsInPowersOfTwo) {
+	Ref<QueuePeer> peer;
+	peer.instantiate();
+	EXPECT_EQ(peer->encode_buffer_size(), 0);
+	EXPECT_EQ(peer->put_var(value_of_encoded_size(5000)), OK);
+	EXPECT_EQ(peer->encode_buffer_size(), 8192);
+	EXPECT_EQ(peer->put_var(value_of_encoded_size(3000)), OK);
+	EXPECT_EQ(peer->encode_buffer_size(), 8192);
+	peer->set_encode_buffer_max_size(1 << 20); // Changing the limit empties it.
+	EXPECT_EQ(peer->encode_buffer_size(), 0);
+}
+
+TEST_F(PacketPeerTest, VariantsAndBuffers) {
+	Ref<QueuePeer> peer;
+	peer.instantiate();
+	Array value;
+	value.push_back(42);
+	value.push_back(String("text"));
+	ASSERT_EQ(peer->put_var(value), OK);
+	peer->incoming = peer->sent;
+	Variant back;
+	ASSERT_EQ(peer->get_var(back), OK);
+	EXPECT_EQ(back, Variant(value));
+
+	// The script forms: an empty packet is not sent; errors are kept.
+	EXPECT_EQ(peer->script_put_packet(Vector<uint8_t>()), OK);
+	EXPECT_EQ(peer->sent.size(), 1u);
+	EXPECT_TRUE(peer->script_get_packet().is_empty());
+	EXPECT_EQ(peer->script_get_packet_error(), ERR_UNAVAILABLE);
+	peer->incoming.push_back({ 1, 2, 3 });
+	const Vector<uint8_t> packet = peer->script_get_packet();
+	EXPECT_EQ(packet.size(), 3);
+	EXPECT_EQ(peer->script_get_packet_error(), OK);
+	peer->incoming.push_back({});
+	Vector<uint8_t> empty;
+	empty.push_back(9);
+	EXPECT_EQ(peer->get_packet_buffer(empty), OK);
+	EXPECT_EQ(empty.size(), 0);
+
+	// A packet that does not decode.
+	peer->incoming.push_back({ 0xFF, 0xFF });
+	ErrorCapture capture;
+	EXPECT_EQ(peer->script_get_var(), Variant());
+	EXPECT_EQ(capture.reports().back().function, "_bnd_get_var");
+	EXPECT_EQ(capture.reports().back().error, "Condition \"err != OK\" is true. Returning: Variant()");
+}
+
+/* Framing over a stream */
+
+// Frames written by one peer into a buffer, read by another from a copy.
+struct FramedPair {
+	Ref<StreamPeerBuffer> out_stream;
+	Ref<StreamPeerBuffer> in_stream;
+	Ref<PacketPeerStream> writer;
+	Ref<PacketPeerStream> reader;
+
+	FramedPair() {
+		out_stream.instantiate();
+		in_stream.instantiate();
+		writer.instantiate();
+		reader.instantiate();
+		writer->set_stream_peer(out_stream);
+		reader->set_stream_peer(in_stream);
+	}
+	// Hands everything written so far to the reader's stream.
+	void deliver() {
+		in_stream->set_data_array(out_stream->get_data_array());
+		out_stream->clear();
+	}
+};
+
+std::vector<uint8_t> pattern(int p_size) {
+	std::vector<uint8_t> out;
+	out.resize(size_t(p_size));
+	for (int i = 0; i < p_size; i++) {
+		out[size_t(i)] = uint8_t(i * 7 + 3);
+	}
+	return out;
+}
+
+TEST_F(PacketPeerTest, FramingDefaultsAndSizes) {
+	FramedPair pair;
+	EXPECT_EQ(pair.writer->get_input_buffer_max_size(), 65532);
+	EXPECT_EQ(pair.writer->get_output_buffer_max_size(), 65532);
+	EXPECT_EQ(pair.writer->get_max_packet_size(), 65536);
+
+	for (int size : { 1, 1000, 65531 }) {
+		const std::vector<uint8_t> bytes = pattern(size);
+		ASSERT_EQ(pair.writer->put_packet(bytes.data(), size), OK);
+	}
+	// The wire form: a little-endian length, then the payload.
+	const Vector<uint8_t> wire = pair.out_stream->get_data_array();
+	ASSERT_EQ(wire.size(), 4 + 1 + 4 + 1000 + 4 + 65531);
+	EXPECT_EQ(wire[0], 1);
+	EXPECT_EQ(wire[4], 3);
+	EXPECT_EQ(wire[5], 0xE8);
+	EXPECT_EQ(wire[6], 0x03);
+	pair.deliver();
+
+	for (int size : { 1, 1000, 65531 }) {
+		SCOPED_TRACE(size);
+		ASSERT_GE(pair.reader->get_available_packet_count(), 1);
+		const uint8_t *data = nullptr;
+		int len = 0;
+		ASSERT_EQ(pair.reader->get_packet(&data, len), OK);
+		ASSERT_EQ(len, size);
+		EXPECT_EQ(std::vector<uint8_t>(data, data + len), pattern(size));
+	}
+	EXPECT_EQ(pair.reader->get_available_packet_count(), 0);
+}
+
+TEST_F(PacketPeerTest, AFrameAsLargeAsTheBufferIsDelivered) {
+	FramedPair pair;
+	// The largest packet the writer takes: its frame fills the whole buffer.
+	const std::vector<uint8_t> big = pattern(65532);
+	ASSERT_EQ(pair.writer->put_packet(big.data(), 65532), OK);
+	const uint8_t small[] = { 5, 6 };
+	ASSERT_EQ(pair.writer->put_packet(small, 2), OK);
+	pair.deliver();
+
+	int count = 0;
+	for (int i = 0; i < 4 && count == 0; i++) {
+		count = pair.reader->get_available_packet_count(); // Reads in steps.
+	}
+	ASSERT_EQ(count, 1);
+	const uint8_t *data = nullptr;
+	int len = 0;
+	ASSERT_EQ(pair.reader->get_packet(&data, len), OK);
+	ASSERT_EQ(len, 65532);
+	EXPECT_EQ(std::vector<uint8_t>(data, data + len), big);
+	ASSERT_EQ(pair.reader->get_available_packet_count(), 1);
+	ASSERT_EQ(pair.reader->get_packet(&data, len), OK);
+	EXPECT_EQ(len, 2);
+	EXPECT_EQ(data[1], 6);
+}
+
+TEST_F(PacketPeerTest, FramingEdges) {
+	FramedPair pair;
+	// A zero-length frame on the wire is a packet; put_packet(0) sends none.
+	EXPECT_EQ(pair.writer->put_packet(nullptr, 0), OK);
+	EXPECT_EQ(pair.out_stream->get_size(), 0);
+	const uint8_t zero_frame[] = { 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b' };
+	pair.out_stream->put_data(zero_frame, sizeof(zero_frame));
+	pair.deliver();
+	EXPECT_EQ(pair.reader->get_available_packet_count(), 1); // The second is incomplete.
+	const uint8_t *data = nullptr;
+	int len = -1;
+	ASSERT_EQ(pair.reader->get_packet(&data, len), OK);
+	EXPECT_EQ(len, 0);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(pair.reader->get_packet(&data, len), ERR_UNAVAILABLE);
+		expect_report(capture, 0, "get_packet", "Condition \"remaining < (int)len\" is true. Returning: ERR_UNAVAILABLE", "");
+	}
+
+	// A length of 2^31 or more is never taken for a small one.
+	FramedPair huge;
+	const uint8_t huge_frame[] = { 0, 0, 0, 0x80, 1, 2, 3, 4 };
+	huge.out_stream->put_data(huge_frame, sizeof(huge_frame));
+	huge.deliver();
+	EXPECT_EQ(huge.reader->get_available_packet_count(), 0);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(huge.reader->get_packet(&data, len), ERR_UNAVAILABLE);
+		EXPECT_EQ(capture.count(), 1u);
+	}
+
+	// Sizes.
+	ErrorCapture capture;
+	EXPECT_EQ(pair.writer->put_packet(zero_frame, -1), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(pair.writer->put_packet(zero_frame, 65533), ERR_INVALID_PARAMETER);
+	expect_report(capture, 1, "put_packet", "Condition \"p_buffer_size + 4 > output_buffer.size()\" is true. Returning: ERR_INVALID_PARAMETER", "");
+	pair.writer->set_input_buffer_max_size(100);
+	EXPECT_EQ(pair.writer->get_input_buffer_max_size(), 124);
+	pair.writer->set_output_buffer_max_size(100);
+	EXPECT_EQ(pair.writer->get_max_packet_size(), 128);
+	capture.clear();
+	pair.writer->set_output_buffer_max_size(-1);
+	pair.writer->set_input_buffer_max_size(-1);
+	pair.writer->set_output_buffer_max_size((1 << 30) - 4);
+	pair.writer->set_input_buffer_max_size(1 << 30);
+	ASSERT_EQ(capture.count(), 4u);
+	expect_report(capture, 0, "set_output_buffer_max_size", "Condition \"p_max_size < 0\" is true.", "Max size of output buffer size cannot be smaller than 0.");
+	expect_report(capture, 1, "set_input_buffer_max_size", "Condition \"p_max_size < 0\" is true.", "Max size of input buffer size cannot be smaller than 0.");
+	EXPECT_EQ(pair.writer->get_max_packet_size(), 128); // Unchanged.
+
+	// Resizing the input while bytes wait is refused.
+	FramedPair busy;
+	busy.out_stream->put_data(zero_frame + 4, 6);
+	busy.deliver();
+	EXPECT_EQ(busy.reader->get_available_packet_count(), 0);
+	capture.clear();
+	busy.reader->set_input_buffer_max_size(100);
+	expect_report(capture, 0, "set_input_buffer_max_size", "Condition \"ring_buffer.data_left()\" is true.", "Buffer in use, resizing would cause loss of data.");
+	EXPECT_EQ(busy.reader->get_input_buffer_max_size(), 65532);
+}
+
+TEST_F(PacketPeerTest, StreamChangesDropBufferedBytes) {
+	FramedPair pair;
+	const uint8_t partial[] = { 4, 0, 0, 0, 1, 2 };
+	pair.out_stream->put_data(partial, sizeof(partial));
+	pair.deliver();
+	EXPECT_EQ(pair.reader->get_available_packet_count(), 0);
+	pair.reader->set_stream_peer(pair.in_stream); // The same: kept.
+	const uint8_t rest[] = { 3, 4 };
+	pair.in_stream->set_data_array(Vector<uint8_t>());
+	pair.in_stream->put_data(rest, 2);
+	pair.in_stream->seek(0);
+	EXPECT_EQ(pair.reader->get_available_packet_count(), 1);
+
+	Ref<StreamPeerBuffer> other;
+	other.instantiate();
+	pair.reader->set_stream_peer(other); // Another: dropped.
+	EXPECT_EQ(pair.reader->get_available_packet_count(), 0);
+
+	// Without a stream.
+	Ref<PacketPeerStream> alone;
+	alone.instantiate();
+	ErrorCapture capture;
+	EXPECT_EQ(alone->get_available_packet_count(), 0);
+	expect_report(capture, 0, "_poll_buffer", "Condition \"peer.is_null()\" is true. Returning: ERR_UNCONFIGURED", "");
+	const uint8_t *data = nullptr;
+	int len = 0;
+	EXPECT_EQ(alone->get_packet(&data, len), ERR_UNCONFIGURED);
+	EXPECT_EQ(alone->put_packet(rest, 2), ERR_UNCONFIGURED);
+	expect_report(capture, 2, "put_packet", "Condition \"peer.is_null()\" is true. Returning: ERR_UNCONFIGURED", "");
+}
+
+TEST_F(PacketPeerTest, StreamByteOrderAndVariants) {
+	Ref<StreamPeerBuffer> buffer;
+	buffer.instantiate();
+	buffer->set_big_endian(true);
+	buffer->put_var(int64_t(1));
+	const Vector<uint8_t> bytes = buffer->get_data_array();
+	ASSERT_EQ(bytes.size(), 4 + 8);
+	// The length in the stream's order, the encoding little-endian inside.
+	EXPECT_EQ(bytes[3], 8);
+	EXPECT_EQ(bytes[0], 0);
+	EXPECT_EQ(bytes[4], Variant::INT);
+	EXPECT_EQ(bytes[8], 1);
+	buffer->seek(0);
+	EXPECT_EQ(buffer->get_var(), Variant(int64_t(1)));
+
+	ErrorCapture capture;
+	Vector<uint8_t> prefix;
+	for (int i = 0; i < 4; i++) {
+		prefix.push_back(0xFF);
+	}
+	buffer->set_data_array(prefix);
+	EXPECT_EQ(buffer->get_var(), Variant());
+	EXPECT_EQ(capture.reports().back().error, "Condition \"err != OK\" is true. Returning: Variant()");
+	capture.clear();
+	buffer->set_data_array(Vector<uint8_t>({ 0, 0, 0, 0 }));
+	EXPECT_EQ(buffer->get_var(), Variant());
+	EXPECT_EQ(capture.reports().back().message, "Error when trying to decode Variant.");
+}
+
+TEST(PacketPeerStreamSockets, FramesOverTCP) {
+	NetEnvironment net;
+	Ref<TCPServer> server;
+	server.instantiate();
+	ASSERT_EQ(server->listen(0, IPAddress(127, 0, 0, 1)), OK);
+	Ref<StreamPeerTCP> client;
+	client.instantiate();
+	ASSERT_EQ(client->connect_to_host(IPAddress(127, 0, 0, 1), server->get_local_port()), OK);
+	while (client->get_status() == StreamPeerSocket::STATUS_CONNECTING) {
+		client->poll();
+	}
+	ASSERT_EQ(client->get_status(), StreamPeerSocket::STATUS_CONNECTED);
+	while (!server->is_connection_available()) {
+	}
+	Ref<StreamPeerTCP> accepted = server->take_connection();
+
+	Ref<PacketPeerStream> a, b;
+	a.instantiate();
+	b.instantiate();
+	a->set_stream_peer(client);
+	b->set_stream_peer(accepted);
+	for (int size : { 1, 1000, 65531, 65532 }) {
+		const std::vector<uint8_t> bytes = pattern(size);
+		ASSERT_EQ(a->put_packet(bytes.data(), size), OK);
+	}
+	ASSERT_EQ(a->put_var(String("done")), OK);
+	for (int size : { 1, 1000, 65531, 65532 }) {
+		SCOPED_TRACE(size);
+		while (b->get_available_packet_count() == 0) {
+		}
+		const uint8_t *data = nullptr;
+		int len = 0;
+		ASSERT_EQ(b->get_packet(&data, len), OK);
+		ASSERT_EQ(len, size);
+		EXPECT_EQ(std::vector<uint8_t>(data, data + len), pattern(size));
+	}
+	while (b->get_available_packet_count() == 0) {
+	}
+	Variant done;
+	ASSERT_EQ(b->get_var(done), OK);
+	EXPECT_EQ(done, Variant(String("done")));
+}
+
+} // namespace
