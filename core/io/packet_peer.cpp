@@ -152,7 +152,7 @@ void PacketPeerStream::_take_frame_length() const {
 	if (taken_frame_length >= 0 || ring_buffer.data_left() < 4) {
 		return;
 	}
-	uint8_t lbuf[4];
+	uint8_t lbuf[4] = {};
 	ring_buffer.copy(lbuf, 0, 4);
 	const uint32_t len = read_u32_le(lbuf);
 	const uint32_t ring_holds = uint32_t(ring_buffer.space_left() + ring_buffer.data_left());
@@ -185,7 +185,7 @@ int PacketPeerStream::get_available_packet_count() const {
 	}
 
 	while (remaining >= 4) {
-		uint8_t lbuf[4];
+		uint8_t lbuf[4] = {};
 		ring_buffer.copy(lbuf, ofs, 4);
 		const uint32_t len = read_u32_le(lbuf);
 		remaining -= 4;
@@ -212,7 +212,7 @@ Error PacketPeerStream::get_packet(const uint8_t **r_buffer, int &r_buffer_size)
 		QUARN_FAIL_SIZE_CHECK(remaining < len, "remaining < (int)len", ERR_UNAVAILABLE);
 	} else {
 		ERR_FAIL_COND_V(remaining < 4, ERR_UNAVAILABLE);
-		uint8_t lbuf[4];
+		uint8_t lbuf[4] = {};
 		ring_buffer.copy(lbuf, 0, 4);
 		remaining -= 4;
 		len = read_u32_le(lbuf);

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace {
+namespace test_ip_address {
 
 std::string text(const IPAddress &p_ip) {
 	return std::string(String(p_ip).utf8().get_data());
@@ -215,4 +215,4 @@ TEST(IPAddress, VariantConversions) {
 	EXPECT_EQ(capture.count(), 1u);
 }
 
-} // namespace
+} // namespace test_ip_address

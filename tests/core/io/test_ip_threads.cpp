@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_ip_threads {
 
 // A resolver whose lookups answer from a table. A name can be held: its
 // lookup then waits until the test lets it go.
@@ -371,4 +371,4 @@ TEST_F(IPUnixTest, LoopbackInterfaceIsListed) {
 	EXPECT_TRUE(local.find(IPAddress(String("127.0.0.1"))) != nullptr);
 }
 
-} // namespace
+} // namespace test_ip_threads

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_packet_peer {
 
 // A packet peer over a queue of packets in memory, with access to what the
 // base class keeps.
@@ -398,4 +398,4 @@ TEST(PacketPeerStreamSockets, FramesOverTCP) {
 	EXPECT_EQ(done, Variant(String("done")));
 }
 
-} // namespace
+} // namespace test_packet_peer

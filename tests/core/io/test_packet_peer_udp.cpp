@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace test_packet_peer_udp {
 
 const IPAddress LOOPBACK = IPAddress(127, 0, 0, 1);
 
@@ -394,4 +394,4 @@ TEST_F(UDPServerTest, StopLeavesTakenPeersAlone) {
 	EXPECT_EQ(packet_text(orphan.ptr()), "<none>");
 }
 
-} // namespace
+} // namespace test_packet_peer_udp

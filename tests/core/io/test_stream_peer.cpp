@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_stream_peer {
 
 struct StreamPeerTest : public ::testing::Test {
 	ObjectEnvironment environment;
@@ -288,4 +288,4 @@ TEST_F(StreamPeerTest, ScriptFormsOfThePrimitives) {
 	EXPECT_EQ(capture.count(), 2u); // The array refuses the size.
 }
 
-} // namespace
+} // namespace test_stream_peer

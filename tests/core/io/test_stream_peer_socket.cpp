@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace test_stream_peer_socket {
 
 const IPAddress LOOPBACK = IPAddress(127, 0, 0, 1);
 
@@ -479,4 +479,4 @@ print(got.hex(), flush=True)
 	EXPECT_TRUE(client.finish());
 }
 
-} // namespace
+} // namespace test_stream_peer_socket

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace test_net_socket_unix {
 
 const IPAddress LOOPBACK = IPAddress(127, 0, 0, 1);
 
@@ -366,4 +366,4 @@ TEST_F(NetSocketTest, MulticastGroupChecks) {
 	EXPECT_EQ(s->leave_multicast_group(IPAddress(224, 0, 0, 251), "lo"), ERR_UNCONFIGURED);
 }
 
-} // namespace
+} // namespace test_net_socket_unix
