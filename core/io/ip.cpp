@@ -3,6 +3,7 @@
 #include "core/base/mutex.h"
 #include "core/base/semaphore.h"
 #include "core/base/thread.h"
+#include "core/string/string_name.h"
 #include "core/string/ustring_error.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
@@ -281,6 +282,7 @@ Array IP::_get_local_interfaces() const {
 	}
 
 	Array result;
+	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
 	for (const Dictionary &entry : entries) {
 		result.push_back(entry);
 	}

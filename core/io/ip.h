@@ -67,7 +67,8 @@ protected:
 	// reaches a half-destroyed platform object.
 	void _notification(int p_what);
 
-	// The script forms of the list queries.
+	// The script forms of the list queries; the interfaces come as an array
+	// typed to Dictionary.
 	PackedStringArray _get_local_addresses() const;
 	Array _get_local_interfaces() const;
 

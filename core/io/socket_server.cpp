@@ -58,6 +58,7 @@ Error TCPServer::listen(uint16_t p_port, const IPAddress &p_bind_address) {
 }
 
 int TCPServer::get_local_port() const {
+	ERR_FAIL_COND_V(_sock.is_null(), 0);
 	SocketAddress local;
 	if (_sock->get_socket_address(&local) != OK) {
 		return 0;

@@ -254,6 +254,7 @@ int StreamPeerTCP::get_connected_port() const {
 }
 
 int StreamPeerTCP::get_local_port() const {
+	ERR_FAIL_COND_V(_sock.is_null(), 0);
 	SocketAddress local;
 	if (_sock->get_socket_address(&local) != OK) {
 		return 0;

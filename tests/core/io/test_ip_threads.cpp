@@ -314,6 +314,7 @@ TEST_F(IPTest, LocalAddressesAndInterfacesInReverse) {
 
 	const Array entries = ip->local_interface_entries();
 	ASSERT_EQ(entries.size(), 2);
+	EXPECT_EQ(entries.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
 	Dictionary b = entries[0];
 	Dictionary a = entries[1];
 	EXPECT_EQ(str(String(b["name"])), "b");
