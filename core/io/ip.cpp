@@ -295,6 +295,14 @@ void IP::_notification(int p_what) {
 	}
 }
 
+IPAddress IP::address_or_resolve(const String &p_host) {
+	if (p_host.is_valid_ip_address()) {
+		return IPAddress(p_host);
+	}
+	ERR_FAIL_NULL_V(singleton, IPAddress());
+	return singleton->resolve_hostname(p_host);
+}
+
 IP *IP::get_singleton() {
 	return singleton;
 }

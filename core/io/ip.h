@@ -104,6 +104,10 @@ public:
 	// for the empty name.
 	void clear_cache(const String &p_hostname = "");
 
+	// An address text as it stands, anything else resolved as a host name
+	// at once (for any address type); invalid when it does not resolve.
+	static IPAddress address_or_resolve(const String &p_host);
+
 	static IP *get_singleton();
 	// Makes the one instance through the platform's factory.
 	static IP *create();

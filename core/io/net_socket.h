@@ -80,6 +80,13 @@ public:
 	virtual Error join_multicast_group(const IPAddress &p_multi_address, const String &p_if_name) = 0;
 	virtual Error leave_multicast_group(const IPAddress &p_multi_address, const String &p_if_name) = 0;
 
+	// The address type to open a socket for, to bind or connect to
+	// p_address: IPv4 or IPv6 after the address, any for the wildcard.
+	static IP::Type ip_type_for(const IPAddress &p_address);
+	// The local end's port; 0 when the socket has none (reported when it is
+	// not open).
+	int get_local_port() const;
+
 	virtual ~NetSocket() {}
 };
 

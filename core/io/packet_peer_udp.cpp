@@ -18,7 +18,7 @@ int highest_bit_position(uint32_t p_value) {
 /* PacketPeerUDP */
 
 Error PacketPeerUDP::_open_for(const IPAddress &p_ip, bool p_apply_broadcast) {
-	IP::Type ip_type = p_ip.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
+	IP::Type ip_type = NetSocket::ip_type_for(p_ip);
 	const Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_UDP, ip_type);
 	if (err != OK) {
 		return err;
@@ -122,10 +122,7 @@ Error PacketPeerUDP::bind(int p_port, const IPAddress &p_bind_address, int p_rec
 	ERR_FAIL_COND_V_MSG(p_port < 0 || p_port > 65535, ERR_INVALID_PARAMETER, "The local port number must be between 0 and 65535 (inclusive).");
 	ERR_FAIL_COND_V_MSG(p_recv_buffer_size < 0 || p_recv_buffer_size >= packet_peer_udp_local::MAX_RECEIVE_BUFFER, ERR_INVALID_PARAMETER, "The receive buffer size must be from 0 up to, but not including, 1073741824 bytes.");
 
-	IP::Type ip_type = IP::TYPE_ANY;
-	if (p_bind_address.is_valid()) {
-		ip_type = p_bind_address.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
-	}
+	IP::Type ip_type = NetSocket::ip_type_for(p_bind_address);
 	Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_UDP, ip_type);
 	if (err != OK) {
 		return ERR_CANT_CREATE;
@@ -260,23 +257,13 @@ int PacketPeerUDP::get_packet_port() const {
 
 int PacketPeerUDP::get_local_port() const {
 	ERR_FAIL_COND_V(_sock.is_null(), 0);
-	SocketAddress local;
-	if (_sock->get_socket_address(&local) != OK) {
-		return 0;
-	}
-	return local.port();
+	return _sock->get_local_port();
 }
 
 Error PacketPeerUDP::set_dest_address(const String &p_address, int p_port) {
-	IPAddress ip;
-	if (p_address.is_valid_ip_address()) {
-		ip = IPAddress(p_address);
-	} else {
-		ERR_FAIL_NULL_V(IP::get_singleton(), ERR_UNAVAILABLE);
-		ip = IP::get_singleton()->resolve_hostname(p_address);
-		if (!ip.is_valid()) {
-			return ERR_CANT_RESOLVE;
-		}
+	const IPAddress ip = IP::address_or_resolve(p_address);
+	if (!ip.is_valid()) {
+		return ERR_CANT_RESOLVE;
 	}
 
 	if (connected) {
@@ -331,10 +318,7 @@ Error UDPServer::listen(uint16_t p_port, const IPAddress &p_bind_address) {
 	ERR_FAIL_COND_V(_sock->is_open(), ERR_ALREADY_IN_USE);
 	ERR_FAIL_COND_V(!p_bind_address.is_valid() && !p_bind_address.is_wildcard(), ERR_INVALID_PARAMETER);
 
-	IP::Type ip_type = IP::TYPE_ANY;
-	if (p_bind_address.is_valid()) {
-		ip_type = p_bind_address.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
-	}
+	IP::Type ip_type = NetSocket::ip_type_for(p_bind_address);
 	Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_UDP, ip_type);
 	if (err != OK) {
 		return ERR_CANT_CREATE;
@@ -352,11 +336,7 @@ Error UDPServer::listen(uint16_t p_port, const IPAddress &p_bind_address) {
 
 int UDPServer::get_local_port() const {
 	ERR_FAIL_COND_V(_sock.is_null(), 0);
-	SocketAddress local;
-	if (_sock->get_socket_address(&local) != OK) {
-		return 0;
-	}
-	return local.port();
+	return _sock->get_local_port();
 }
 
 bool UDPServer::is_listening() const {

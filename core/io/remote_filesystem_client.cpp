@@ -142,12 +142,7 @@ Error RemoteFilesystemClient::_synchronize_with_server(const String &p_host, int
 		cache_root = dir->get_current_dir();
 	}
 
-	IPAddress ip;
-	if (p_host.is_valid_ip_address()) {
-		ip = IPAddress(p_host);
-	} else if (IP::get_singleton()) {
-		ip = IP::get_singleton()->resolve_hostname(p_host);
-	}
+	const IPAddress ip = IP::address_or_resolve(p_host);
 	ERR_FAIL_COND_V_MSG(!ip.is_valid(), ERR_INVALID_PARAMETER, vformat("Unable to resolve remote filesystem server hostname: '%s'.", p_host));
 	print_verbose(vformat("Remote Filesystem: Connecting to host %s, port %d.", String(ip), p_port));
 

@@ -66,13 +66,26 @@ Array StreamPeer::_put_partial_data(const Vector<uint8_t> &p_data) {
 	return ret;
 }
 
+namespace stream_peer_local {
+
+// An array of exactly p_bytes bytes for a script-level read; false, with
+// [ERR_OUT_OF_MEMORY, empty array] in r_ret, when it cannot be made.
+bool sized_read_buffer(int p_bytes, Vector<uint8_t> &r_data, Array &r_ret) {
+	r_data.resize(p_bytes);
+	if (r_data.size() == p_bytes) {
+		return true;
+	}
+	r_ret.push_back(ERR_OUT_OF_MEMORY);
+	r_ret.push_back(Vector<uint8_t>());
+	return false;
+}
+
+} // namespace stream_peer_local
+
 Array StreamPeer::_get_data(int p_bytes) {
 	Array ret;
 	Vector<uint8_t> data;
-	data.resize(p_bytes);
-	if (data.size() != p_bytes) {
-		ret.push_back(ERR_OUT_OF_MEMORY);
-		ret.push_back(Vector<uint8_t>());
+	if (!stream_peer_local::sized_read_buffer(p_bytes, data, ret)) {
 		return ret;
 	}
 	const Error err = get_data(data.ptrw(), p_bytes);
@@ -84,10 +97,7 @@ Array StreamPeer::_get_data(int p_bytes) {
 Array StreamPeer::_get_partial_data(int p_bytes) {
 	Array ret;
 	Vector<uint8_t> data;
-	data.resize(p_bytes);
-	if (data.size() != p_bytes) {
-		ret.push_back(ERR_OUT_OF_MEMORY);
-		ret.push_back(Vector<uint8_t>());
+	if (!stream_peer_local::sized_read_buffer(p_bytes, data, ret)) {
 		return ret;
 	}
 	int received = 0;

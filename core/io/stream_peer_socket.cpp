@@ -50,6 +50,21 @@ Error StreamPeerSocket::poll() {
 	return OK;
 }
 
+Error StreamPeerSocket::_after_transfer_error(Error p_err, bool p_block, NetSocket::PollType p_wait_for) {
+	if (p_err != ERR_BUSY) {
+		disconnect_from_host();
+		return FAILED;
+	}
+	if (!p_block) {
+		return ERR_BUSY;
+	}
+	if (_sock->poll(p_wait_for, -1) != OK) {
+		disconnect_from_host();
+		return FAILED;
+	}
+	return OK;
+}
+
 Error StreamPeerSocket::write(const uint8_t *p_data, int p_bytes, int &r_sent, bool p_block) {
 	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
 
@@ -65,18 +80,12 @@ Error StreamPeerSocket::write(const uint8_t *p_data, int p_bytes, int &r_sent, b
 			total_sent += sent;
 			continue;
 		}
-		if (err != ERR_BUSY) {
-			disconnect_from_host();
-			return FAILED;
-		}
-		if (!p_block) {
+		err = _after_transfer_error(err, p_block, NetSocket::POLL_TYPE_OUT);
+		if (err == ERR_BUSY) {
 			break;
 		}
-		// Wait until the socket takes more.
-		err = _sock->poll(NetSocket::POLL_TYPE_OUT, -1);
 		if (err != OK) {
-			disconnect_from_host();
-			return FAILED;
+			return err;
 		}
 	}
 	r_sent = total_sent;
@@ -106,20 +115,31 @@ Error StreamPeerSocket::read(uint8_t *p_buffer, int p_bytes, int &r_received, bo
 			}
 			continue;
 		}
-		if (err != ERR_BUSY) {
-			disconnect_from_host();
-			return FAILED;
-		}
-		if (!p_block) {
+		err = _after_transfer_error(err, p_block, NetSocket::POLL_TYPE_IN);
+		if (err == ERR_BUSY) {
 			break;
 		}
-		err = _sock->poll(NetSocket::POLL_TYPE_IN, -1);
 		if (err != OK) {
-			disconnect_from_host();
-			return FAILED;
+			return err;
 		}
 	}
 	r_received = total_read;
+	return OK;
+}
+
+Error StreamPeerSocket::_start_connect(const SocketAddress &p_addr, uint64_t p_timeout_seconds) {
+	connect_deadline = OS::get_singleton()->get_ticks_msec() + p_timeout_seconds * 1000;
+	const Error err = _sock->connect_to_host(p_addr);
+	if (err == OK) {
+		status = STATUS_CONNECTED;
+	} else if (err == ERR_BUSY) {
+		status = STATUS_CONNECTING;
+	} else {
+		ERR_PRINT("Connection to remote host failed!");
+		disconnect_from_host();
+		return FAILED;
+	}
+	remote_address = p_addr;
 	return OK;
 }
 
@@ -187,10 +207,7 @@ Error StreamPeerTCP::bind(int p_port, const IPAddress &p_host) {
 	ERR_FAIL_COND_V(_sock->is_open(), ERR_ALREADY_IN_USE);
 	ERR_FAIL_COND_V_MSG(p_port < 0 || p_port > 65535, ERR_INVALID_PARAMETER, "The local port number must be between 0 and 65535 (inclusive).");
 
-	IP::Type ip_type = p_host.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
-	if (p_host.is_wildcard()) {
-		ip_type = IP::TYPE_ANY;
-	}
+	IP::Type ip_type = NetSocket::ip_type_for(p_host);
 	const Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_TCP, ip_type);
 	if (err != OK) {
 		return err;
@@ -207,7 +224,7 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 
 	if (!_sock->is_open()) {
 		// Not bound beforehand.
-		IP::Type ip_type = p_host.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
+		IP::Type ip_type = NetSocket::ip_type_for(p_host);
 		const Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_TCP, ip_type);
 		if (err != OK) {
 			return err;
@@ -215,32 +232,13 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 		_sock->set_blocking_enabled(false);
 	}
 
-	connect_deadline = OS::get_singleton()->get_ticks_msec() + stream_peer_socket_local::TCP_CONNECT_TIMEOUT_SECONDS * 1000;
-	const SocketAddress addr(p_host, uint16_t(p_port));
-	const Error err = _sock->connect_to_host(addr);
-	if (err == OK) {
-		status = STATUS_CONNECTED;
-	} else if (err == ERR_BUSY) {
-		status = STATUS_CONNECTING;
-	} else {
-		ERR_PRINT("Connection to remote host failed!");
-		disconnect_from_host();
-		return FAILED;
-	}
-	remote_address = addr;
-	return OK;
+	return _start_connect(SocketAddress(p_host, uint16_t(p_port)), stream_peer_socket_local::TCP_CONNECT_TIMEOUT_SECONDS);
 }
 
 Error StreamPeerTCP::_connect_to_host(const String &p_host, int p_port) {
-	IPAddress ip;
-	if (p_host.is_valid_ip_address()) {
-		ip = IPAddress(p_host);
-	} else {
-		ERR_FAIL_NULL_V(IP::get_singleton(), ERR_UNAVAILABLE);
-		ip = IP::get_singleton()->resolve_hostname(p_host);
-		if (!ip.is_valid()) {
-			return ERR_CANT_RESOLVE;
-		}
+	const IPAddress ip = IP::address_or_resolve(p_host);
+	if (!ip.is_valid()) {
+		return ERR_CANT_RESOLVE;
 	}
 	return connect_to_host(ip, p_port);
 }
@@ -255,11 +253,7 @@ int StreamPeerTCP::get_connected_port() const {
 
 int StreamPeerTCP::get_local_port() const {
 	ERR_FAIL_COND_V(_sock.is_null(), 0);
-	SocketAddress local;
-	if (_sock->get_socket_address(&local) != OK) {
-		return 0;
-	}
-	return local.port();
+	return _sock->get_local_port();
 }
 
 void StreamPeerTCP::set_no_delay(bool p_enabled) {
@@ -301,20 +295,7 @@ Error StreamPeerUDS::connect_to_host(const String &p_path) {
 	}
 	_sock->set_blocking_enabled(false);
 
-	connect_deadline = OS::get_singleton()->get_ticks_msec() + stream_peer_socket_local::UNIX_CONNECT_TIMEOUT_SECONDS * 1000;
-	const SocketAddress addr(p_path.utf8());
-	err = _sock->connect_to_host(addr);
-	if (err == OK) {
-		status = STATUS_CONNECTED;
-	} else if (err == ERR_BUSY) {
-		status = STATUS_CONNECTING;
-	} else {
-		ERR_PRINT("Connection to remote host failed!");
-		disconnect_from_host();
-		return FAILED;
-	}
-	remote_address = addr;
-	return OK;
+	return _start_connect(SocketAddress(p_path.utf8()), stream_peer_socket_local::UNIX_CONNECT_TIMEOUT_SECONDS);
 }
 
 String StreamPeerUDS::get_connected_path() const {

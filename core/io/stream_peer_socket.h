@@ -38,6 +38,12 @@ protected:
 	Status status = STATUS_NONE;
 	SocketAddress remote_address;
 
+	// Connects the open socket, setting the deadline and the status.
+	Error _start_connect(const SocketAddress &p_addr, uint64_t p_timeout_seconds);
+	// After a send or receive failed with p_err: OK once the socket is
+	// ready again (waiting without limit), ERR_BUSY when the caller does not
+	// wait, FAILED, disconnected, on any other error.
+	Error _after_transfer_error(Error p_err, bool p_block, NetSocket::PollType p_wait_for);
 	Error write(const uint8_t *p_data, int p_bytes, int &r_sent, bool p_block);
 	Error read(uint8_t *p_buffer, int p_bytes, int &r_received, bool p_block);
 

@@ -66,6 +66,22 @@ NetSocketUnix::NetError NetSocketUnix::_get_socket_error() const {
 	}
 }
 
+Error NetSocketUnix::_transfer_result(ssize_t p_result, int &r_count) const {
+	if (p_result >= 0) {
+		r_count = int(p_result);
+		return OK;
+	}
+	r_count = 0;
+	switch (_get_socket_error()) {
+		case ERR_NET_WOULD_BLOCK:
+			return ERR_BUSY;
+		case ERR_NET_BUFFER_TOO_SMALL:
+			return ERR_OUT_OF_MEMORY;
+		default:
+			return FAILED;
+	}
+}
+
 void NetSocketUnix::_set_socket(int p_sock, Family p_family, IP::Type p_ip_type, bool p_is_stream) {
 	_sock = p_sock;
 	_family = p_family;
@@ -190,21 +206,30 @@ void NetSocketUnix::close() {
 	_is_stream = false;
 }
 
-Error NetSocketUnix::bind(const SocketAddress &p_addr) {
-	struct sockaddr_storage addr;
-	size_t addr_size = 0;
+Error NetSocketUnix::_system_address(const SocketAddress &p_addr, bool p_for_bind, struct sockaddr_storage *r_addr, size_t &r_size) const {
 	if (p_addr.is_unix()) {
 		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 		ERR_FAIL_COND_V(_family != Family::UNIX, ERR_INVALID_PARAMETER);
-		addr_size = _set_unix_addr(&addr, p_addr.get_path());
-		if (addr_size == 0) {
-			return ERR_INVALID_PARAMETER; // Reported.
-		}
-	} else {
-		ERR_FAIL_COND_V(!p_addr.is_inet(), ERR_UNAVAILABLE);
-		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+		r_size = _set_unix_addr(r_addr, p_addr.get_path());
+		return r_size == 0 ? ERR_INVALID_PARAMETER : OK; // A long path is reported.
+	}
+	ERR_FAIL_COND_V(!p_addr.is_inet(), ERR_UNAVAILABLE);
+	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+	if (p_for_bind) {
 		ERR_FAIL_COND_V(!_can_use_ip(p_addr.ip(), true), ERR_INVALID_PARAMETER);
-		addr_size = _set_addr_storage(&addr, p_addr.ip(), p_addr.port(), _ip_type);
+	} else {
+		ERR_FAIL_COND_V(!_can_use_ip(p_addr.ip(), false), ERR_INVALID_PARAMETER);
+	}
+	r_size = _set_addr_storage(r_addr, p_addr.ip(), p_addr.port(), _ip_type);
+	return OK;
+}
+
+Error NetSocketUnix::bind(const SocketAddress &p_addr) {
+	struct sockaddr_storage addr;
+	size_t addr_size = 0;
+	const Error addr_err = _system_address(p_addr, true, &addr, addr_size);
+	if (addr_err != OK) {
+		return addr_err;
 	}
 
 	if (::bind(_sock, reinterpret_cast<struct sockaddr *>(&addr), socklen_t(addr_size)) != 0) {
@@ -231,18 +256,9 @@ Error NetSocketUnix::listen(int p_max_pending) {
 Error NetSocketUnix::connect_to_host(const SocketAddress &p_addr) {
 	struct sockaddr_storage addr;
 	size_t addr_size = 0;
-	if (p_addr.is_unix()) {
-		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
-		ERR_FAIL_COND_V(_family != Family::UNIX, ERR_INVALID_PARAMETER);
-		addr_size = _set_unix_addr(&addr, p_addr.get_path());
-		if (addr_size == 0) {
-			return ERR_INVALID_PARAMETER; // Reported.
-		}
-	} else {
-		ERR_FAIL_COND_V(!p_addr.is_inet(), ERR_UNAVAILABLE);
-		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
-		ERR_FAIL_COND_V(!_can_use_ip(p_addr.ip(), false), ERR_INVALID_PARAMETER);
-		addr_size = _set_addr_storage(&addr, p_addr.ip(), p_addr.port(), _ip_type);
+	const Error addr_err = _system_address(p_addr, false, &addr, addr_size);
+	if (addr_err != OK) {
+		return addr_err;
 	}
 
 	if (::connect(_sock, reinterpret_cast<struct sockaddr *>(&addr), socklen_t(addr_size)) != 0) {
@@ -308,19 +324,7 @@ Error NetSocketUnix::recv(uint8_t *p_buffer, int p_len, int &r_read) {
 		}
 		break;
 	}
-	if (read < 0) {
-		r_read = 0;
-		const NetError err = _get_socket_error();
-		if (err == ERR_NET_WOULD_BLOCK) {
-			return ERR_BUSY;
-		}
-		if (err == ERR_NET_BUFFER_TOO_SMALL) {
-			return ERR_OUT_OF_MEMORY;
-		}
-		return FAILED;
-	}
-	r_read = int(read);
-	return OK;
+	return _transfer_result(read, r_read);
 }
 
 Error NetSocketUnix::recvfrom(uint8_t *p_buffer, int p_len, int &r_read, IPAddress &r_ip, uint16_t &r_port, bool p_peek) {
@@ -338,19 +342,10 @@ Error NetSocketUnix::recvfrom(uint8_t *p_buffer, int p_len, int &r_read, IPAddre
 		}
 		break;
 	}
-	if (read < 0) {
-		r_read = 0;
-		const NetError err = _get_socket_error();
-		if (err == ERR_NET_WOULD_BLOCK) {
-			return ERR_BUSY;
-		}
-		if (err == ERR_NET_BUFFER_TOO_SMALL) {
-			return ERR_OUT_OF_MEMORY;
-		}
-		return FAILED;
+	const Error err = _transfer_result(read, r_read);
+	if (err != OK) {
+		return err;
 	}
-	r_read = int(read);
-
 	if (from.ss_family != AF_INET && from.ss_family != AF_INET6) {
 		return FAILED;
 	}
@@ -366,19 +361,7 @@ Error NetSocketUnix::send(const uint8_t *p_buffer, int p_len, int &r_sent) {
 		// The refusal belonged to an earlier datagram; this one goes out.
 		sent = ::send(_sock, p_buffer, size_t(p_len), MSG_NOSIGNAL);
 	}
-	if (sent < 0) {
-		r_sent = 0;
-		const NetError err = _get_socket_error();
-		if (err == ERR_NET_WOULD_BLOCK) {
-			return ERR_BUSY;
-		}
-		if (err == ERR_NET_BUFFER_TOO_SMALL) {
-			return ERR_OUT_OF_MEMORY;
-		}
-		return FAILED;
-	}
-	r_sent = int(sent);
-	return OK;
+	return _transfer_result(sent, r_sent);
 }
 
 Error NetSocketUnix::sendto(const uint8_t *p_buffer, int p_len, int &r_sent, const IPAddress &p_ip, uint16_t p_port) {
@@ -391,19 +374,7 @@ Error NetSocketUnix::sendto(const uint8_t *p_buffer, int p_len, int &r_sent, con
 		return FAILED;
 	}
 	const ssize_t sent = ::sendto(_sock, p_buffer, size_t(p_len), MSG_NOSIGNAL, reinterpret_cast<struct sockaddr *>(&addr), socklen_t(addr_size));
-	if (sent < 0) {
-		r_sent = 0;
-		const NetError err = _get_socket_error();
-		if (err == ERR_NET_WOULD_BLOCK) {
-			return ERR_BUSY;
-		}
-		if (err == ERR_NET_BUFFER_TOO_SMALL) {
-			return ERR_OUT_OF_MEMORY;
-		}
-		return FAILED;
-	}
-	r_sent = int(sent);
-	return OK;
+	return _transfer_result(sent, r_sent);
 }
 
 Ref<NetSocket> NetSocketUnix::accept(SocketAddress &r_addr) {

@@ -7,6 +7,8 @@
 
 #include "core/io/net_socket.h"
 
+#include <sys/types.h>
+
 struct sockaddr_storage;
 
 class NetSocketUnix : public NetSocket {
@@ -29,6 +31,9 @@ class NetSocketUnix : public NetSocket {
 	};
 
 	NetError _get_socket_error() const;
+	// The result of a send or receive call: the count, or the error's code
+	// (ERR_BUSY when it would block).
+	Error _transfer_result(ssize_t p_result, int &r_count) const;
 	void _set_socket(int p_sock, Family p_family, IP::Type p_ip_type, bool p_is_stream);
 	Error _change_multicast_group(const IPAddress &p_group, const String &p_if_name, bool p_add);
 	// Whether the address suits this socket: valid (or the wildcard, for a
@@ -37,6 +42,9 @@ class NetSocketUnix : public NetSocket {
 	// The system form of an INET address and its size; 0 when it does not
 	// suit the socket's family (reported).
 	static size_t _set_addr_storage(struct sockaddr_storage *p_addr, const IPAddress &p_ip, uint16_t p_port, IP::Type p_ip_type);
+	// The system form of an address this socket can bind (p_for_bind) or
+	// connect to, after the checks of both.
+	Error _system_address(const SocketAddress &p_addr, bool p_for_bind, struct sockaddr_storage *r_addr, size_t &r_size) const;
 	// The system form of a local path and its size; 0 when it is too long
 	// (reported).
 	static size_t _set_unix_addr(struct sockaddr_storage *p_addr, const CharString &p_path);

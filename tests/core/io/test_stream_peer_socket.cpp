@@ -274,7 +274,7 @@ TEST_F(StreamPeerSocketTest, RefusedConnection) {
 	const Error err = peer->connect_to_host(LOOPBACK, port);
 	if (err == FAILED) {
 		// Refused at once.
-		expect_report(capture, 0, "connect_to_host", "Connection to remote host failed!", "");
+		expect_report(capture, 0, "_start_connect", "Connection to remote host failed!", "");
 		EXPECT_EQ(peer->get_status(), StreamPeerSocket::STATUS_NONE);
 		return;
 	}
@@ -442,7 +442,7 @@ TEST_F(StreamPeerSocketTest, UnixDomainServerAndPeers) {
 	{
 		ErrorCapture capture;
 		EXPECT_EQ(lost->connect_to_host(String::from_utf8(dir.path("nobody").c_str())), FAILED);
-		expect_report(capture, 0, "connect_to_host", "Connection to remote host failed!", "");
+		expect_report(capture, 0, "_start_connect", "Connection to remote host failed!", "");
 	}
 	EXPECT_EQ(lost->connect_to_host(path), OK);
 	ASSERT_TRUE(wait_for([&]() { return server->is_connection_available(); }, []() {}));

@@ -112,13 +112,13 @@ TEST_F(NetSocketTest, ClosedSocketsRefuse) {
 	EXPECT_EQ(s->set_broadcasting_enabled(true), ERR_UNCONFIGURED);
 	s->set_blocking_enabled(false);
 	EXPECT_EQ(capture.count(), 10u);
-	expect_report(capture, 0, "bind", "Condition \"!is_open()\" is true. Returning: ERR_UNCONFIGURED", "");
+	expect_report(capture, 0, "_system_address", "Condition \"!is_open()\" is true. Returning: ERR_UNCONFIGURED", "");
 	expect_report(capture, 7, "get_socket_address", "Condition \"!is_open()\" is true. Returning: FAILED", "");
 	expect_report(capture, 9, "set_blocking_enabled", "Condition \"!is_open()\" is true.", "");
 	// An address of no family at all.
 	capture.clear();
 	EXPECT_EQ(s->bind(SocketAddress()), ERR_UNAVAILABLE);
-	expect_report(capture, 0, "bind", "Condition \"!p_addr.is_inet()\" is true. Returning: ERR_UNAVAILABLE", "");
+	expect_report(capture, 0, "_system_address", "Condition \"!p_addr.is_inet()\" is true. Returning: ERR_UNAVAILABLE", "");
 }
 
 TEST_F(NetSocketTest, AddressRules) {
@@ -126,11 +126,11 @@ TEST_F(NetSocketTest, AddressRules) {
 	ErrorCapture capture;
 	// The wildcard is for binding only.
 	EXPECT_EQ(v6->connect_to_host(SocketAddress(IPAddress("*"), 80)), ERR_INVALID_PARAMETER);
-	expect_report(capture, 0, "connect_to_host", "Condition \"!_can_use_ip(p_addr.ip(), false)\" is true. Returning: ERR_INVALID_PARAMETER", "");
+	expect_report(capture, 0, "_system_address", "Condition \"!_can_use_ip(p_addr.ip(), false)\" is true. Returning: ERR_INVALID_PARAMETER", "");
 	// An IPv6-only socket takes no IPv4 address.
 	EXPECT_EQ(v6->connect_to_host(SocketAddress(LOOPBACK, 80)), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(v6->bind(SocketAddress(LOOPBACK, 0)), ERR_INVALID_PARAMETER);
-	expect_report(capture, 2, "bind", "Condition \"!_can_use_ip(p_addr.ip(), true)\" is true. Returning: ERR_INVALID_PARAMETER", "");
+	expect_report(capture, 2, "_system_address", "Condition \"!_can_use_ip(p_addr.ip(), true)\" is true. Returning: ERR_INVALID_PARAMETER", "");
 	EXPECT_EQ(v6->bind(SocketAddress(IPAddress(), 0)), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(capture.count(), 4u);
 	EXPECT_TRUE(v6->is_open()); // Refused before the system saw them.
