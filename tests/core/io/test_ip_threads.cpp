@@ -116,6 +116,7 @@ std::string str(const String &p_text) {
 
 TEST(IPFactory, CreateNeedsAFactoryAndMakesOneInstance) {
 	ObjectEnvironment environment;
+	TableIP::uninstall(); // Whatever an earlier test left registered.
 	{
 		ErrorCapture capture;
 		EXPECT_EQ(IP::create(), nullptr);

@@ -60,6 +60,7 @@ struct NetSocketTest : public ::testing::Test {
 
 TEST(NetSocketFactory, CreateNeedsThePlatform) {
 	ObjectEnvironment objects;
+	NetSocketUnix::cleanup(); // Whatever an earlier test left registered.
 	{
 		ErrorCapture capture;
 		EXPECT_TRUE(NetSocket::create().is_null());
