@@ -16,8 +16,13 @@
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
+#include "core/object/class_db.h"
+#include "core/object/class_db_bind.h"
 #include "core/object/object.h"
+#include "core/object/property_info.h"
+#include "core/object/script_language.h"
 #include "core/string/node_path.h"
+#include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
@@ -437,6 +442,46 @@ Error encode_dictionary(const Dictionary &p_dictionary, Writer &w, bool p_full_o
 	return OK;
 }
 
+// A whole object: its class, then its stored properties by name, the
+// attached script as its resource path.
+Error encode_variant(ObjectPayload, Object *obj, Writer &w, int p_depth) {
+	ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), ERR_INVALID_PARAMETER);
+	_encode_string_field(obj->get_class(), w);
+
+	List<PropertyInfo> properties;
+	obj->get_property_list(&properties);
+	uint32_t stored = 0;
+	for (const PropertyInfo &property : properties) {
+		if (property.usage & PROPERTY_USAGE_STORAGE) {
+			stored++;
+		}
+	}
+	w.u32(stored);
+
+	for (const PropertyInfo &property : properties) {
+		if (!(property.usage & PROPERTY_USAGE_STORAGE)) {
+			continue;
+		}
+		_encode_string_field(property.name, w);
+		Variant value;
+		if (property.name == "script") {
+			const Ref<Script> script = obj->get_script();
+			if (script.is_valid()) {
+				const String path = script->get_path();
+				ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), ERR_UNAVAILABLE, "Failed to encode a path to a custom script.");
+				value = path;
+			}
+		} else {
+			value = obj->get(property.name);
+		}
+		Error err = encode_variant(NestedValue(), value, w, true, p_depth + 1);
+		if (err) {
+			return err;
+		}
+	}
+	return OK;
+}
+
 Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth) {
 	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
 
@@ -463,8 +508,6 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 			}
 			if (!p_full_objects) {
 				header |= HEADER_DATA_FLAG_OBJECT_AS_ID;
-			} else {
-				ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "Objects can't be encoded with their properties: the class registry can't create them.");
 			}
 		} break;
 		case Variant::DICTIONARY: {
@@ -501,6 +544,9 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 		} break;
 		case Variant::OBJECT: {
 			Object *obj = p_variant.get_validated_object();
+			if (p_full_objects) {
+				return encode_variant(ObjectPayload(), obj, w, p_depth);
+			}
 			w.u64(uint64_t(obj->get_instance_id()));
 		} break;
 		case Variant::DICTIONARY:
@@ -788,7 +834,33 @@ Error decode_variant(NodePathPayload, Reader &r, Variant &r_value) {
 	return OK;
 }
 
-Error decode_variant(ObjectPayload, uint32_t p_header, Reader &r, Variant &r_value, bool p_allow_objects) {
+// The stored properties of a whole object, set on p_object as they come.
+Error decode_variant(ObjectPayload, Object *p_object, Reader &r, int p_depth) {
+	const int len = r.len;
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
+	const int32_t count = int32_t(r.u32());
+	for (int32_t i = 0; i < count; i++) {
+		String name;
+		Error err = _decode_string(r, name);
+		if (err) {
+			return err;
+		}
+		Variant value;
+		err = decode_variant(value, r, true, p_depth + 1);
+		if (err) {
+			return err;
+		}
+		if (name == "script" && value.get_type() != Variant::NIL) {
+			ERR_FAIL_COND_V_MSG(value.get_type() != Variant::STRING, ERR_INVALID_DATA, "Invalid value for \"script\" property, expected script path as String.");
+			// No script can be loaded by path yet: every path is refused.
+			ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", String(value)));
+		}
+		p_object->set(StringName(name), value);
+	}
+	return OK;
+}
+
+Error decode_variant(ObjectPayload, uint32_t p_header, Reader &r, Variant &r_value, bool p_allow_objects, int p_depth) {
 	if (p_header & HEADER_DATA_FLAG_OBJECT_AS_ID) {
 		const int len = r.len;
 		ERR_FAIL_COND_V(len < 8, ERR_INVALID_DATA);
@@ -805,7 +877,32 @@ Error decode_variant(ObjectPayload, uint32_t p_header, Reader &r, Variant &r_val
 	}
 
 	ERR_FAIL_COND_V(!p_allow_objects, ERR_UNAUTHORIZED);
-	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "Objects can't be decoded with their properties: the class registry can't create them.");
+
+	String str;
+	Error err = _decode_string(r, str);
+	if (err) {
+		return err;
+	}
+	if (str.is_empty()) {
+		r_value = static_cast<Object *>(nullptr);
+		return OK;
+	}
+	ERR_FAIL_COND_V(!ClassDB::can_instantiate(str), ERR_INVALID_DATA);
+	Object *obj = ClassDB::instantiate(str);
+	ERR_FAIL_NULL_V(obj, ERR_UNAVAILABLE);
+
+	// Held before any property is set: a reference-counted object by the
+	// value, which frees it on failure; a plain one is freed here then.
+	Variant value = obj;
+	err = decode_variant(ObjectPayload(), obj, r, p_depth);
+	if (err) {
+		if (!obj->has_ancestry(Object::ANCESTRY_REF_COUNTED)) {
+			memdelete(obj);
+		}
+		return err;
+	}
+	r_value = std::move(value);
+	return OK;
 }
 
 Error decode_variant(SignalPayload, Reader &r, Variant &r_value) {
@@ -1085,7 +1182,7 @@ Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_
 		case Variant::NODE_PATH:
 			return decode_variant(NodePathPayload(), r, r_variant);
 		case Variant::OBJECT:
-			return decode_variant(ObjectPayload(), header, r, r_variant, p_allow_objects);
+			return decode_variant(ObjectPayload(), header, r, r_variant, p_allow_objects, p_depth);
 		case Variant::SIGNAL:
 			return decode_variant(SignalPayload(), r, r_variant);
 		case Variant::DICTIONARY:
@@ -1101,6 +1198,12 @@ Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_
 }
 
 } // namespace marshalls_local
+
+void EncodedObjectAsID::_bind_methods() {
+	ClassDB::bind_method("set_object_id", &EncodedObjectAsID::set_object_id);
+	ClassDB::bind_method("get_object_id", &EncodedObjectAsID::get_object_id);
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "object_id"), "set_object_id", "get_object_id");
+}
 
 Error encode_variant(const Variant &p_variant, uint8_t *p_buffer, int &r_len, bool p_full_objects, int p_depth) {
 	marshalls_local::Writer w { p_buffer };

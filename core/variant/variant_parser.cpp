@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access.h"
+#include "core/io/resource.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
@@ -20,9 +21,11 @@
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
 #include "core/object/class_db.h"
+#include "core/object/property_info.h"
 #include "core/string/char_utils.h"
 #include "core/string/node_path.h"
 #include "core/string/string_buffer.h"
+#include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
 #include "core/variant/array.h"
@@ -1173,7 +1176,7 @@ Error VariantParser::_parse_identifier_value(Token &r_token, Variant &r_value, P
 		case ID_RESOURCE:
 		case ID_SUB_RESOURCE:
 		case ID_EXT_RESOURCE:
-			return _parse_resource(r_token, r_value, p_state);
+			return _parse_resource(id, r_token, r_value, p_state);
 		default:
 			break;
 	}
@@ -1267,13 +1270,35 @@ Error VariantParser::_parse_dictionary(Dictionary &r_dictionary, ParseState &p_s
 	}
 }
 
-Error VariantParser::_parse_resource(Token &r_token, Variant &r_value, ParseState &p_state) {
+Error VariantParser::_parse_resource(const String &p_kind, Token &r_token, Variant &r_value, ParseState &p_state) {
 	Error err = p_state.expect(r_token, TK_PAREN_OPEN, "Expected '('");
 	if (err) {
 		return err;
 	}
 	if (!p_state.allow_objects) {
 		return p_state.fail("Resources can't be loaded here: objects are not allowed.", ERR_UNAUTHORIZED);
+	}
+
+	// The caller's own reading of the reference, when it has one.
+	if (p_state.res_parser) {
+		const String &kind = p_kind;
+		ParseResourceFunc func = p_state.res_parser->resource_func;
+		if (kind == "ExtResource") {
+			func = p_state.res_parser->ext_resource_func;
+		} else if (kind == "SubResource") {
+			func = p_state.res_parser->sub_resource_func;
+		}
+		if (func) {
+			Ref<Resource> res;
+			err = func(p_state.res_parser->userdata, p_state.stream, res, p_state.line, p_state.err_str);
+			// A missing external resource still gives its (null) value.
+			const bool tolerated = kind == "ExtResource" && (err == ERR_FILE_NOT_FOUND || err == ERR_FILE_CANT_OPEN || err == ERR_CANT_OPEN);
+			if (err && !tolerated) {
+				return err;
+			}
+			r_value = Variant(static_cast<const Object *>(res.ptr()));
+			return OK;
+		}
 	}
 
 	// The path, the "uid://" text, or both in either order.
@@ -1330,7 +1355,7 @@ Error VariantParser::_parse_container_type(Token &r_token, ContainerElementType 
 	}
 	if (name == "Resource" || name == "SubResource" || name == "ExtResource") {
 		Variant resource;
-		Error err = _parse_resource(r_token, resource, p_state);
+		Error err = _parse_resource(name, r_token, resource, p_state);
 		if (err == ERR_PARSE_ERROR && name == "Resource" && p_state.err_str == "Expected '('") {
 			// "Resource" alone names the class: the token read after it
 			// belongs to the form around it.
@@ -1463,8 +1488,76 @@ Error VariantParser::_parse_object(Token &r_token, Variant &r_value, ParseState 
 	if (err) {
 		return err;
 	}
-	// The class registry can't create objects by name yet.
-	return p_state.fail(vformat("Can't instantiate Object() of type '%s'", String(r_token.value)));
+	const String type = r_token.value;
+	Object *obj = ClassDB::instantiate(type);
+	if (!obj) {
+		return p_state.fail(vformat("Can't instantiate Object() of type '%s'", type));
+	}
+	// Held from here on: a reference-counted object through the value, which
+	// frees it when the form fails; a plain one is freed here on failure.
+	const Variant holder = obj;
+	const bool ref_counted = obj->has_ancestry(Object::ANCESTRY_REF_COUNTED);
+	err = _parse_object_properties(r_token, obj, p_state, p_depth);
+	if (err) {
+		if (!ref_counted) {
+			memdelete(obj);
+		}
+		return err;
+	}
+	r_value = holder;
+	return OK;
+}
+
+// The "name": value entries of an object form up to its closing
+// parenthesis; a trailing comma is accepted.
+Error VariantParser::_parse_object_properties(Token &r_token, Object *p_object, ParseState &p_state, int p_depth) {
+	Error err = p_state.expect(r_token, TK_COMMA, "Expected ',' after object type");
+	if (err) {
+		return err;
+	}
+	bool at_key = true;
+	bool need_comma = false;
+	StringName key;
+	while (true) {
+		if (p_state.stream->is_eof()) {
+			return p_state.fail("Unexpected EOF while parsing Object()", ERR_FILE_CORRUPT);
+		}
+		err = p_state.get_token(r_token);
+		if (err) {
+			return err;
+		}
+		if (at_key) {
+			if (r_token.type == TK_PAREN_CLOSE) {
+				return OK;
+			}
+			if (need_comma) {
+				if (r_token.type != TK_COMMA) {
+					return p_state.fail("Expected ',' or ')' after property value");
+				}
+				need_comma = false;
+				continue;
+			}
+			if (r_token.type != TK_STRING) {
+				return p_state.fail("Expected property name as string");
+			}
+			key = String(r_token.value);
+			err = p_state.expect(r_token, TK_COLON, "Expected ':'");
+			if (err) {
+				return err;
+			}
+			at_key = false;
+		} else {
+			Variant v;
+			err = _parse_value(r_token, v, p_state, p_depth + 1);
+			if (err) {
+				return err;
+			}
+			// Properties the object doesn't have are ignored.
+			p_object->set(key, v);
+			need_comma = true;
+			at_key = true;
+		}
+	}
 }
 
 Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects) {
@@ -1720,6 +1813,26 @@ String type_text(const ContainerElementType &p_type, bool p_dictionary) {
 	return Variant::get_type_name(p_type.type);
 }
 
+// The text that stands for a resource: the caller's reference text, else a
+// reference to the file the resource was loaded from; empty when it has
+// neither (it is then written with its properties).
+String resource_reference_text(const Ref<Resource> &p_resource, VariantWriter::EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud) {
+	if (p_resource.is_null()) {
+		return String();
+	}
+	if (p_encode_res_func) {
+		const String text = p_encode_res_func(p_encode_res_ud, p_resource);
+		if (!text.is_empty()) {
+			return text;
+		}
+	}
+	const String path = p_resource->get_path();
+	if (!path.is_resource_file_path()) {
+		return String();
+	}
+	return "Resource(\"" + path.c_escape_quotes() + "\")";
+}
+
 void write_dictionary_body(const Dictionary &dict, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud, VariantWriter::EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
 	const auto store = [&](const String &p_text) { p_store_string_func(p_store_string_ud, p_text); };
 	const auto write_nested = [&](const Variant &p_value) {
@@ -1892,8 +2005,30 @@ Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_str
 				store("null");
 				break;
 			}
-			ERR_PRINT("Object of class '" + obj->get_class() + "' can't be written: its properties can't be read.");
-			store("null");
+			if (obj->has_ancestry(Object::ANCESTRY_RESOURCE)) {
+				const String reference = resource_reference_text(Ref<Resource>(p_variant), p_encode_res_func, p_encode_res_ud);
+				if (!reference.is_empty()) {
+					store(reference);
+					break;
+				}
+			}
+			// The object with its stored properties.
+			store("Object(" + obj->get_class() + ",");
+			List<PropertyInfo> properties;
+			obj->get_property_list(&properties);
+			bool first = true;
+			for (const PropertyInfo &property : properties) {
+				if (!(property.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+					continue;
+				}
+				if (!first) {
+					store(",");
+				}
+				first = false;
+				store("\"" + property.name + "\":");
+				write_nested(obj->get(property.name));
+			}
+			store(")\n");
 		} break;
 		case Variant::CALLABLE:
 			store("Callable()");

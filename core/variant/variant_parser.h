@@ -184,11 +184,12 @@ private:
 	static Error _parse_array(Array &r_array, ParseState &p_state, int p_depth);
 	static Error _parse_dictionary(Dictionary &r_dictionary, ParseState &p_state, int p_depth);
 	static Error _parse_tag(Token &r_token, Tag &r_tag, ParseState &p_state, bool p_simple_tag);
-	static Error _parse_resource(Token &r_token, Variant &r_value, ParseState &p_state);
+	static Error _parse_resource(const String &p_kind, Token &r_token, Variant &r_value, ParseState &p_state);
 	static Error _parse_container_type(Token &r_token, ContainerElementType &r_type, ParseState &p_state);
 	static Error _parse_typed_array(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth);
 	static Error _parse_typed_dictionary(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth);
 	static Error _parse_object(Token &r_token, Variant &r_value, ParseState &p_state, int p_depth);
+	static Error _parse_object_properties(Token &r_token, Object *p_object, ParseState &p_state, int p_depth);
 };
 
 class VariantWriter {

@@ -1,6 +1,8 @@
 #include "core/io/marshalls.h"
 
+#include "core/object/class_db_bind.h"
 #include "core/object/object_test_support.h"
+#include "core/object/script_test_support.h"
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -163,6 +166,231 @@ TEST(Marshalls, ObjectsAsIdsAndFreedObjects) {
 	EXPECT_EQ(null_id.value.get_validated_object(), nullptr);
 	EXPECT_EQ(null_id.used, 12);
 }
+
+} // namespace
+
+namespace marshalls_test {
+
+// A plain object with one stored property.
+class Gadget : public Object {
+	QNCLASS(Gadget, Object);
+
+public:
+	int64_t size = 0;
+	void set_size(int64_t p_size) { size = p_size; }
+	int64_t get_size() const { return size; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method("set_size", &Gadget::set_size);
+		ClassDB::bind_method("get_size", &Gadget::get_size);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "size"), "set_size", "get_size");
+	}
+};
+
+// A reference-counted object whose properties hold text, a number, and a
+// nested value (an object, say); "hidden" is not stored.
+class Crate : public RefCounted {
+	QNCLASS(Crate, RefCounted);
+
+public:
+	String label;
+	int64_t count = 0;
+	Variant inner;
+	int64_t hidden = 0;
+	void set_label(const String &p_label) { label = p_label; }
+	String get_label() const { return label; }
+	void set_count(int64_t p_count) { count = p_count; }
+	int64_t get_count() const { return count; }
+	void set_inner(const Variant &p_inner) { inner = p_inner; }
+	Variant get_inner() const { return inner; }
+	void set_hidden(int64_t p_hidden) { hidden = p_hidden; }
+	int64_t get_hidden() const { return hidden; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method("set_label", &Crate::set_label);
+		ClassDB::bind_method("get_label", &Crate::get_label);
+		ClassDB::bind_method("set_count", &Crate::set_count);
+		ClassDB::bind_method("get_count", &Crate::get_count);
+		ClassDB::bind_method("set_inner", &Crate::set_inner);
+		ClassDB::bind_method("get_inner", &Crate::get_inner);
+		ClassDB::bind_method("set_hidden", &Crate::set_hidden);
+		ClassDB::bind_method("get_hidden", &Crate::get_hidden);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::STRING, "label"), "set_label", "get_label");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "count"), "set_count", "get_count");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::NIL, "inner"), "set_inner", "get_inner");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "hidden", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_EDITOR), "set_hidden", "get_hidden");
+	}
+};
+
+// Known to the registry, never created by it.
+class Sealed : public Object {
+	QNCLASS(Sealed, Object);
+};
+
+struct ObjectClasses {
+	ObjectClasses() {
+		ClassDB::register_class<Gadget>();
+		ClassDB::register_class<Crate>();
+		ClassDB::register_abstract_class<Sealed>();
+	}
+};
+
+TEST(MarshallsObjects, WholeObjectByteForByte) {
+	ObjectEnvironment environment;
+	ObjectClasses classes;
+
+	Gadget *gadget = memnew(Gadget);
+	gadget->size = 5;
+	// The class, two stored properties ("size", then "script" as NIL).
+	EXPECT_EQ(to_hex(encode(Variant(gadget), true)), to_hex(hex("18000000 06000000 47616467 65740000 02000000"
+																   "04000000 73697a65 02000000 05000000"
+																   "06000000 73637269 70740000 00000000")));
+
+	const Decoded back = decode(encode(Variant(gadget), true), true);
+	ASSERT_EQ(back.error, OK);
+	EXPECT_EQ(back.used, 52);
+	Gadget *copy = Object::cast_to<Gadget>(back.value.get_validated_object());
+	ASSERT_NE(copy, nullptr);
+	EXPECT_NE(copy, gadget);
+	EXPECT_EQ(copy->size, 5);
+	memdelete(copy);
+	memdelete(gadget);
+
+	// An empty class name is a null object, with no property count after it.
+	const Decoded null_object = decode(hex("18000000 00000000"), true);
+	ASSERT_EQ(null_object.error, OK);
+	EXPECT_EQ(null_object.value.get_type(), Variant::OBJECT);
+	EXPECT_EQ(null_object.value.get_validated_object(), nullptr);
+	EXPECT_EQ(null_object.used, 8);
+}
+
+TEST(MarshallsObjects, NestedObjectsRoundTrip) {
+	ObjectEnvironment environment;
+	ObjectClasses classes;
+
+	Ref<Crate> outer;
+	outer.instantiate();
+	outer->label = "outer \u00e9";
+	outer->count = int64_t(1) << 40;
+	outer->hidden = 9;
+	Ref<Crate> inner;
+	inner.instantiate();
+	inner->label = "inner";
+	inner->inner = Array({ 1, "two" });
+	outer->inner = inner;
+
+	// Inside a container, with full objects all the way down.
+	const Array holder({ outer, 3 });
+	const Decoded back = decode(encode(holder, true), true);
+	ASSERT_EQ(back.error, OK);
+	const Array values = back.value;
+	ASSERT_EQ(values.size(), 2);
+	const Ref<Crate> outer_back = values[0];
+	ASSERT_TRUE(outer_back.is_valid());
+	EXPECT_NE(outer_back, outer);
+	EXPECT_EQ(outer_back->label, outer->label);
+	EXPECT_EQ(outer_back->count, outer->count);
+	EXPECT_EQ(outer_back->hidden, 0) << "a property without storage travels not";
+	const Ref<Crate> inner_back = outer_back->inner;
+	ASSERT_TRUE(inner_back.is_valid());
+	EXPECT_EQ(inner_back->label, "inner");
+	EXPECT_EQ(inner_back->inner, Variant(Array({ 1, "two" })));
+	EXPECT_EQ(values[1], Variant(3));
+
+	// Without full objects the same tree carries ids only.
+	const Decoded as_ids = decode(encode(holder), true);
+	ASSERT_EQ(as_ids.error, OK);
+	EXPECT_NE(Object::cast_to<EncodedObjectAsID>(Array(as_ids.value)[0].get_validated_object()), nullptr);
+}
+
+TEST(MarshallsObjects, Failures) {
+	ObjectEnvironment environment;
+	ObjectClasses classes;
+
+	// A class the registry can't create is not encoded whole.
+	Sealed *sealed = memnew(Sealed);
+	{
+		ErrorCapture capture;
+		int len = 0;
+		EXPECT_EQ(encode_variant(Variant(sealed), nullptr, len, true), ERR_INVALID_PARAMETER);
+		expect_report(capture, 0, "encode_variant", "Condition \"!ClassDB::can_instantiate(obj->get_class())\" is true. Returning: ERR_INVALID_PARAMETER", "");
+	}
+	memdelete(sealed);
+
+	// Nor is an object whose script has no resource path.
+	Gadget *gadget = memnew(Gadget);
+	Ref<TestScript> script;
+	script.instantiate();
+	gadget->set_script(script);
+	{
+		ErrorCapture capture;
+		int len = 0;
+		EXPECT_EQ(encode_variant(Variant(gadget), nullptr, len, true), ERR_UNAVAILABLE);
+		expect_report(capture, 0, "encode_variant", "Condition \"path.is_empty() || !path.begins_with(\"res://\")\" is true. Returning: ERR_UNAVAILABLE", "Failed to encode a path to a custom script.");
+	}
+	// With one, the script travels as its path.
+	script->set_path("res://gadget.gd");
+	const Bytes with_script = encode(Variant(gadget), true);
+	const Bytes script_path = hex("04000000 0f000000 7265733a 2f2f6761 64676574 2e676400");
+	EXPECT_NE(std::search(with_script.begin(), with_script.end(), script_path.begin(), script_path.end()), with_script.end());
+	memdelete(gadget);
+	script.unref();
+
+	// Decoding: unknown and uncreatable classes, and scripts, which can't be
+	// loaded by path here. A plain object made before the failure is freed.
+	struct Case {
+		const char *bytes;
+		Error error;
+		const char *report;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "18000000 07000000 4e6f5375 63686800", ERR_INVALID_DATA, "Condition \"!ClassDB::can_instantiate(str)\" is true. Returning: ERR_INVALID_DATA", "" },
+		{ "18000000 06000000 5365616c 65640000", ERR_INVALID_DATA, "Condition \"!ClassDB::can_instantiate(str)\" is true. Returning: ERR_INVALID_DATA", "" },
+		{ "18000000 06000000 47616467 65740000", ERR_INVALID_DATA, "Condition \"len < 4\" is true. Returning: ERR_INVALID_DATA", "" },
+		{ "18000000 06000000 47616467 65740000 01000000 06000000 73637269 70740000 02000000 01000000", ERR_INVALID_DATA, "Condition \"value.get_type() != Variant::STRING\" is true. Returning: ERR_INVALID_DATA", "Invalid value for \"script\" property, expected script path as String." },
+		{ "18000000 06000000 47616467 65740000 01000000 06000000 73637269 70740000 04000000 03000000 7265733a", ERR_INVALID_DATA, "Method/function failed. Returning: ERR_INVALID_DATA", "Invalid script path \"res\"." },
+		{ "18000000 06000000 47616467 65740000 02000000 04000000 73697a65 02000000 05000000 06000000", ERR_FILE_EOF, "Condition \"strlen < 0 || strlen + pad > len\" is true. Returning: ERR_FILE_EOF", "" },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		const Decoded d = decode(hex(c.bytes), true);
+		EXPECT_EQ(d.error, c.error) << c.bytes;
+		ASSERT_FALSE(capture.empty()) << c.bytes;
+		const ErrorCapture::Report &last = capture.reports().back();
+		EXPECT_EQ(last.error, c.report) << c.bytes;
+		EXPECT_EQ(last.message, c.message) << c.bytes;
+	}
+	// The failed decodings left no object behind (checked as the test ends).
+}
+
+TEST(MarshallsObjects, EncodedObjectAsIDScriptInterface) {
+	ObjectEnvironment environment;
+	ClassDB::register_class<EncodedObjectAsID>();
+
+	EXPECT_TRUE(ClassDB::has_method("EncodedObjectAsID", "set_object_id"));
+	EXPECT_TRUE(ClassDB::has_method("EncodedObjectAsID", "get_object_id"));
+	Object *object = ClassDB::instantiate("EncodedObjectAsID");
+	ASSERT_NE(object, nullptr);
+	const Variant holder = object;
+	EXPECT_EQ(object->get("object_id"), Variant(0));
+	object->set("object_id", 1234);
+	EXPECT_EQ(uint64_t(Object::cast_to<EncodedObjectAsID>(object)->get_object_id()), 1234u);
+	EXPECT_EQ(object->call("get_object_id"), Variant(1234));
+
+	List<PropertyInfo> properties;
+	ClassDB::get_property_list("EncodedObjectAsID", &properties, true);
+	ASSERT_EQ(properties.size(), 1);
+	EXPECT_EQ(properties.front()->get().name, "object_id");
+	EXPECT_EQ(properties.front()->get().type, Variant::INT);
+	EXPECT_EQ(properties.front()->get().usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+}
+
+} // namespace marshalls_test
+
+namespace {
 
 TEST(Marshalls, DepthLimitOfTheEncoder) {
 	ObjectEnvironment environment;
@@ -409,10 +637,44 @@ TEST(Marshalls, DepthLimitOfTheDecoder) {
 	expect_report(capture, 1, "decode_variant", "Condition \"err != OK\" is true. Returning: err", "Error when trying to decode Variant.");
 }
 
+// Deletes the plain (not reference-counted) objects that decoding made,
+// down through containers and the properties of the objects.
+void free_plain_objects(const Variant &p_value) {
+	switch (p_value.get_type()) {
+		case Variant::ARRAY:
+			for (const Variant &element : Array(p_value)) {
+				free_plain_objects(element);
+			}
+			break;
+		case Variant::DICTIONARY:
+			for (const KeyValue<Variant, Variant> &entry : Dictionary(p_value)) {
+				free_plain_objects(entry.key);
+				free_plain_objects(entry.value);
+			}
+			break;
+		case Variant::OBJECT: {
+			Object *object = p_value.get_validated_object();
+			if (!object || object->is_class("EncodedObjectAsID")) {
+				break;
+			}
+			if (marshalls_test::Crate *crate = Object::cast_to<marshalls_test::Crate>(object)) {
+				const Variant inner = crate->inner;
+				crate->inner = Variant(); // Cycles can't form: each object is new.
+				free_plain_objects(inner);
+			} else if (!object->has_ancestry(Object::ANCESTRY_REF_COUNTED)) {
+				memdelete(object);
+			}
+		} break;
+		default:
+			break;
+	}
+}
+
 // Every prefix of every fixture, and random changes to them, give an error or
 // a value, and never a used length past the end.
 TEST(Marshalls, TruncatedAndMutatedInputNeverCrashes) {
 	ObjectEnvironment environment;
+	marshalls_test::ObjectClasses classes;
 
 	Dictionary dict;
 	dict["key"] = Array({ int64_t(1), 0.1, "text", Vector3(1, 2, 3), NodePath("/a/b:c") });
@@ -426,18 +688,32 @@ TEST(Marshalls, TruncatedAndMutatedInputNeverCrashes) {
 		Array({ PackedInt32Array({ 1 }), PackedFloat32Array({ 1 }), PackedFloat64Array({ 1 }), Signal(ObjectID(uint64_t(3)), StringName("s")), Callable(), Variant(object) }),
 		Array({ Rect2(), Rect2i(), Vector2i(), Vector3i(), Vector4i(), Plane(), Quaternion(), Transform2D(), Vector4(), int64_t(1) << 40, true }),
 	};
+	// Whole objects, plain and reference-counted, one inside the other.
+	Ref<marshalls_test::Crate> crate;
+	crate.instantiate();
+	crate->label = "crate";
+	crate->inner = Array({ 1.5, "x" });
+	marshalls_test::Gadget *gadget = memnew(marshalls_test::Gadget);
+	gadget->size = 3;
+	Bytes whole = encode(Array({ crate, Variant(gadget) }), true);
+	memdelete(gadget);
+	std::vector<Bytes> encoded;
+	for (const Variant &fixture : fixtures) {
+		encoded.push_back(encode(fixture));
+	}
+	encoded.push_back(whole);
 
 	TestRandom random(26);
 	ErrorCapture capture;
 	QuietStderr quiet; // Text that is no longer UTF-8 is reported as it decodes.
-	for (const Variant &fixture : fixtures) {
-		const Bytes bytes = encode(fixture);
+	for (const Bytes &bytes : encoded) {
 		for (size_t size = 0; size <= bytes.size(); size++) {
 			const Bytes prefix(bytes.begin(), bytes.begin() + size);
 			const Decoded d = decode(prefix, true);
 			if (d.error == OK) {
 				EXPECT_LE(d.used, int(size));
 			}
+			free_plain_objects(d.value);
 		}
 		for (int round = 0; round < 2000; round++) {
 			Bytes mutated = bytes;
@@ -460,6 +736,7 @@ TEST(Marshalls, TruncatedAndMutatedInputNeverCrashes) {
 			if (d.error == OK) {
 				EXPECT_LE(d.used, int(mutated.size()));
 			}
+			free_plain_objects(d.value);
 		}
 	}
 	memdelete(object);

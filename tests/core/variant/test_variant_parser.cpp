@@ -1,5 +1,7 @@
 #include "core/variant/variant_parser.h"
 
+#include "core/io/resource.h"
+#include "core/object/class_db_bind.h"
 #include "core/object/object_test_support.h"
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
@@ -538,6 +540,7 @@ TEST(VariantParserValues, ObjectsAndResources) {
 		{ "Object(NoSuchClass, \"a\": 1)", ERR_PARSE_ERROR, "Can't instantiate Object() of type 'NoSuchClass'" },
 	};
 	for (const Case &c : cases) {
+		ErrorCapture capture; // The registry reports the unknown class.
 		const Parsed p = parse_text(c.text);
 		EXPECT_EQ(p.error, c.error) << c.text;
 		EXPECT_EQ(p.message, c.message) << c.text;
@@ -870,3 +873,253 @@ TEST(VariantWriterText, RoundTripOfEveryType) {
 }
 
 } // namespace
+
+namespace variant_parser_test {
+
+// A plain object and a reference-counted one, each with stored properties.
+class Lamp : public Object {
+	QNCLASS(Lamp, Object);
+
+public:
+	int64_t brightness = 0;
+	String note;
+	void set_brightness(int64_t p_value) { brightness = p_value; }
+	int64_t get_brightness() const { return brightness; }
+	void set_note(const String &p_note) { note = p_note; }
+	String get_note() const { return note; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method("set_brightness", &Lamp::set_brightness);
+		ClassDB::bind_method("get_brightness", &Lamp::get_brightness);
+		ClassDB::bind_method("set_note", &Lamp::set_note);
+		ClassDB::bind_method("get_note", &Lamp::get_note);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "brightness"), "set_brightness", "get_brightness");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::STRING, "note"), "set_note", "get_note");
+	}
+};
+
+class Bulb : public RefCounted {
+	QNCLASS(Bulb, RefCounted);
+
+public:
+	Variant watts;
+	void set_watts(const Variant &p_watts) { watts = p_watts; }
+	Variant get_watts() const { return watts; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method("set_watts", &Bulb::set_watts);
+		ClassDB::bind_method("get_watts", &Bulb::get_watts);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::NIL, "watts"), "set_watts", "get_watts");
+	}
+};
+
+class Fixture : public Object {
+	QNCLASS(Fixture, Object);
+};
+
+struct LampClasses {
+	LampClasses() {
+		ClassDB::register_class<Lamp>();
+		ClassDB::register_class<Bulb>();
+		ClassDB::register_abstract_class<Fixture>();
+	}
+};
+
+TEST(VariantParserObjects, ObjectForm) {
+	ObjectEnvironment environment;
+	LampClasses classes;
+
+	// Properties are set in order; unknown ones are ignored.
+	const Parsed lamp = parse_text("Object(Lamp, \"brightness\": 7, \"note\": \"hi\", \"unknown\": 1)");
+	ASSERT_EQ(lamp.error, OK) << lamp.message.utf8().get_data();
+	Lamp *made = Object::cast_to<Lamp>(lamp.value.get_validated_object());
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(made->brightness, 7);
+	EXPECT_EQ(made->note, "hi");
+	memdelete(made);
+
+	// A reference-counted object, a trailing comma, a nested object.
+	const Parsed bulb = parse_text("Object(Bulb,\"watts\":Object(Bulb,\"watts\":[1, 2],),)");
+	ASSERT_EQ(bulb.error, OK) << bulb.message.utf8().get_data();
+	const Ref<Bulb> outer = bulb.value;
+	ASSERT_TRUE(outer.is_valid());
+	const Ref<Bulb> inner = outer->watts;
+	ASSERT_TRUE(inner.is_valid());
+	EXPECT_EQ(inner->watts, Variant(Array({ 1, 2 })));
+
+	// Failures after the object was made free it (the environment checks).
+	struct Case {
+		const char *text;
+		Error error;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "Object(Lamp)", ERR_PARSE_ERROR, "Expected ',' after object type" },
+		{ "Object(Bulb)", ERR_PARSE_ERROR, "Expected ',' after object type" },
+		{ "Object(Lamp, 1: 2)", ERR_PARSE_ERROR, "Expected property name as string" },
+		{ "Object(Lamp, \"note\" 2)", ERR_PARSE_ERROR, "Expected ':'" },
+		{ "Object(Lamp, \"note\": 1 \"brightness\": 2)", ERR_PARSE_ERROR, "Expected ',' or ')' after property value" },
+		{ "Object(Lamp, \"note\": )", ERR_PARSE_ERROR, "Expected value, got '')''" },
+		{ "Object(Bulb, \"watts\": 1", ERR_FILE_CORRUPT, "Unexpected EOF while parsing Object()" },
+		{ "Object(Lamp, \"brightness\": 1,", ERR_PARSE_ERROR, "Expected property name as string" },
+		{ "Object Lamp", ERR_PARSE_ERROR, "Expected '('" },
+	};
+	for (const Case &c : cases) {
+		const Parsed p = parse_text(c.text);
+		EXPECT_EQ(p.error, c.error) << c.text;
+		EXPECT_EQ(p.message, c.message) << c.text;
+	}
+
+	// A class the registry knows but can't create.
+	ErrorCapture capture;
+	const Parsed fixture = parse_text("Object(Fixture, \"a\": 1)");
+	EXPECT_EQ(fixture.error, ERR_PARSE_ERROR);
+	EXPECT_EQ(fixture.message, "Can't instantiate Object() of type 'Fixture'");
+	EXPECT_FALSE(capture.empty());
+}
+
+TEST(VariantParserObjects, WrittenObjectsReadBack) {
+	ObjectEnvironment environment;
+	LampClasses classes;
+
+	Lamp *lamp = memnew(Lamp);
+	lamp->brightness = 3;
+	lamp->note = "a \"b\"";
+	const String text = write_text(Variant(lamp));
+	EXPECT_EQ(text, "Object(Lamp,\"brightness\":3,\"note\":\"a \\\"b\\\"\",\"script\":null)\n");
+	const Parsed back = parse_text(text);
+	ASSERT_EQ(back.error, OK) << back.message.utf8().get_data();
+	Lamp *copy = Object::cast_to<Lamp>(back.value.get_validated_object());
+	ASSERT_NE(copy, nullptr);
+	EXPECT_NE(copy, lamp);
+	EXPECT_EQ(copy->brightness, 3);
+	EXPECT_EQ(copy->note, lamp->note);
+	memdelete(copy);
+	memdelete(lamp);
+
+	// Nested in containers, past the writer's own line feed.
+	Ref<Bulb> bulb;
+	bulb.instantiate();
+	bulb->watts = Dictionary({ { "w", 60 } });
+	const Array holder({ bulb, 2 });
+	const String nested = write_text(holder);
+	EXPECT_EQ(nested, "[Object(Bulb,\"watts\":{\n\"w\": 60\n},\"script\":null)\n, 2]");
+	const Parsed nested_back = parse_text(nested);
+	ASSERT_EQ(nested_back.error, OK) << nested_back.message.utf8().get_data();
+	const Ref<Bulb> bulb_back = Array(nested_back.value)[0];
+	ASSERT_TRUE(bulb_back.is_valid());
+	EXPECT_EQ(bulb_back->watts, bulb->watts);
+	bulb->watts = Variant();
+}
+
+String encode_as_sub_resource(void *p_ud, const Ref<Resource> &p_resource) {
+	return *static_cast<String *>(p_ud);
+}
+
+TEST(VariantParserObjects, ResourcesInTheWriter) {
+	ObjectEnvironment environment;
+
+	Ref<Resource> res;
+	res.instantiate();
+	// No path: the resource is written with its properties.
+	const String embedded = write_text(res);
+	EXPECT_TRUE(embedded.begins_with("Object(Resource,")) << embedded.utf8().get_data();
+	EXPECT_TRUE(embedded.ends_with(")\n")) << embedded.utf8().get_data();
+	// A sub-resource path is no file path either.
+	res->set_path("res://scene.tscn::1");
+	EXPECT_TRUE(write_text(res).begins_with("Object(Resource,"));
+
+	// A file path: a reference to it; the caller's reference text first.
+	res->set_path("res://a \"b\".tres");
+	EXPECT_EQ(write_text(res), "Resource(\"res://a \\\"b\\\".tres\")");
+	String reference = "SubResource(\"x\")";
+	String text;
+	ASSERT_EQ(VariantWriter::write_to_string(Array({ res }), text, &encode_as_sub_resource, &reference), OK);
+	EXPECT_EQ(text, "[SubResource(\"x\")]");
+	// An empty reference text falls back to the path.
+	reference = String();
+	ASSERT_EQ(VariantWriter::write_to_string(res, text, &encode_as_sub_resource, &reference), OK);
+	EXPECT_EQ(text, "Resource(\"res://a \\\"b\\\".tres\")");
+}
+
+// The caller's reading of resource references: it reads the arguments and
+// the closing parenthesis itself and answers with the resource.
+struct ReferenceReader {
+	Error answer = OK;
+	int calls = 0;
+};
+
+Error read_reference(void *p_self, VariantParser::Stream *p_stream, Ref<Resource> &r_res, int &r_line, String &r_err_str) {
+	ReferenceReader *self = static_cast<ReferenceReader *>(p_self);
+	self->calls++;
+	VP::Token token;
+	VP::get_token(p_stream, token, r_line, r_err_str);
+	if (token.type != VP::TK_STRING) {
+		r_err_str = "Expected the resource's id";
+		return ERR_PARSE_ERROR;
+	}
+	const String id = token.value;
+	VP::get_token(p_stream, token, r_line, r_err_str);
+	if (token.type != VP::TK_PAREN_CLOSE) {
+		r_err_str = "Expected ')'";
+		return ERR_PARSE_ERROR;
+	}
+	if (self->answer != OK) {
+		r_err_str = "missing " + id;
+		return self->answer;
+	}
+	r_res.instantiate();
+	r_res->set_path("res://" + id + ".tres");
+	return OK;
+}
+
+TEST(VariantParserObjects, ResourceParserCallbacks) {
+	ObjectEnvironment environment;
+
+	ReferenceReader reader;
+	VP::ResourceParser parser;
+	parser.userdata = &reader;
+	parser.ext_resource_func = &read_reference;
+	parser.sub_resource_func = &read_reference;
+	const auto read = [&](const char *p_text) {
+		VP::StreamString stream(p_text);
+		Parsed out;
+		out.error = VP::parse(&stream, out.value, out.message, out.line, &parser);
+		return out;
+	};
+
+	const Parsed ext = read("[ExtResource(\"1\"), SubResource(\"2\")]");
+	ASSERT_EQ(ext.error, OK) << ext.message.utf8().get_data();
+	EXPECT_EQ(reader.calls, 2);
+	const Array values = ext.value;
+	ASSERT_EQ(values.size(), 2);
+	EXPECT_EQ(Ref<Resource>(values[0])->get_path(), "res://1.tres");
+	EXPECT_EQ(Ref<Resource>(values[1])->get_path(), "res://2.tres");
+
+	// A missing external resource still gives its (null) value; a missing
+	// sub-resource fails.
+	reader.answer = ERR_FILE_NOT_FOUND;
+	const Parsed missing = read("ExtResource(\"3\")");
+	EXPECT_EQ(missing.error, OK);
+	EXPECT_EQ(missing.value.get_type(), Variant::OBJECT);
+	EXPECT_EQ(missing.value.get_validated_object(), nullptr);
+	const Parsed missing_sub = read("SubResource(\"3\")");
+	EXPECT_EQ(missing_sub.error, ERR_FILE_NOT_FOUND);
+	EXPECT_EQ(missing_sub.message, "missing 3");
+	reader.answer = ERR_PARSE_ERROR;
+	EXPECT_EQ(read("ExtResource(\"3\")").error, ERR_PARSE_ERROR);
+
+	// Without its callback "Resource" is read as a path, which loads nothing
+	// here; and nothing reaches a callback when objects are not allowed.
+	reader.calls = 0;
+	EXPECT_EQ(read("Resource(\"res://a.tres\")").message, "Can't load resource at path: res://a.tres with uid: ");
+	VP::StreamString stream("ExtResource(\"1\")");
+	Parsed refused;
+	refused.error = VP::parse(&stream, refused.value, refused.message, refused.line, &parser, false);
+	EXPECT_EQ(refused.error, ERR_UNAUTHORIZED);
+	EXPECT_EQ(reader.calls, 0);
+}
+
+} // namespace variant_parser_test
