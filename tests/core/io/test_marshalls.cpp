@@ -245,8 +245,8 @@ TEST(MarshallsObjects, WholeObjectByteForByte) {
 	gadget->size = 5;
 	// The class, two stored properties ("size", then "script" as NIL).
 	EXPECT_EQ(to_hex(encode(Variant(gadget), true)), to_hex(hex("18000000 06000000 47616467 65740000 02000000"
-																   "04000000 73697a65 02000000 05000000"
-																   "06000000 73637269 70740000 00000000")));
+																"04000000 73697a65 02000000 05000000"
+																"06000000 73637269 70740000 00000000")));
 
 	const Decoded back = decode(encode(Variant(gadget), true), true);
 	ASSERT_EQ(back.error, OK);
