@@ -573,6 +573,12 @@ struct Reader {
 	// The bytes used so far.
 	int used = 0;
 
+	// Short texts repeat (dictionary keys above all): the last short ASCII
+	// text of each slot, whose storage a repeat shares instead of a copy.
+	static constexpr int TEXT_CACHE_SLOTS = 64;
+	static constexpr int TEXT_CACHE_MAX_LENGTH = 32;
+	String text_cache[TEXT_CACHE_SLOTS];
+
 	void skip(int p_count) {
 		buf += p_count;
 		len -= p_count;
@@ -620,6 +626,48 @@ struct Reader {
 	}
 };
 
+// A short text of ASCII bytes (up to its first zero byte, as the UTF-8
+// decoder reads it), shared with the reader's cache when it repeats; false
+// for any other text.
+bool _decode_short_ascii(Reader &r, const uint8_t *p_bytes, int p_count, String &r_string) {
+	if (p_count > Reader::TEXT_CACHE_MAX_LENGTH) {
+		return false;
+	}
+	int length = 0;
+	while (length < p_count && p_bytes[length] != 0) {
+		if (p_bytes[length] >= 0x80) {
+			return false;
+		}
+		length++;
+	}
+	if (length == 0) {
+		r_string = String();
+		return true;
+	}
+	String &cached = r.text_cache[(uint32_t(length) * 7 + p_bytes[0] + p_bytes[length - 1] * 3) % Reader::TEXT_CACHE_SLOTS];
+	if (cached.length() == length) {
+		const char32_t *text = cached.ptr();
+		int i = 0;
+		while (i < length && text[i] == char32_t(p_bytes[i])) {
+			i++;
+		}
+		if (i == length) {
+			r_string = cached;
+			return true;
+		}
+	}
+	String str;
+	str.resize_uninitialized(length + 1);
+	char32_t *text = str.ptrw();
+	for (int i = 0; i < length; i++) {
+		text[i] = p_bytes[i];
+	}
+	text[length] = 0;
+	cached = str;
+	r_string = str;
+	return true;
+}
+
 Error _decode_string(Reader &r, String &r_string) {
 	const uint8_t *buf = r.buf;
 	int len = r.len;
@@ -634,9 +682,11 @@ Error _decode_string(Reader &r, String &r_string) {
 	MARSHALLS_FAIL_ADD_OF(strlen, pad, ERR_FILE_EOF);
 	ERR_FAIL_COND_V(strlen < 0 || strlen + pad > len, ERR_FILE_EOF);
 
-	String str;
-	ERR_FAIL_COND_V(str.append_utf8((const char *)buf, strlen) != OK, ERR_INVALID_DATA);
-	r_string = str;
+	if (!_decode_short_ascii(r, buf, strlen, r_string)) {
+		String str;
+		ERR_FAIL_COND_V(str.append_utf8((const char *)buf, strlen) != OK, ERR_INVALID_DATA);
+		r_string = str;
+	}
 	r.skip(4 + strlen + pad);
 	return OK;
 }
@@ -977,11 +1027,14 @@ Error decode_variant(ArrayPayload, uint32_t p_header, Reader &r, Variant &r_valu
 	if (type.type != Variant::NIL) {
 		array.set_typed(type);
 	}
+	array.reserve(count);
 	for (int i = 0; i < count; i++) {
 		Variant element;
 		err = decode_variant(element, r, p_allow_objects, p_depth + 1);
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
 		array.push_back(element);
+		// A typed array refuses an element of another type.
+		ERR_FAIL_COND_V_MSG(array.size() != i + 1, ERR_INVALID_DATA, "An element doesn't match the array's type.");
 	}
 	r_value = array;
 	return OK;
@@ -1004,9 +1057,11 @@ Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r
 	// Each entry takes at least the headers of its key and value.
 	ERR_FAIL_COND_V_MSG(count > r.len / 8, ERR_INVALID_DATA, "The entry count is larger than the data left.");
 	Dictionary dictionary;
-	if (key_type.type != Variant::NIL || value_type.type != Variant::NIL) {
+	const bool typed = key_type.type != Variant::NIL || value_type.type != Variant::NIL;
+	if (typed) {
 		dictionary.set_typed(key_type, value_type);
 	}
+	dictionary.reserve(count);
 	for (int i = 0; i < count; i++) {
 		Variant key;
 		err = decode_variant(key, r, p_allow_objects, p_depth + 1);
@@ -1014,7 +1069,12 @@ Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r
 		Variant value;
 		err = decode_variant(value, r, p_allow_objects, p_depth + 1);
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
-		dictionary[key] = std::move(value);
+		if (typed) {
+			// A typed dictionary refuses a key or value of another type.
+			ERR_FAIL_COND_V_MSG(!dictionary.set(key, value), ERR_INVALID_DATA, "An entry doesn't match the dictionary's types.");
+		} else {
+			dictionary[key] = std::move(value);
+		}
 	}
 	r_value = dictionary;
 	return OK;

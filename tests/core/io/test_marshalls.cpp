@@ -597,6 +597,48 @@ TEST(Marshalls, TypedContainers) {
 	const Decoded script = decode(hex("1c000300 0c000000 7265733a 2f2f612e 71726f76 00000000"));
 	ASSERT_EQ(script.error, OK);
 	EXPECT_EQ(Array(script.value).get_typed_class_name(), StringName("EncodedObjectAsID"));
+
+	// An element or entry of another type than the container's fails the
+	// decoding instead of breaking the container's typing.
+	capture.clear();
+	EXPECT_EQ(decode(hex("1c000100 02000000 01000000 04000000 01000000 78000000")).error, ERR_INVALID_DATA);
+	EXPECT_EQ(capture.last_message(), "An element doesn't match the array's type.");
+	capture.clear();
+	EXPECT_EQ(decode(hex("1b000500 04000000 05000000 01000000 04000000 01000000 61000000 02000000 07000000")).error, ERR_INVALID_DATA);
+	EXPECT_EQ(capture.last_message(), "An entry doesn't match the dictionary's types.");
+}
+
+// Short texts that repeat share their storage while decoding: texts alike in
+// length and outer letters must still come back apart, and a shared text
+// stays independent once changed.
+TEST(Marshalls, RepeatedShortTexts) {
+	ObjectEnvironment environment;
+
+	Dictionary dictionary;
+	PackedStringArray packed;
+	Array texts;
+	for (int i = 0; i < 200; i++) {
+		const String key = "k" + itos(i % 37) + "z";
+		dictionary[key] = "v" + itos(i % 11) + "v";
+		packed.push_back(i % 3 ? key : String());
+		texts.push_back(i % 2 ? String("same") : String("s\u00e9me"));
+	}
+	texts.push_back(String("a long text that is past the length of the short ones"));
+	const Array tree({ dictionary, packed, texts, StringName("k1z"), NodePath("k1z/k2z:k1z") });
+	const Decoded back = decode(encode(tree));
+	ASSERT_EQ(back.error, OK);
+	EXPECT_EQ(back.value, Variant(tree));
+
+	// A zero byte ends the text, as the UTF-8 reading does.
+	const Decoded zero = decode(hex("04000000 04000000 61620063"));
+	ASSERT_EQ(zero.error, OK);
+	EXPECT_EQ(zero.value, Variant("ab"));
+
+	Array values = back.value;
+	Array decoded_texts = values[2];
+	String first = decoded_texts[1];
+	first += "!";
+	EXPECT_EQ(decoded_texts[3], Variant("same"));
 }
 
 TEST(Marshalls, FullObjectsNeedPermission) {
