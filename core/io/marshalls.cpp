@@ -268,91 +268,92 @@ void encode_packed(const Variant &p_variant, Writer &w) {
 
 // The payload of the fixed-size types.
 void encode_fixed(const Variant &p_variant, uint32_t p_header, Writer &w) {
+	typedef VariantPayloadAccess VPA;
 	switch (p_variant.get_type()) {
 		case Variant::BOOL:
-			w.u32(bool(p_variant) ? 1 : 0);
+			w.u32(*VPA::get_bool(&p_variant) ? 1 : 0);
 			break;
 		case Variant::INT:
 			if (p_header & HEADER_DATA_FLAG_64) {
-				w.u64(uint64_t(int64_t(p_variant)));
+				w.u64(uint64_t(*VPA::get_int(&p_variant)));
 			} else {
-				w.u32(uint32_t(int32_t(int64_t(p_variant))));
+				w.u32(uint32_t(int32_t(*VPA::get_int(&p_variant))));
 			}
 			break;
 		case Variant::FLOAT:
 			if (p_header & HEADER_DATA_FLAG_64) {
-				w.f64(double(p_variant));
+				w.f64(*VPA::get_float(&p_variant));
 			} else {
-				w.f32(float(double(p_variant)));
+				w.f32(float(*VPA::get_float(&p_variant)));
 			}
 			break;
 		case Variant::VECTOR2: {
-			const Vector2 v = p_variant;
+			const Vector2 &v = *VPA::get_vector2(&p_variant);
 			const real_t values[] = { v.x, v.y };
 			w.reals(values, 2);
 		} break;
 		case Variant::VECTOR2I: {
-			const Vector2i v = p_variant;
+			const Vector2i &v = *VPA::get_vector2i(&p_variant);
 			w.u32(uint32_t(v.x));
 			w.u32(uint32_t(v.y));
 		} break;
 		case Variant::RECT2: {
-			const Rect2 r = p_variant;
+			const Rect2 &r = *VPA::get_rect2(&p_variant);
 			const real_t values[] = { r.position.x, r.position.y, r.size.x, r.size.y };
 			w.reals(values, 4);
 		} break;
 		case Variant::RECT2I: {
-			const Rect2i r = p_variant;
+			const Rect2i &r = *VPA::get_rect2i(&p_variant);
 			w.u32(uint32_t(r.position.x));
 			w.u32(uint32_t(r.position.y));
 			w.u32(uint32_t(r.size.x));
 			w.u32(uint32_t(r.size.y));
 		} break;
 		case Variant::VECTOR3: {
-			const Vector3 v = p_variant;
+			const Vector3 &v = *VPA::get_vector3(&p_variant);
 			const real_t values[] = { v.x, v.y, v.z };
 			w.reals(values, 3);
 		} break;
 		case Variant::VECTOR3I: {
-			const Vector3i v = p_variant;
+			const Vector3i &v = *VPA::get_vector3i(&p_variant);
 			w.u32(uint32_t(v.x));
 			w.u32(uint32_t(v.y));
 			w.u32(uint32_t(v.z));
 		} break;
 		case Variant::TRANSFORM2D: {
-			const Transform2D m = p_variant;
+			const Transform2D &m = *VPA::get_transform2d(&p_variant);
 			const real_t values[] = { m.columns[0].x, m.columns[0].y, m.columns[1].x, m.columns[1].y, m.columns[2].x, m.columns[2].y };
 			w.reals(values, 6);
 		} break;
 		case Variant::VECTOR4: {
-			const Vector4 v = p_variant;
+			const Vector4 &v = *VPA::get_vector4(&p_variant);
 			const real_t values[] = { v.x, v.y, v.z, v.w };
 			w.reals(values, 4);
 		} break;
 		case Variant::VECTOR4I: {
-			const Vector4i v = p_variant;
+			const Vector4i &v = *VPA::get_vector4i(&p_variant);
 			w.u32(uint32_t(v.x));
 			w.u32(uint32_t(v.y));
 			w.u32(uint32_t(v.z));
 			w.u32(uint32_t(v.w));
 		} break;
 		case Variant::PLANE: {
-			const Plane p = p_variant;
+			const Plane &p = *VPA::get_plane(&p_variant);
 			const real_t values[] = { p.normal.x, p.normal.y, p.normal.z, p.d };
 			w.reals(values, 4);
 		} break;
 		case Variant::QUATERNION: {
-			const Quaternion q = p_variant;
+			const Quaternion &q = *VPA::get_quaternion(&p_variant);
 			const real_t values[] = { q.x, q.y, q.z, q.w };
 			w.reals(values, 4);
 		} break;
 		case Variant::AABB: {
-			const AABB b = p_variant;
+			const AABB &b = *VPA::get_aabb(&p_variant);
 			const real_t values[] = { b.position.x, b.position.y, b.position.z, b.size.x, b.size.y, b.size.z };
 			w.reals(values, 6);
 		} break;
 		case Variant::BASIS: {
-			const Basis b = p_variant;
+			const Basis &b = *VPA::get_basis(&p_variant);
 			for (int i = 0; i < 3; i++) {
 				w.reals(&b.rows[i].x, 1);
 				w.reals(&b.rows[i].y, 1);
@@ -360,7 +361,7 @@ void encode_fixed(const Variant &p_variant, uint32_t p_header, Writer &w) {
 			}
 		} break;
 		case Variant::TRANSFORM3D: {
-			const Transform3D t = p_variant;
+			const Transform3D &t = *VPA::get_transform3d(&p_variant);
 			for (int i = 0; i < 3; i++) {
 				const real_t values[] = { t.basis.rows[i].x, t.basis.rows[i].y, t.basis.rows[i].z };
 				w.reals(values, 3);
@@ -369,21 +370,21 @@ void encode_fixed(const Variant &p_variant, uint32_t p_header, Writer &w) {
 			w.reals(origin, 3);
 		} break;
 		case Variant::PROJECTION: {
-			const Projection p = p_variant;
+			const Projection &p = *VPA::get_projection(&p_variant);
 			for (int i = 0; i < 4; i++) {
 				const real_t values[] = { p.columns[i].x, p.columns[i].y, p.columns[i].z, p.columns[i].w };
 				w.reals(values, 4);
 			}
 		} break;
 		case Variant::COLOR: {
-			const Color c = p_variant;
+			const Color &c = *VPA::get_color(&p_variant);
 			w.f32(c.r);
 			w.f32(c.g);
 			w.f32(c.b);
 			w.f32(c.a);
 		} break;
 		case Variant::RID:
-			w.u64(RID(p_variant).get_id());
+			w.u64(VPA::get_rid(&p_variant)->get_id());
 			break;
 		default:
 			break;
@@ -414,7 +415,9 @@ void _encode_container_type(const ContainerElementType &p_type, Writer &w, bool 
 }
 
 Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_depth) {
-	_encode_container_type(p_array.get_element_type(), w, p_full_objects);
+	if (p_array.is_typed()) {
+		_encode_container_type(p_array.get_element_type(), w, p_full_objects);
+	}
 	w.u32(uint32_t(p_array.size()));
 	for (const Variant &element : p_array) {
 		Error err = encode_variant(NestedValue(), element, w, p_full_objects, p_depth + 1);
@@ -426,8 +429,10 @@ Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_d
 }
 
 Error encode_dictionary(const Dictionary &p_dictionary, Writer &w, bool p_full_objects, int p_depth) {
-	_encode_container_type(p_dictionary.get_key_type(), w, p_full_objects);
-	_encode_container_type(p_dictionary.get_value_type(), w, p_full_objects);
+	if (p_dictionary.is_typed()) {
+		_encode_container_type(p_dictionary.get_key_type(), w, p_full_objects);
+		_encode_container_type(p_dictionary.get_value_type(), w, p_full_objects);
+	}
 	w.u32(uint32_t(p_dictionary.size()));
 	for (const KeyValue<Variant, Variant> &entry : p_dictionary) {
 		Error err = encode_variant(NestedValue(), entry.key, w, p_full_objects, p_depth + 1);
@@ -488,13 +493,13 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 	uint32_t header = p_variant.get_type();
 	switch (p_variant.get_type()) {
 		case Variant::INT: {
-			const int64_t value = p_variant;
+			const int64_t value = *VariantPayloadAccess::get_int(&p_variant);
 			if (value > INT32_MAX || value < INT32_MIN) {
 				header |= HEADER_DATA_FLAG_64;
 			}
 		} break;
 		case Variant::FLOAT: {
-			const double value = p_variant;
+			const double value = *VariantPayloadAccess::get_float(&p_variant);
 			const float single = float(value);
 			if (double(single) != value) {
 				header |= HEADER_DATA_FLAG_64;
@@ -512,12 +517,17 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 		} break;
 		case Variant::DICTIONARY: {
 			const Dictionary &dictionary = *VariantPayloadAccess::get_dictionary(&p_variant);
-			header |= container_type_kind(dictionary.get_key_type()) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
-			header |= container_type_kind(dictionary.get_value_type()) << HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT;
+			if (dictionary.is_typed()) {
+				header |= container_type_kind(dictionary.get_key_type()) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
+				header |= container_type_kind(dictionary.get_value_type()) << HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT;
+			}
 		} break;
-		case Variant::ARRAY:
-			header |= container_type_kind(VariantPayloadAccess::get_array(&p_variant)->get_element_type()) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
-			break;
+		case Variant::ARRAY: {
+			const Array &array = *VariantPayloadAccess::get_array(&p_variant);
+			if (array.is_typed()) {
+				header |= container_type_kind(array.get_element_type()) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
+			}
+		} break;
 		default:
 			break;
 	}
@@ -532,7 +542,7 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 			_encode_string_field(*VariantPayloadAccess::get_string(&p_variant), w);
 			break;
 		case Variant::STRING_NAME:
-			_encode_string_field(String(StringName(p_variant)), w);
+			_encode_string_field(String(*VariantPayloadAccess::get_string_name(&p_variant)), w);
 			break;
 		case Variant::NODE_PATH:
 			encode_node_path(p_variant, w);
@@ -1027,14 +1037,23 @@ Error decode_variant(ArrayPayload, uint32_t p_header, Reader &r, Variant &r_valu
 	if (type.type != Variant::NIL) {
 		array.set_typed(type);
 	}
-	array.reserve(count);
-	for (int i = 0; i < count; i++) {
-		Variant element;
-		err = decode_variant(element, r, p_allow_objects, p_depth + 1);
-		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
-		array.push_back(element);
-		// A typed array refuses an element of another type.
-		ERR_FAIL_COND_V_MSG(array.size() != i + 1, ERR_INVALID_DATA, "An element doesn't match the array's type.");
+	if (type.type == Variant::NIL) {
+		// Each element decodes straight into its place.
+		ERR_FAIL_COND_V(array.resize(count) != OK, ERR_OUT_OF_MEMORY);
+		for (int i = 0; i < count; i++) {
+			err = decode_variant(array[i], r, p_allow_objects, p_depth + 1);
+			ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+		}
+	} else {
+		array.reserve(count);
+		for (int i = 0; i < count; i++) {
+			Variant element;
+			err = decode_variant(element, r, p_allow_objects, p_depth + 1);
+			ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+			array.push_back(element);
+			// A typed array refuses an element of another type.
+			ERR_FAIL_COND_V_MSG(array.size() != i + 1, ERR_INVALID_DATA, "An element doesn't match the array's type.");
+		}
 	}
 	r_value = array;
 	return OK;
@@ -1066,15 +1085,17 @@ Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r
 		Variant key;
 		err = decode_variant(key, r, p_allow_objects, p_depth + 1);
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+		if (!typed) {
+			// The value decodes straight into its place.
+			err = decode_variant(dictionary[key], r, p_allow_objects, p_depth + 1);
+			ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+			continue;
+		}
 		Variant value;
 		err = decode_variant(value, r, p_allow_objects, p_depth + 1);
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
-		if (typed) {
-			// A typed dictionary refuses a key or value of another type.
-			ERR_FAIL_COND_V_MSG(!dictionary.set(key, value), ERR_INVALID_DATA, "An entry doesn't match the dictionary's types.");
-		} else {
-			dictionary[key] = std::move(value);
-		}
+		// A typed dictionary refuses a key or value of another type.
+		ERR_FAIL_COND_V_MSG(!dictionary.set(key, value), ERR_INVALID_DATA, "An entry doesn't match the dictionary's types.");
 	}
 	r_value = dictionary;
 	return OK;
@@ -1281,7 +1302,7 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 	if (err) {
 		return err;
 	}
-	r_variant = value;
+	r_variant = std::move(value);
 	if (r_len) {
 		*r_len = r.used;
 	}
