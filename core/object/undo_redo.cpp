@@ -10,6 +10,11 @@
 
 QUARN_VARIANT_ENUM(UndoRedo::MergeMode)
 
+// The checks of every operation that adds to the action being built.
+#define QUARN_UNDO_REDO_CHECK_BUILDING() \
+	ERR_FAIL_COND(action_level <= 0);    \
+	ERR_FAIL_COND((current_action + 1) >= actions.size())
+
 void UndoRedo::Operation::delete_reference() {
 	if (type != TYPE_REFERENCE) {
 		return;
@@ -107,12 +112,6 @@ void UndoRedo::create_action(const String &p_name, MergeMode p_mode, bool p_back
 	force_keep_in_merge_ends = false;
 }
 
-bool UndoRedo::_can_add() const {
-	ERR_FAIL_COND_V(action_level <= 0, false);
-	ERR_FAIL_COND_V((current_action + 1) >= actions.size(), false);
-	return true;
-}
-
 void UndoRedo::_reference_object(Operation &r_op, Object *p_object) {
 	r_op.object = p_object->get_instance_id();
 	RefCounted *ref_counted = Object::cast_to<RefCounted>(p_object);
@@ -128,9 +127,7 @@ void UndoRedo::_add_undo(Operation &p_op) {
 
 void UndoRedo::add_do_method(const Callable &p_callable) {
 	ERR_FAIL_COND(!p_callable.is_valid());
-	if (!_can_add()) {
-		return;
-	}
+	QUARN_UNDO_REDO_CHECK_BUILDING();
 	const ObjectID object_id = p_callable.get_object_id();
 	Object *object = ObjectDB::get_instance(object_id);
 	ERR_FAIL_COND(object_id.is_valid() && object == nullptr);
@@ -153,9 +150,7 @@ void UndoRedo::add_do_method(const Callable &p_callable) {
 
 void UndoRedo::add_undo_method(const Callable &p_callable) {
 	ERR_FAIL_COND(!p_callable.is_valid());
-	if (!_can_add()) {
-		return;
-	}
+	QUARN_UNDO_REDO_CHECK_BUILDING();
 	// With MERGE_ENDS only the first commit's undo-operations count.
 	if (!force_keep_in_merge_ends && merge_mode == MERGE_ENDS) {
 		return;
@@ -181,9 +176,7 @@ void UndoRedo::add_undo_method(const Callable &p_callable) {
 
 void UndoRedo::add_do_property(Object *p_object, const StringName &p_property, const Variant &p_value) {
 	ERR_FAIL_NULL(p_object);
-	if (!_can_add()) {
-		return;
-	}
+	QUARN_UNDO_REDO_CHECK_BUILDING();
 	Operation do_op;
 	_reference_object(do_op, p_object);
 	do_op.type = Operation::TYPE_PROPERTY;
@@ -194,9 +187,7 @@ void UndoRedo::add_do_property(Object *p_object, const StringName &p_property, c
 
 void UndoRedo::add_undo_property(Object *p_object, const StringName &p_property, const Variant &p_value) {
 	ERR_FAIL_NULL(p_object);
-	if (!_can_add()) {
-		return;
-	}
+	QUARN_UNDO_REDO_CHECK_BUILDING();
 	if (!force_keep_in_merge_ends && merge_mode == MERGE_ENDS) {
 		return;
 	}
@@ -210,9 +201,7 @@ void UndoRedo::add_undo_property(Object *p_object, const StringName &p_property,
 
 void UndoRedo::add_do_reference(Object *p_object) {
 	ERR_FAIL_NULL(p_object);
-	if (!_can_add()) {
-		return;
-	}
+	QUARN_UNDO_REDO_CHECK_BUILDING();
 	Operation do_op;
 	_reference_object(do_op, p_object);
 	do_op.type = Operation::TYPE_REFERENCE;
@@ -221,9 +210,7 @@ void UndoRedo::add_do_reference(Object *p_object) {
 
 void UndoRedo::add_undo_reference(Object *p_object) {
 	ERR_FAIL_NULL(p_object);
-	if (!_can_add()) {
-		return;
-	}
+	QUARN_UNDO_REDO_CHECK_BUILDING();
 	if (!force_keep_in_merge_ends && merge_mode == MERGE_ENDS) {
 		return;
 	}
@@ -234,16 +221,12 @@ void UndoRedo::add_undo_reference(Object *p_object) {
 }
 
 void UndoRedo::start_force_keep_in_merge_ends() {
-	if (!_can_add()) {
-		return;
-	}
+	QUARN_UNDO_REDO_CHECK_BUILDING();
 	force_keep_in_merge_ends = true;
 }
 
 void UndoRedo::end_force_keep_in_merge_ends() {
-	if (!_can_add()) {
-		return;
-	}
+	QUARN_UNDO_REDO_CHECK_BUILDING();
 	force_keep_in_merge_ends = false;
 }
 

@@ -81,9 +81,6 @@ private:
 	void _discard_redo();
 	bool _redo(bool p_execute);
 	void _process_operation_list(List<Operation>::Element *E, bool p_execute);
-	// The checks shared by the add operations; false when building is not
-	// possible.
-	bool _can_add() const;
 	// Appends an undo-operation unless a merge keeps only the ends.
 	void _add_undo(Operation &p_op);
 	static void _reference_object(Operation &r_op, Object *p_object);

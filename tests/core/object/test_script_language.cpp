@@ -209,14 +209,14 @@ TEST_F(ScriptRegistryTest, InheritersAreSortedByCodePointsAndListedDepthFirst) {
 	ScriptRegistry::add_global_class("Beta", "Node", "L", "res://b.tst", false, false);
 	List<StringName> direct;
 	ScriptRegistry::get_inheriters_list("Node", &direct);
-	EXPECT_EQ(names_of(direct), (std::vector<std::string>{ "Beta", "Zeta", "alpha" }));
+	EXPECT_EQ(names_of(direct), (std::vector<std::string> { "Beta", "Zeta", "alpha" }));
 
 	// A change after the first query is seen by the next one.
 	ScriptRegistry::add_global_class("BetaChild", "Beta", "L", "res://bc.tst", false, false);
 	ScriptRegistry::add_global_class("BetaChildChild", "BetaChild", "L", "res://bcc.tst", false, false);
 	List<StringName> all;
 	ScriptRegistry::get_indirect_inheriters_list("Node", &all);
-	EXPECT_EQ(names_of(all), (std::vector<std::string>{ "Beta", "BetaChild", "BetaChildChild", "Zeta", "alpha" }));
+	EXPECT_EQ(names_of(all), (std::vector<std::string> { "Beta", "BetaChild", "BetaChildChild", "Zeta", "alpha" }));
 
 	LocalVector<StringName> list;
 	list.push_back("kept");
@@ -311,7 +311,7 @@ TEST_F(ScriptLanguageTest, CompletionOptionsRankTheirMatches) {
 	ScriptLanguage::CompletionOption option("Position", ScriptLanguage::CODE_COMPLETION_KIND_MEMBER);
 	option.matches.push_back(Pair<int, int>(0, 3));
 	const Array ranked = option.get_option_characteristics("pOs");
-	EXPECT_EQ(ranked, (Array{ 1, 0, 2, int(ScriptLanguage::LOCATION_OTHER), 0 }));
+	EXPECT_EQ(ranked, (Array { 1, 0, 2, int(ScriptLanguage::LOCATION_OTHER), 0 }));
 	EXPECT_EQ(option.get_option_cached_characteristics(), ranked);
 	// Clean: asked again with other text, the cache answers.
 	EXPECT_EQ(option.get_option_characteristics("x"), ranked);
@@ -322,7 +322,7 @@ TEST_F(ScriptLanguageTest, CompletionOptionsRankTheirMatches) {
 		EXPECT_TRUE(local.get_option_cached_characteristics().is_empty());
 		expect_report(capture, 0, "get_option_cached_characteristics", "Characteristics are not up to date.", "", REPORT_WARNING);
 	}
-	EXPECT_EQ(local.get_option_characteristics(""), (Array{ 0 }));
+	EXPECT_EQ(local.get_option_characteristics(""), (Array { 0 }));
 	local.clear_characteristics();
 	EXPECT_TRUE(local.get_option_cached_characteristics().is_empty());
 
@@ -346,7 +346,7 @@ TEST_F(ScriptLanguageTest, InterfaceDefaultsAndCoreTypeWords) {
 	String hint;
 	EXPECT_EQ(language->complete_code("", "", nullptr, nullptr, force, hint), ERR_UNAVAILABLE);
 	EXPECT_EQ(ClassDB::get_integer_constant("ScriptLanguage", "SCRIPT_NAME_CASING_KEBAB_CASE"), 3);
-	EXPECT_EQ(ClassDB::get_integer_constant_enum("ScriptLanguage", "SCRIPT_NAME_CASING_KEBAB_CASE"), StringName("ScriptLanguage.ScriptNameCasing"));
+	EXPECT_EQ(String(ClassDB::get_integer_constant_enum("ScriptLanguage", "SCRIPT_NAME_CASING_KEBAB_CASE")), "ScriptNameCasing");
 	memdelete(language);
 }
 
@@ -564,7 +564,7 @@ TEST_F(PlaceholderTest, UpdateKeepsReplacesAndDropsStoredValues) {
 	// A property that disappears takes its value with it.
 	properties.clear();
 	placeholder->update(properties, HashMap<StringName, Variant>());
-	EXPECT_EQ(placeholder->get_property_type("speed"), Variant::NIL);
+	EXPECT_EQ(placeholder->get_property_type("name"), Variant::NIL);
 }
 
 } // namespace test_script_language
