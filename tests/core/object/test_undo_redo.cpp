@@ -114,7 +114,7 @@ TEST_F(UndoRedoTest, CommitUndoAndRedoStepTheVersion) {
 	EXPECT_EQ(target->value, 5);
 	EXPECT_FALSE(undo_redo->redo());
 	EXPECT_EQ(changes->calls, 3);
-	EXPECT_EQ(commits, (std::vector<std::string>{ "move" }));
+	EXPECT_EQ(commits, (std::vector<std::string> { "move" }));
 
 	// Recorded without running anything.
 	undo_redo->create_action("quiet");
@@ -140,13 +140,13 @@ TEST_F(UndoRedoTest, MergeAllWithin800MillisecondsMakesOneEntry) {
 	EXPECT_EQ(undo_redo->get_version(), 2u);
 	EXPECT_EQ(commits.size(), 1u);
 	// The second commit ran only its own do-operation.
-	EXPECT_EQ(target->log, (std::vector<std::string>{ "a", "b" }));
+	EXPECT_EQ(target->log, (std::vector<std::string> { "a", "b" }));
 	target->log.clear();
 	undo_redo->undo();
-	EXPECT_EQ(target->log, (std::vector<std::string>{ "c", "d" }));
+	EXPECT_EQ(target->log, (std::vector<std::string> { "c", "d" }));
 	target->log.clear();
 	undo_redo->redo();
-	EXPECT_EQ(target->log, (std::vector<std::string>{ "a", "b" }));
+	EXPECT_EQ(target->log, (std::vector<std::string> { "a", "b" }));
 }
 
 TEST_F(UndoRedoTest, MergeEndsKeepsTheFirstUndoAndTheLastDo) {
@@ -165,10 +165,10 @@ TEST_F(UndoRedoTest, MergeEndsKeepsTheFirstUndoAndTheLastDo) {
 	target->log.clear();
 	undo_redo->undo();
 	EXPECT_EQ(target->value, 0);
-	EXPECT_EQ(target->log, (std::vector<std::string>{ "set 0", "d" }));
+	EXPECT_EQ(target->log, (std::vector<std::string> { "set 0", "d" }));
 	target->log.clear();
 	undo_redo->redo();
-	EXPECT_EQ(target->log, (std::vector<std::string>{ "set 2" }));
+	EXPECT_EQ(target->log, (std::vector<std::string> { "set 2" }));
 }
 
 TEST_F(UndoRedoTest, ActionsApartOrInAnotherOrderDoNotMerge) {
@@ -190,7 +190,7 @@ TEST_F(UndoRedoTest, BackwardUndoOperationsRunLastAddedFirst) {
 	undo_redo->add_undo_method(method(&Target::b));
 	undo_redo->commit_action();
 	undo_redo->undo();
-	EXPECT_EQ(target->log, (std::vector<std::string>{ "b", "a" }));
+	EXPECT_EQ(target->log, (std::vector<std::string> { "b", "a" }));
 }
 
 TEST_F(UndoRedoTest, MaxStepsDropsTheOldestAction) {
@@ -245,7 +245,7 @@ TEST_F(UndoRedoTest, NestedActionsJoinTheOuterOne) {
 	EXPECT_TRUE(target->log.empty());
 	EXPECT_EQ(undo_redo->get_action_level(), 1);
 	undo_redo->commit_action();
-	EXPECT_EQ(target->log, (std::vector<std::string>{ "a", "b" }));
+	EXPECT_EQ(target->log, (std::vector<std::string> { "a", "b" }));
 	EXPECT_EQ(undo_redo->get_history_count(), 1);
 	EXPECT_EQ(undo_redo->get_action_name(0), "outer");
 }
@@ -285,7 +285,7 @@ TEST_F(UndoRedoTest, MisuseIsReported) {
 	ASSERT_EQ(capture.count(), 10u);
 	const ErrorCapture::Report &failed = capture.reports()[9];
 	EXPECT_EQ(failed.error + failed.message, "Error calling UndoRedo method operation 'test_function': 'Target::test_function': Method not found.");
-	EXPECT_EQ(target->log, (std::vector<std::string>{ "a" }));
+	EXPECT_EQ(target->log, (std::vector<std::string> { "a" }));
 }
 
 } // namespace test_undo_redo
