@@ -23,6 +23,7 @@
 #include "core/object/script_language.h"
 #include "core/string/node_path.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
@@ -589,6 +590,21 @@ struct Reader {
 	static constexpr int TEXT_CACHE_MAX_LENGTH = 32;
 	String text_cache[TEXT_CACHE_SLOTS];
 
+	// The plain (not reference-counted) objects made so far. Nothing owns
+	// them until the decoded value is handed over, so a failed decoding
+	// deletes them.
+	LocalVector<ObjectID> plain_objects;
+
+	void free_plain_objects() {
+		for (const ObjectID &id : plain_objects) {
+			Object *obj = ObjectDB::get_instance(id);
+			if (obj) {
+				memdelete(obj);
+			}
+		}
+		plain_objects.clear();
+	}
+
 	void skip(int p_count) {
 		buf += p_count;
 		len -= p_count;
@@ -952,13 +968,14 @@ Error decode_variant(ObjectPayload, uint32_t p_header, Reader &r, Variant &r_val
 	ERR_FAIL_NULL_V(obj, ERR_UNAVAILABLE);
 
 	// Held before any property is set: a reference-counted object by the
-	// value, which frees it on failure; a plain one is freed here then.
+	// value, which frees it on failure; a plain one by the reader, which
+	// frees it when the decoding fails.
 	Variant value = obj;
+	if (!obj->has_ancestry(Object::ANCESTRY_REF_COUNTED)) {
+		r.plain_objects.push_back(obj->get_instance_id());
+	}
 	err = decode_variant(ObjectPayload(), obj, r, p_depth);
 	if (err) {
-		if (!obj->has_ancestry(Object::ANCESTRY_REF_COUNTED)) {
-			memdelete(obj);
-		}
 		return err;
 	}
 	r_value = std::move(value);
@@ -1300,6 +1317,7 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 	Variant value;
 	Error err = marshalls_local::decode_variant(value, r, p_allow_objects, p_depth);
 	if (err) {
+		r.free_plain_objects();
 		return err;
 	}
 	r_variant = std::move(value);

@@ -616,6 +616,21 @@ struct VariantParser::ParseState {
 	String &err_str;
 	ResourceParser *res_parser;
 	bool allow_objects;
+	// The plain (not reference-counted) objects that Object(...) forms made,
+	// in order. Nothing owns them until the value they sit in is handed
+	// over, so a value that fails deletes those it made.
+	LocalVector<ObjectID> plain_objects;
+
+	// Deletes the plain objects made from index p_from on.
+	void free_plain_objects(uint32_t p_from) {
+		for (uint32_t i = p_from; i < plain_objects.size(); i++) {
+			Object *obj = ObjectDB::get_instance(plain_objects[i]);
+			if (obj) {
+				memdelete(obj);
+			}
+		}
+		plain_objects.resize(p_from);
+	}
 
 	Error get_token(Token &r_token) { return VariantParser::get_token(stream, r_token, line, err_str); }
 	// Reads a token that must be of p_type; p_message names any other.
@@ -1494,14 +1509,14 @@ Error VariantParser::_parse_object(Token &r_token, Variant &r_value, ParseState 
 		return p_state.fail(vformat("Can't instantiate Object() of type '%s'", type));
 	}
 	// Held from here on: a reference-counted object through the value, which
-	// frees it when the form fails; a plain one is freed here on failure.
+	// frees it when the form fails; a plain one is freed with the value it
+	// was read for when that fails.
 	const Variant holder = obj;
-	const bool ref_counted = obj->has_ancestry(Object::ANCESTRY_REF_COUNTED);
+	if (!obj->has_ancestry(Object::ANCESTRY_REF_COUNTED)) {
+		p_state.plain_objects.push_back(obj->get_instance_id());
+	}
 	err = _parse_object_properties(r_token, obj, p_state, p_depth);
 	if (err) {
-		if (!ref_counted) {
-			memdelete(obj);
-		}
 		return err;
 	}
 	r_value = holder;
@@ -1561,8 +1576,12 @@ Error VariantParser::_parse_object_properties(Token &r_token, Object *p_object, 
 }
 
 Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects) {
-	ParseState state { p_stream, r_line, r_err_str, p_res_parser, p_allow_objects };
-	return _parse_value(r_token, r_value, state, 0);
+	ParseState state { p_stream, r_line, r_err_str, p_res_parser, p_allow_objects, {} };
+	Error err = _parse_value(r_token, r_value, state, 0);
+	if (err) {
+		state.free_plain_objects(0);
+	}
+	return err;
 }
 
 Error VariantParser::parse(Stream *p_stream, Variant &r_ret, String &r_err_str, int &r_line, ResourceParser *p_res_parser, bool p_allow_objects) {
@@ -1653,8 +1672,10 @@ Error VariantParser::_parse_tag(Token &r_token, Tag &r_tag, ParseState &p_state,
 		}
 		p_state.get_token(r_token);
 		Variant value;
+		const uint32_t objects_before = p_state.plain_objects.size();
 		Error err = _parse_value(r_token, value, p_state, 0);
 		if (err) {
+			p_state.free_plain_objects(objects_before);
 			return err;
 		}
 		r_tag.fields[id] = value;
@@ -1662,7 +1683,7 @@ Error VariantParser::_parse_tag(Token &r_token, Tag &r_tag, ParseState &p_state,
 }
 
 Error VariantParser::parse_tag(Stream *p_stream, int &r_line, String &r_err_str, Tag &r_tag, ResourceParser *p_res_parser, bool p_simple_tag) {
-	ParseState state { p_stream, r_line, r_err_str, p_res_parser, true };
+	ParseState state { p_stream, r_line, r_err_str, p_res_parser, true, {} };
 	Token token;
 	get_token(p_stream, token, r_line, r_err_str);
 	if (token.type == TK_EOF) {

@@ -363,6 +363,16 @@ TEST(MarshallsObjects, Failures) {
 		EXPECT_EQ(last.error, c.report) << c.bytes;
 		EXPECT_EQ(last.message, c.message) << c.bytes;
 	}
+	// A whole plain object that decoded, inside a value that then fails, is
+	// deleted with it.
+	Gadget *kept = memnew(Gadget);
+	Bytes partial = encode(Array({ Variant(kept), 1 }), true);
+	memdelete(kept);
+	partial.resize(partial.size() - 4);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(decode(partial, true).error, ERR_INVALID_DATA);
+	}
 	// The failed decodings left no object behind (checked as the test ends).
 }
 

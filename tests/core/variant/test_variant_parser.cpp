@@ -972,6 +972,19 @@ TEST(VariantParserObjects, ObjectForm) {
 		EXPECT_EQ(p.message, c.message) << c.text;
 	}
 
+	// Plain objects read for a value that fails further on go with it; those
+	// of the tag fields read before a failing one stay with the tag.
+	EXPECT_EQ(parse_text("[Object(Lamp, \"brightness\": 1), Object(Lamp, \"note\": 2 3)]").error, ERR_PARSE_ERROR);
+	VP::StreamString tag_stream("[node a=Object(Lamp, \"brightness\": 4) b=[Object(Lamp, \"brightness\": 5), )]");
+	VP::Tag tag;
+	String tag_error;
+	int tag_line = 0;
+	EXPECT_EQ(VP::parse_tag(&tag_stream, tag_line, tag_error, tag), ERR_PARSE_ERROR);
+	Lamp *field = Object::cast_to<Lamp>(tag.fields["a"].get_validated_object());
+	ASSERT_NE(field, nullptr);
+	EXPECT_EQ(field->brightness, 4);
+	memdelete(field);
+
 	// A class the registry knows but can't create.
 	ErrorCapture capture;
 	const Parsed fixture = parse_text("Object(Fixture, \"a\": 1)");
