@@ -154,10 +154,15 @@ int main(int argc, char **argv) {
 	set_report_observer(&test_main::observe_report);
 	// Appended after the result printer: end-of-test events run in reverse.
 	testing::UnitTest::GetInstance()->listeners().Append(new test_main::StrictReports);
-	// The value-type tables (operators, constructors, ...), as start-up
-	// builds them.
-	Variant::register_types();
+	// The value-type tables that need no interned names (operators,
+	// constructors, destructors), as start-up builds them. The tables keyed
+	// by names (built-in methods, constants) live with the name table, which
+	// each test sets up for itself (ObjectEnvironment builds them).
+	Variant::setup_operator_tables();
+	Variant::register_constructors();
+	Variant::register_destructors();
 	const int result = RUN_ALL_TESTS();
-	Variant::unregister_types();
+	Variant::clear_operator_tables();
+	Variant::unregister_destructors();
 	return result;
 }

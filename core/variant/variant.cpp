@@ -620,6 +620,7 @@ void Variant::register_types() {
 	// the constructors, the destructors and the utility functions. Each
 	// table is added with its own part of the engine.
 	setup_operator_tables();
+	register_variant_methods();
 	register_constructors();
 	register_destructors();
 }
@@ -629,5 +630,6 @@ void Variant::unregister_types() {
 	// tables, the setter and getter tables, the destructor tables and the
 	// utility-function table. The constructor tables have no release.
 	clear_operator_tables();
+	unregister_variant_methods();
 	unregister_destructors();
 }

@@ -413,16 +413,77 @@ public:
 	// Sets the named member of the value in place.
 	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
 
-	// The built-in methods of the value types, by name.
-	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
-	// The method's signature hash; a method the type lacks is reported and
-	// gives 0.
-	static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
-	static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+	// The entry points of a built-in method (see
+	// core/variant/variant_builtin_registry.h): the checked call on any
+	// arguments, the validated call on arguments of the declared types, the
+	// pointer call on raw values, and the declared type of each parameter.
+	typedef void (*BuiltinCallFunc)(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defaults, Callable::CallError &r_error);
+	typedef void (*BuiltinValidatedCallFunc)(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret);
+	typedef void (*BuiltinPtrCallFunc)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
+	typedef Type (*BuiltinArgTypeFunc)(int p_arg);
+
 	// Calls a method on the value: an object's method, or a built-in method
 	// of the value's type. A name the type lacks gives
-	// CALL_ERROR_INVALID_METHOD and leaves r_ret as it was.
+	// CALL_ERROR_INVALID_METHOD and leaves r_ret as it was; a freed object
+	// gives CALL_ERROR_INSTANCE_IS_NULL.
 	void callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	// As callp, for methods that leave the value as it is: a built-in method
+	// that is not const (static ones included) gives
+	// CALL_ERROR_METHOD_NOT_CONST and runs nothing.
+	void call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	// A static built-in method of a type (p_type must be a valid type); a
+	// method that is not static gives CALL_ERROR_INSTANCE_IS_NULL.
+	static void call_static(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	bool has_method(const StringName &p_method) const;
+	// Appends the value's methods (an object's, or the built-in ones of the
+	// value's type in registration order).
+	void get_method_list(List<MethodInfo, DefaultAllocator> *p_list) const;
+
+	// The built-in methods of a type, by name. Every query reports a type
+	// outside 0 .. VARIANT_MAX - 1, and all but has_builtin_method report a
+	// name the type lacks; both then give the neutral value (null, 0, NIL,
+	// false, empty).
+	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static BuiltinValidatedCallFunc get_validated_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static BuiltinPtrCallFunc get_ptr_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static MethodInfo get_builtin_method_info(Variant::Type p_type, const StringName &p_method);
+	static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+	// NIL for a parameter that takes any value; a position outside the
+	// parameters is reported.
+	static Variant::Type get_builtin_method_argument_type(Variant::Type p_type, const StringName &p_method, int p_argument);
+	// Parameters are known by position: "arg1", "arg2"... for any position.
+	static String get_builtin_method_argument_name(Variant::Type p_type, const StringName &p_method, int p_argument);
+	static Vector<Variant> get_builtin_method_default_arguments(Variant::Type p_type, const StringName &p_method);
+	static bool has_builtin_method_return_value(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_return_type(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_const(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_static(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_vararg(Variant::Type p_type, const StringName &p_method);
+	// The type's method names in registration order.
+	static void get_builtin_method_list(Variant::Type p_type, List<StringName, DefaultAllocator> *p_list);
+	// -1 for a bad type.
+	static int get_builtin_method_count(Variant::Type p_type);
+	// The signature hash by which native extensions find a method.
+	static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+	// The hashes of the method's older signatures, in registration order.
+	static Vector<uint32_t> get_builtin_method_compatibility_hashes(Variant::Type p_type, const StringName &p_method);
+	// The pointer call of the current or an older signature with that hash;
+	// null (unreported) when none has it.
+	static BuiltinPtrCallFunc get_ptr_builtin_method_with_compatibility(Variant::Type p_type, const StringName &p_method, uint32_t p_hash);
+
+	// The named constants and integer enumerations of a type. Only a bad
+	// type is reported; names the type lacks give false, -1, empty or
+	// nothing.
+	static bool has_constant(Variant::Type p_type, const StringName &p_value);
+	// INT 0 for a bad type, INT -1 for a name the type lacks; r_valid tells.
+	static Variant get_constant_value(Variant::Type p_type, const StringName &p_value, bool *r_valid = nullptr);
+	static void get_constants_for_type(Variant::Type p_type, List<StringName, DefaultAllocator> *p_constants);
+	static int get_constants_count_for_type(Variant::Type p_type);
+	static bool has_enum(Variant::Type p_type, const StringName &p_enum_name);
+	static void get_enums_for_type(Variant::Type p_type, List<StringName, DefaultAllocator> *p_enums);
+	static void get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, List<StringName, DefaultAllocator> *p_enumerations);
+	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
+	static int get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, bool *r_valid = nullptr);
 
 	// A copy that shares nothing a plain copy would share: arrays,
 	// dictionaries and packed arrays are new, their elements copied deeply
@@ -507,6 +568,10 @@ public:
 	static void register_constructors();
 	static void register_destructors();
 	static void unregister_destructors();
+	// Fills the built-in method, constant and enumeration tables once, in
+	// registration order; the second frees them.
+	static void register_variant_methods();
+	static void unregister_variant_methods();
 
 	/* Construction, copy and release (variant.cpp) */
 

@@ -1,8 +1,7 @@
-// A reduced named-member access and built-in method interface for the object
-// model: the components of the vector, colour and rectangle values, an
-// object's properties and a dictionary's keys by name, and calls that reach
-// an object's methods. The value types have no built-in methods here yet.
-// The member tables and the built-in method registry replace this file.
+// A reduced named-member access for the object model: the components of the
+// vector, colour and rectangle values, an object's properties, a
+// dictionary's keys and the built-in methods of a value by name. The member
+// tables replace this file.
 
 #include "core/variant/variant.h"
 
@@ -195,40 +194,4 @@ void Variant::set_named(const StringName &p_member, const Variant &p_value, bool
 		} break;
 	}
 	r_valid = false;
-}
-
-bool Variant::has_builtin_method(Variant::Type p_type, const StringName &p_method) {
-	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, false);
-	return false;
-}
-
-uint32_t Variant::get_builtin_method_hash(Variant::Type p_type, const StringName &p_method) {
-	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, 0);
-	const void *method = nullptr; // No value type has built-in methods yet.
-	ERR_FAIL_NULL_V(method, 0);
-	return 0;
-}
-
-int Variant::get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method) {
-	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, 0);
-	const void *method = nullptr;
-	ERR_FAIL_NULL_V(method, 0);
-	return 0;
-}
-
-void Variant::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
-	if (type == OBJECT) {
-		Object *obj = get_validated_object();
-		if (!obj) {
-			r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
-			r_error.argument = 0;
-			r_error.expected = 0;
-			return;
-		}
-		r_ret = obj->callp(p_method, p_args, p_argcount, r_error);
-		return;
-	}
-	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-	r_error.argument = 0;
-	r_error.expected = 0;
 }

@@ -9,6 +9,7 @@
 
 #include "bench/bench_pairs.h"
 #include "core/math/vector3.h"
+#include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_payload_access.h"
 
@@ -16,9 +17,9 @@
 
 namespace bench_variant_op {
 
-// The tables, built once as start-up builds them.
+// The tables, built once as start-up builds them: the name table first.
 void ensure_tables() {
-	static const bool built = (Variant::register_types(), true);
+	static const bool built = (StringName::setup(), Variant::register_types(), true);
 	(void)built;
 }
 

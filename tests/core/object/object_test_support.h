@@ -42,8 +42,9 @@ inline void PrintTo(const Variant &p_variant, std::ostream *p_stream) {
 	*p_stream << Variant::get_type_name(p_variant.get_type()).utf8().get_data() << "(" << p_variant.stringify().utf8().get_data() << ")";
 }
 
-// The calling thread as the main thread, the name table for the length of a
-// test, and at its end the clean-up of
+// The calling thread as the main thread, the name table and the built-in
+// method tables of the value types for the length of a test, and at its end
+// the clean-up of
 // the class registry and the object database, so every test starts with an
 // empty table of objects and unregistered classes. Every object made under it
 // must be gone before it ends.
@@ -52,12 +53,14 @@ public:
 	ObjectEnvironment() {
 		Thread::make_main_thread(); // Classes register on the main thread.
 		StringName::setup();
+		Variant::register_variant_methods();
 	}
 	~ObjectEnvironment() {
 		EXPECT_EQ(ObjectDB::get_object_count(), 0) << "objects outlived the test";
 		ClassDB::cleanup_defaults();
 		ClassDB::cleanup();
 		ObjectDB::cleanup();
+		Variant::unregister_variant_methods();
 		StringName::cleanup();
 	}
 	ObjectEnvironment(const ObjectEnvironment &) = delete;

@@ -95,10 +95,12 @@ TEST_F(VariantCallableTest, EqualityNeedsEqualValuesAndMethods) {
 
 	// The methods' hashes collide here (neither is known to the type), yet
 	// the callables name different methods: they are not equal.
+	const Callable unknown = make(Vector2(1, 2), "no_such_method");
+	const Callable other_unknown = make(Vector2(1, 2), "no_other_method");
+	EXPECT_EQ(unknown.hash(), other_unknown.hash());
+	EXPECT_NE(unknown, other_unknown);
 	const Callable length = make(Vector2(1, 2), "length");
-	const Callable normalized = make(Vector2(1, 2), "normalized");
-	EXPECT_EQ(length.hash(), normalized.hash());
-	EXPECT_NE(length, normalized);
+	EXPECT_NE(length, make(Vector2(1, 2), "normalized"));
 	EXPECT_NE(make(Vector2(1, 2), "length"), make(Vector2(2, 1), "length"));
 	EXPECT_EQ(make(Vector2(1, 2), "length"), length);
 }
