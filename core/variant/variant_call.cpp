@@ -221,50 +221,43 @@ uint32_t BuiltinMethodInfo::get_hash() const {
 
 /* Calls */
 
-void Variant::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
-	if (type == OBJECT) {
-		Object *obj = get_validated_object();
-		if (!obj) {
-			r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
-			r_error.argument = 0;
-			r_error.expected = 0;
-			return;
-		}
-		r_ret = obj->callp(p_method, p_args, p_argcount, r_error);
-		return;
-	}
-	r_error.error = Callable::CallError::CALL_OK;
-	const BuiltinMethodInfo *method = builtin_method_info[type].getptr(p_method);
-	if (!method) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-		return;
-	}
-	method->call(this, p_args, p_argcount, r_ret, method->default_arguments, r_error);
-}
+namespace variant_call_local {
 
-void Variant::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
-	if (type == OBJECT) {
-		Object *obj = get_validated_object();
+// A call by name on a value: an object's method, or a built-in method of the
+// value's type; p_const refuses the built-in methods that are not const.
+void call_by_name(Variant &p_self, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error, bool p_const) {
+	if (p_self.get_type() == Variant::OBJECT) {
+		Object *obj = p_self.get_validated_object();
 		if (!obj) {
 			r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
 			r_error.argument = 0;
 			r_error.expected = 0;
 			return;
 		}
-		r_ret = obj->call_const(p_method, p_args, p_argcount, r_error);
+		r_ret = p_const ? obj->call_const(p_method, p_args, p_argcount, r_error) : obj->callp(p_method, p_args, p_argcount, r_error);
 		return;
 	}
 	r_error.error = Callable::CallError::CALL_OK;
-	const BuiltinMethodInfo *method = builtin_method_info[type].getptr(p_method);
+	const BuiltinMethodInfo *method = builtin_method_info[p_self.get_type()].getptr(p_method);
 	if (!method) {
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return;
 	}
-	if (!method->is_const) {
+	if (p_const && !method->is_const) {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 		return;
 	}
-	method->call(this, p_args, p_argcount, r_ret, method->default_arguments, r_error);
+	method->call(&p_self, p_args, p_argcount, r_ret, method->default_arguments, r_error);
+}
+
+} // namespace variant_call_local
+
+void Variant::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
+	call_by_name(*this, p_method, p_args, p_argcount, r_ret, r_error, false);
+}
+
+void Variant::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
+	call_by_name(*this, p_method, p_args, p_argcount, r_ret, r_error, true);
 }
 
 void Variant::call_static(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
