@@ -17,15 +17,13 @@
 
 #include "core/variant/variant.h"
 
-// The record of one built-in method of one type.
-struct BuiltinMethodInfo {
+// What registration needs to know of one method besides its name, its
+// argument names and its defaults: the entry points, the flags, the result
+// and the parameters.
+struct BuiltinMethodDescriptor {
 	Variant::BuiltinCallFunc call = nullptr;
 	Variant::BuiltinValidatedCallFunc validated_call = nullptr;
 	Variant::BuiltinPtrCallFunc ptrcall = nullptr;
-	// The defaults of the last parameters, in parameter order.
-	Vector<Variant> default_arguments;
-	// Not read by any query: parameters are known by position.
-	Vector<String> argument_names;
 	bool is_const = false;
 	bool is_static = false;
 	bool has_return_value = false;
@@ -35,24 +33,18 @@ struct BuiltinMethodInfo {
 	// For a vararg method, the fixed leading parameters.
 	int argument_count = 0;
 	Variant::BuiltinArgTypeFunc get_argument_type = nullptr;
+};
+
+// The record of one built-in method of one type.
+struct BuiltinMethodInfo : public BuiltinMethodDescriptor {
+	// The defaults of the last parameters, in parameter order.
+	Vector<Variant> default_arguments;
+	// Not read by any query: parameters are known by position.
+	Vector<String> argument_names;
 
 	// The 32-bit signature hash: the flags, the result type and the
 	// parameter types (not the name, the owner or the defaults).
 	uint32_t get_hash() const;
-};
-
-// What registration needs to know of one method besides its name and lists.
-struct BuiltinMethodDescriptor {
-	Variant::BuiltinCallFunc call = nullptr;
-	Variant::BuiltinValidatedCallFunc validated_call = nullptr;
-	Variant::BuiltinPtrCallFunc ptrcall = nullptr;
-	bool is_const = false;
-	bool is_static = false;
-	bool has_return_value = false;
-	bool is_vararg = false;
-	Variant::Type return_type = Variant::NIL;
-	int argument_count = 0;
-	Variant::BuiltinArgTypeFunc get_argument_type = nullptr;
 };
 
 // Allocates the empty per-type tables (constants, enumerations, methods,

@@ -52,18 +52,9 @@ bool tables_built() {
 
 BuiltinMethodInfo make_record(const Vector<String> &p_argument_names, const Vector<Variant> &p_default_arguments, const BuiltinMethodDescriptor &p_descriptor) {
 	BuiltinMethodInfo record;
-	record.call = p_descriptor.call;
-	record.validated_call = p_descriptor.validated_call;
-	record.ptrcall = p_descriptor.ptrcall;
+	static_cast<BuiltinMethodDescriptor &>(record) = p_descriptor;
 	record.default_arguments = p_default_arguments;
 	record.argument_names = p_argument_names;
-	record.is_const = p_descriptor.is_const;
-	record.is_static = p_descriptor.is_static;
-	record.has_return_value = p_descriptor.has_return_value;
-	record.is_vararg = p_descriptor.is_vararg;
-	record.return_type = p_descriptor.return_type;
-	record.argument_count = p_descriptor.argument_count;
-	record.get_argument_type = p_descriptor.get_argument_type;
 	return record;
 }
 
