@@ -3,6 +3,7 @@
 #include "core/base/memory.h"
 #include "core/base/thread.h"
 #include "platform/linux/dir_access_linux.h"
+#include "platform/linux/elf_section.h"
 #include "platform/linux/file_access_linux.h"
 #include "platform/linux/file_access_linux_pipe.h"
 #include "platform/linux/ip_unix.h"
@@ -497,4 +498,8 @@ String OS_Linux::get_temp_dir() const {
 		return dir;
 	}
 	return "/tmp";
+}
+
+uint64_t OS_Linux::get_embedded_pck_offset() const {
+	return elf_section_file_offset("/proc/self/exe", "pck");
 }

@@ -71,6 +71,8 @@ public:
 
 	String get_locale() const override;
 	String get_temp_dir() const override;
+	// The file offset of the executable's "pck" section; 0 without one.
+	uint64_t get_embedded_pck_offset() const override;
 
 	OS_Linux();
 	~OS_Linux() override;

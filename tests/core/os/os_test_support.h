@@ -7,6 +7,7 @@
 #include "core/base/memory.h"
 #include "core/error/error_macros.h"
 #include "core/io/logger.h"
+#include "platform/linux/elf_section.h"
 #include "platform/linux/os_linux.h"
 
 #include <cstdio>
@@ -59,6 +60,11 @@ public:
 		now += p_usec;
 	}
 	String get_locale() const override { return locale; }
+	// When set, the file whose "pck" section stands for the executable's.
+	String embedded_pck_executable;
+	uint64_t get_embedded_pck_offset() const override {
+		return embedded_pck_executable.is_empty() ? OS_Linux::get_embedded_pck_offset() : elf_section_file_offset(embedded_pck_executable.utf8().get_data(), "pck");
+	}
 
 	uint64_t get_target_ticks() const { return target_ticks; }
 	void set_verbose(bool p_verbose) { _verbose_stdout = p_verbose; }
