@@ -17,13 +17,13 @@ String zstd_message(const char *p_step, size_t p_result) {
 
 } // namespace delta_encoding_local
 
-#define DELTA_ZSTD_CHECK(m_call, m_step, m_cleanup)                                                       \
-	{                                                                                                     \
-		const size_t zstd_result = (m_call);                                                              \
-		if (ZSTD_isError(zstd_result)) {                                                                  \
-			m_cleanup;                                                                                    \
+#define DELTA_ZSTD_CHECK(m_call, m_step, m_cleanup)                                                                          \
+	{                                                                                                                        \
+		const size_t zstd_result = (m_call);                                                                                 \
+		if (ZSTD_isError(zstd_result)) {                                                                                     \
+			m_cleanup;                                                                                                       \
 			ERR_FAIL_COND_V_MSG(ZSTD_isError(zstd_result), FAILED, delta_encoding_local::zstd_message(m_step, zstd_result)); \
-		}                                                                                                 \
+		}                                                                                                                    \
 	}
 
 Error DeltaEncoding::encode_delta(Span<uint8_t> p_old_data, Span<uint8_t> p_new_data, Vector<uint8_t> &r_delta, int p_compression_level) {

@@ -72,10 +72,10 @@ TEST(PCKPacker, LayoutOfAWrittenPack) {
 	const std::string zero_md5(32, '0');
 	const std::string expected = "4 4 7 2 2 128 192\n"
 								 "dir/a.txt 128 10 " +
-			md5_hex(ten) + " " + md5_hex(ten) + " 0\n" +
-			// A removal takes the offset of the entry that follows it.
-			"gone.txt 160 0 " + zero_md5 + " " + md5_hex("") + " 2\n" +
-			"b.txt 160 13 " + md5_hex(source) + " " + md5_hex(source) + " 0\n";
+								 md5_hex(ten) + " " + md5_hex(ten) + " 0\n" +
+								 // A removal takes the offset of the entry that follows it.
+								 "gone.txt 160 0 " + zero_md5 + " " + md5_hex("") + " 2\n" +
+								 "b.txt 160 13 " + md5_hex(source) + " " + md5_hex(source) + " 0\n";
 	EXPECT_EQ(listing, expected);
 }
 
