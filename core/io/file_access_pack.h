@@ -125,8 +125,6 @@ public:
 	bool is_disabled() const { return disabled; }
 	void set_disabled(bool p_disabled) { disabled = p_disabled; }
 	PackDirNode *get_root() const { return root; }
-	// Whether a pack (or the resource directory) was mounted.
-	bool is_in_use() const { return !files.is_empty() || !delta_lists.is_empty(); }
 
 	PackRegistry();
 	~PackRegistry();

@@ -331,6 +331,23 @@ TEST(PackFormat, VersionsAndLayouts) {
 	expect_report(capture, 0, "try_open_pack", "Method/function failed. Returning: false", "Loading self-contained executable with offset not supported.");
 }
 
+TEST(PackFormat, SparseBundlesReadLooseFiles) {
+	PackEnvironment p;
+	EXPECT_EQ(std::system(("mkdir -p '" + p.project("art") + "'").c_str()), 0);
+	write_raw(p.project("art/b.txt"), "loose bundle file");
+	PackSpec spec;
+	spec.flags = 2 | 4;
+	spec.entries.push_back({ "art/b.txt", "" });
+	spec.entries[0].size = 17;
+	write_raw(p.path("sparse.pck"), spec.build());
+	ASSERT_EQ(p.registry->mount_pack(p.engine_path("sparse.pck")), OK);
+	// The entry itself stands in the registry; its bytes come from the
+	// loose file, read past the packs.
+	EXPECT_EQ(FileAccess::get_size("res://art/b.txt"), 17);
+	EXPECT_EQ(PackEnvironment::read("res://art/b.txt"), "loose bundle file");
+	EXPECT_EQ(PackEnvironment::read("res://art/./b.txt"), "loose bundle file");
+}
+
 TEST(PackFormat, DamagedDirectoriesAreRefused) {
 	PackEnvironment p;
 	struct Case {
