@@ -1,6 +1,7 @@
 #include "core/io/file_access_zip.h"
 
 #include "core/base/memory.h"
+#include "core/io/zip_io.h"
 #include "core/variant/vformat.h"
 
 #include <minizip/unzip.h>
@@ -26,9 +27,7 @@ void *quarn_open(void *p_opaque, const char *p_fname, int p_mode) {
 // The count actually read: minizip sees a short read as the damage it is,
 // instead of parsing bytes that were never in the archive.
 uLong quarn_read(void *p_opaque, void *p_stream, void *p_buf, uLong p_size) {
-	Ref<FileAccess> *f = static_cast<Ref<FileAccess> *>(p_stream);
-	const uint64_t read = (*f)->get_buffer(static_cast<uint8_t *>(p_buf), p_size);
-	return read > p_size ? 0 : uLong(read);
+	return zipio_read_from(*static_cast<Ref<FileAccess> *>(p_stream), p_buf, p_size);
 }
 
 uLong quarn_write(void *p_opaque, void *p_stream, const void *p_buf, uLong p_size) {
@@ -41,19 +40,7 @@ long quarn_tell(void *p_opaque, void *p_stream) {
 }
 
 long quarn_seek(void *p_opaque, void *p_stream, uLong p_offset, int p_origin) {
-	Ref<FileAccess> *f = static_cast<Ref<FileAccess> *>(p_stream);
-	uint64_t pos = uint32_t(p_offset);
-	switch (p_origin) {
-		case ZLIB_FILEFUNC_SEEK_CUR:
-			pos = (*f)->get_position() + pos;
-			break;
-		case ZLIB_FILEFUNC_SEEK_END:
-			pos = (*f)->get_length() + pos;
-			break;
-		default:
-			break;
-	}
-	(*f)->seek(pos);
+	zipio_seek_in(*static_cast<Ref<FileAccess> *>(p_stream), p_offset, p_origin);
 	return 0;
 }
 

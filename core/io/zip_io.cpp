@@ -31,8 +31,7 @@ uLong zipio_read(void *p_opaque, void *p_stream, void *p_buf, uLong p_size) {
 	Ref<FileAccess> *fa = reinterpret_cast<Ref<FileAccess> *>(p_opaque);
 	ERR_FAIL_NULL_V(fa, 0);
 	ERR_FAIL_COND_V(fa->is_null(), 0);
-	const uint64_t read = (*fa)->get_buffer(static_cast<uint8_t *>(p_buf), p_size);
-	return read > p_size ? 0 : uLong(read);
+	return zipio_read_from(*fa, p_buf, p_size);
 }
 
 uLong zipio_write(void *p_opaque, void *p_stream, const void *p_buf, uLong p_size) {
@@ -54,18 +53,7 @@ long zipio_seek(void *p_opaque, void *p_stream, uLong p_offset, int p_origin) {
 	Ref<FileAccess> *fa = reinterpret_cast<Ref<FileAccess> *>(p_opaque);
 	ERR_FAIL_NULL_V(fa, 0);
 	ERR_FAIL_COND_V(fa->is_null(), 0);
-	uint64_t pos = uint32_t(p_offset);
-	switch (p_origin) {
-		case ZLIB_FILEFUNC_SEEK_CUR:
-			pos = (*fa)->get_position() + pos;
-			break;
-		case ZLIB_FILEFUNC_SEEK_END:
-			pos = (*fa)->get_length() + pos;
-			break;
-		default:
-			break;
-	}
-	(*fa)->seek(pos);
+	zipio_seek_in(*fa, p_offset, p_origin);
 	return 0;
 }
 
@@ -103,4 +91,24 @@ zlib_filefunc_def zipio_function_table(Ref<FileAccess> *p_fa) {
 	table.zerror_file = zipio_testerror;
 	table.opaque = p_fa;
 	return table;
+}
+
+uLong zipio_read_from(const Ref<FileAccess> &p_fa, void *p_buf, uLong p_size) {
+	const uint64_t read = p_fa->get_buffer(static_cast<uint8_t *>(p_buf), p_size);
+	return read > p_size ? 0 : uLong(read);
+}
+
+void zipio_seek_in(const Ref<FileAccess> &p_fa, uLong p_offset, int p_origin) {
+	uint64_t pos = uint32_t(p_offset);
+	switch (p_origin) {
+		case ZLIB_FILEFUNC_SEEK_CUR:
+			pos = p_fa->get_position() + pos;
+			break;
+		case ZLIB_FILEFUNC_SEEK_END:
+			pos = p_fa->get_length() + pos;
+			break;
+		default:
+			break;
+	}
+	p_fa->seek(pos);
 }

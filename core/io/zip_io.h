@@ -19,3 +19,10 @@ void *zipio_mem_alloc(void *p_opaque, unsigned int p_items, unsigned int p_size)
 void zipio_mem_free(void *p_opaque, void *p_address);
 
 zlib_filefunc_def zipio_function_table(Ref<FileAccess> *p_fa);
+
+// What the read and seek callbacks of every table over FileAccess share:
+// the count actually read (0 for a refused read), and the position a seek
+// goes to (the offset taken as unsigned 32 bits, from the start, the current
+// position or the end).
+uLong zipio_read_from(const Ref<FileAccess> &p_fa, void *p_buf, uLong p_size);
+void zipio_seek_in(const Ref<FileAccess> &p_fa, uLong p_offset, int p_origin);

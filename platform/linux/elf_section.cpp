@@ -1,5 +1,6 @@
 #include "platform/linux/elf_section.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
