@@ -151,8 +151,8 @@ uint32_t hash_murmur3_buffer(const void *p_key, size_t p_length, uint32_t p_seed
 // The hasher a hash container uses unless given one: integer keys (and enums)
 // of up to 32 bits are mixed with hash_fmix32, 64-bit ones folded with
 // hash_uint64; a key type with a `uint32_t hash() const` member is hashed by
-// it. Other key types bring their own hasher, a struct with a static
-// `uint32_t hash(const Key &)`.
+// it, and pointers by their address. Other key types bring their own hasher,
+// a struct with a static `uint32_t hash(const Key &)`.
 struct HashMapHasherDefault {
 	template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
 	static QUARN_FORCE_INLINE uint32_t hash(const T p_key) {
@@ -166,6 +166,12 @@ struct HashMapHasherDefault {
 	template <typename T, std::enable_if_t<std::is_same_v<decltype(std::declval<const T &>().hash()), uint32_t>, int> = 0>
 	static QUARN_FORCE_INLINE uint32_t hash(const T &p_key) {
 		return p_key.hash();
+	}
+
+	// Pointers by their address.
+	template <typename T>
+	static QUARN_FORCE_INLINE uint32_t hash(const T *p_key) {
+		return hash_uint64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p_key)));
 	}
 };
 
