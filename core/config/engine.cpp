@@ -10,10 +10,6 @@
 
 #include <algorithm>
 
-#ifndef QUARN_VERSION_BUILD
-#define QUARN_VERSION_BUILD "custom_build"
-#endif
-
 Engine *Engine::singleton = nullptr;
 Engine::MaxFpsHook Engine::max_fps_hook = nullptr;
 

@@ -146,6 +146,29 @@ Dictionary math_form(Variant::Type p_type, const Array &p_args) {
 	return d;
 }
 
+// The elements of a packed array of numbers or strings as "args", each
+// widened to W.
+template <typename T, typename W>
+Array packed_args(const Vector<T> &p_array) {
+	Array args;
+	for (int i = 0; i < p_array.size(); i++) {
+		args.push_back(W(p_array[i]));
+	}
+	return args;
+}
+
+// A packed array with one element per arg, each through the value's own
+// conversion to T.
+template <typename T>
+Vector<T> packed_from_args(const Array &p_args) {
+	Vector<T> ret;
+	ret.resize(p_args.size());
+	for (int i = 0; i < p_args.size(); i++) {
+		ret.set(i, static_cast<T>(p_args[i]));
+	}
+	return ret;
+}
+
 // The math types and packed arrays: "type" and the components as "args".
 // Kept out of the recursive walk (and named as it, for its reports), so
 // nested containers take a small stack frame per level.
@@ -277,54 +300,18 @@ QUARN_NO_INLINE Dictionary _from_native(const Variant &p_variant) {
 			return math_form(type, args);
 		}
 
-		case Variant::PACKED_BYTE_ARRAY: {
-			const PackedByteArray a = p_variant;
-			Array args;
-			for (int i = 0; i < a.size(); i++) {
-				args.push_back(int64_t(a[i]));
-			}
-			return math_form(type, args);
-		}
-		case Variant::PACKED_INT32_ARRAY: {
-			const PackedInt32Array a = p_variant;
-			Array args;
-			for (int i = 0; i < a.size(); i++) {
-				args.push_back(int64_t(a[i]));
-			}
-			return math_form(type, args);
-		}
-		case Variant::PACKED_INT64_ARRAY: {
-			const PackedInt64Array a = p_variant;
-			Array args;
-			for (int i = 0; i < a.size(); i++) {
-				args.push_back(a[i]);
-			}
-			return math_form(type, args);
-		}
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			const PackedFloat32Array a = p_variant;
-			Array args;
-			for (int i = 0; i < a.size(); i++) {
-				args.push_back(double(a[i]));
-			}
-			return math_form(type, args);
-		}
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			const PackedFloat64Array a = p_variant;
-			Array args;
-			for (int i = 0; i < a.size(); i++) {
-				args.push_back(a[i]);
-			}
-			return math_form(type, args);
-		}
-		case Variant::PACKED_STRING_ARRAY: {
-			const PackedStringArray a = p_variant;
-			Array args;
-			for (int i = 0; i < a.size(); i++) {
-				args.push_back(a[i]);
-			}
-			return math_form(type, args);
-		}
+		case Variant::PACKED_BYTE_ARRAY:
+			return math_form(type, packed_args<uint8_t, int64_t>(p_variant));
+		case Variant::PACKED_INT32_ARRAY:
+			return math_form(type, packed_args<int32_t, int64_t>(p_variant));
+		case Variant::PACKED_INT64_ARRAY:
+			return math_form(type, packed_args<int64_t, int64_t>(p_variant));
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return math_form(type, packed_args<float, double>(p_variant));
+		case Variant::PACKED_FLOAT64_ARRAY:
+			return math_form(type, packed_args<double, double>(p_variant));
+		case Variant::PACKED_STRING_ARRAY:
+			return math_form(type, packed_args<String, String>(p_variant));
 		case Variant::PACKED_VECTOR2_ARRAY: {
 			const PackedVector2Array a = p_variant;
 			Array args;
@@ -478,57 +465,27 @@ QUARN_NO_INLINE Variant _to_native(Variant::Type p_type, const Dictionary &dict)
 
 		case Variant::PACKED_BYTE_ARRAY: {
 			QUARN_JSON_LOAD_ARGS();
-			PackedByteArray ret;
-			ret.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				ret.set(i, uint8_t(args[i]));
-			}
-			return ret;
+			return packed_from_args<uint8_t>(args);
 		}
 		case Variant::PACKED_INT32_ARRAY: {
 			QUARN_JSON_LOAD_ARGS();
-			PackedInt32Array ret;
-			ret.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				ret.set(i, int32_t(args[i]));
-			}
-			return ret;
+			return packed_from_args<int32_t>(args);
 		}
 		case Variant::PACKED_INT64_ARRAY: {
 			QUARN_JSON_LOAD_ARGS();
-			PackedInt64Array ret;
-			ret.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				ret.set(i, int64_t(args[i]));
-			}
-			return ret;
+			return packed_from_args<int64_t>(args);
 		}
 		case Variant::PACKED_FLOAT32_ARRAY: {
 			QUARN_JSON_LOAD_ARGS();
-			PackedFloat32Array ret;
-			ret.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				ret.set(i, float(args[i]));
-			}
-			return ret;
+			return packed_from_args<float>(args);
 		}
 		case Variant::PACKED_FLOAT64_ARRAY: {
 			QUARN_JSON_LOAD_ARGS();
-			PackedFloat64Array ret;
-			ret.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				ret.set(i, double(args[i]));
-			}
-			return ret;
+			return packed_from_args<double>(args);
 		}
 		case Variant::PACKED_STRING_ARRAY: {
 			QUARN_JSON_LOAD_ARGS();
-			PackedStringArray ret;
-			ret.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				ret.set(i, String(args[i]));
-			}
-			return ret;
+			return packed_from_args<String>(args);
 		}
 		case Variant::PACKED_VECTOR2_ARRAY: {
 			QUARN_JSON_LOAD_ARGS_CHECK_FACTOR(2);
