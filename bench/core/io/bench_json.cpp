@@ -8,6 +8,7 @@
 // Throughput is reported in bytes of text.
 
 #include "bench/bench_pairs.h"
+#include "core/base/thread.h"
 #include "core/io/json.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/xml_parser.h"
@@ -26,8 +27,9 @@
 
 namespace bench_json {
 
+// Classes register on the main thread.
 void setup() {
-	static const bool names_ready = (StringName::setup(), true);
+	static const bool names_ready = (Thread::make_main_thread(), StringName::setup(), true);
 	(void)names_ready;
 }
 
