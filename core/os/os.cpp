@@ -1,5 +1,7 @@
 #include "core/os/os.h"
 
+#include "core/config/settings_front.h"
+
 #include "core/base/memory.h"
 #include "core/base/os_hooks.h"
 #include "core/io/logger.h"
@@ -161,9 +163,8 @@ bool OS::has_feature(const String &p_feature) {
 	if (has_server_feature_callback && has_server_feature_callback(p_feature)) {
 		return true;
 	}
-	// The project's own custom feature tags are consulted here once project
-	// settings exist.
-	return false;
+	// Last, the project's own custom feature tags.
+	return settings_front::has_custom_feature(p_feature);
 }
 
 String OS::make_safe_dir_name(const String &p_name, bool p_allow_paths) {
