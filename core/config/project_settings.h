@@ -92,7 +92,7 @@ private:
 
 	mutable Mutex settings_lock;
 	bool change_pending = false;
-	std::atomic<uint32_t> settings_version{ 1 };
+	std::atomic<uint32_t> settings_version { 1 };
 	HashSet<StringName> changed_names;
 	// The names whose emission of "settings_changed" runs now.
 	HashSet<StringName> emitting_names;

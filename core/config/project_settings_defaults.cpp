@@ -39,12 +39,12 @@ void declare(const Row &p_row) {
 
 // A plain row: no property information.
 Row plain(const char *p_name, const Variant &p_value, uint32_t p_flags = NONE) {
-	return Row{ p_name, p_value, p_flags, Variant::NIL, PROPERTY_HINT_NONE, "" };
+	return Row { p_name, p_value, p_flags, Variant::NIL, PROPERTY_HINT_NONE, "" };
 }
 
 // A row with property information.
 Row hinted(Variant::Type p_type, const char *p_name, const Variant &p_value, PropertyHint p_hint, const char *p_hint_string, uint32_t p_flags = NONE) {
-	return Row{ p_name, p_value, p_flags, p_type, p_hint, p_hint_string };
+	return Row { p_name, p_value, p_flags, p_type, p_hint, p_hint_string };
 }
 
 const char *const ENUM_PLAYBACK = "Stream,Sample";

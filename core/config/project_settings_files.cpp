@@ -179,7 +179,7 @@ Error ProjectSettings::save_custom(const String &p_path, const CustomValueMap &p
 			if (e.value.value.hash_compare(e.value.initial)) {
 				continue;
 			}
-			save_list.insert(NameOrder{ name, e.value.order });
+			save_list.insert(NameOrder { name, e.value.order });
 		}
 	}
 	for (const KeyValue<String, Variant> &e : p_custom) {
@@ -191,7 +191,7 @@ Error ProjectSettings::save_custom(const String &p_path, const CustomValueMap &p
 				order = stored->value().order;
 			}
 		}
-		save_list.insert(NameOrder{ e.key, order });
+		save_list.insert(NameOrder { e.key, order });
 	}
 
 	SectionMap sections;
@@ -464,7 +464,7 @@ String ProjectSettings::get_groups_cache_path() const {
 }
 
 String ProjectSettings::localize_path(const String &p_path) const {
-	const String path = p_path.simplify_path();
+	const String path = p_path.replace("\\", "/").simplify_path();
 	if (resource_root.is_empty() || (path.is_absolute_path() && !path.begins_with(resource_root))) {
 		return path;
 	}

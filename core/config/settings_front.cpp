@@ -5,7 +5,7 @@
 
 namespace settings_front {
 
-std::atomic<uint32_t> settings_generation{ 1 };
+std::atomic<uint32_t> settings_generation { 1 };
 
 Variant read_setting_with_override(const StringName &p_name, const Variant &p_default) {
 	ProjectSettings *settings = ProjectSettings::get_singleton();

@@ -69,7 +69,7 @@ class CachedProjectSetting {
 	const char *name;
 	const T default_value;
 	SpinLock lock;
-	std::atomic<uint32_t> seen{ 0 };
+	std::atomic<uint32_t> seen { 0 };
 	T value;
 
 public:

@@ -14,7 +14,7 @@
 namespace config_file_local {
 
 // Distinguishes temporary files made in the same microsecond.
-std::atomic<uint32_t> temporary_counter{ 0 };
+std::atomic<uint32_t> temporary_counter { 0 };
 
 struct FileSink {
 	FileAccess *file;
@@ -199,7 +199,7 @@ String ConfigFile::encode_to_text() const {
 }
 
 Error ConfigFile::_internal_save(Ref<FileAccess> p_file) {
-	config_file_local::FileSink sink{ p_file.ptr() };
+	config_file_local::FileSink sink { p_file.ptr() };
 	_write_text(sink, true);
 	return OK;
 }

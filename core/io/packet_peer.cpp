@@ -1,5 +1,7 @@
 #include "core/io/packet_peer.h"
 
+#include "core/config/settings_front.h"
+
 #include "core/io/marshalls.h"
 #include "core/math/math_funcs.h"
 
@@ -8,9 +10,11 @@ namespace packet_peer_local {
 constexpr int MIN_ENCODE_BUFFER = 1024;
 constexpr int MAX_ENCODE_BUFFER = 256 * 1024 * 1024;
 
-// The project setting "network/limits/packet_peer_stream/max_buffer_po2",
-// at its default.
-constexpr int STREAM_BUFFER_PO2 = 16;
+// The project setting "network/limits/packet_peer_stream/max_buffer_po2".
+int stream_buffer_po2() {
+	static CachedProjectSetting<int> po2("network/limits/packet_peer_stream/max_buffer_po2", 16);
+	return po2.get();
+}
 
 // Framed-stream buffers stay below 2^30 bytes, so their rounded sizes and
 // the frame arithmetic stay within 32-bit signed values.
@@ -290,7 +294,7 @@ int PacketPeerStream::get_output_buffer_max_size() const {
 }
 
 PacketPeerStream::PacketPeerStream() {
-	const int po2 = packet_peer_local::STREAM_BUFFER_PO2;
+	const int po2 = packet_peer_local::stream_buffer_po2();
 	ring_buffer.resize(po2);
 	input_buffer.resize(1 << po2);
 	output_buffer.resize(1 << po2);

@@ -1,13 +1,21 @@
 #include "core/io/stream_peer_socket.h"
 
+#include "core/config/settings_front.h"
 #include "core/os/os.h"
 
 namespace stream_peer_socket_local {
 
 // The project settings "network/limits/tcp/connect_timeout_seconds" and
-// "network/limits/unix/connect_timeout_seconds", at their defaults.
-constexpr uint64_t TCP_CONNECT_TIMEOUT_SECONDS = 30;
-constexpr uint64_t UNIX_CONNECT_TIMEOUT_SECONDS = 30;
+// "network/limits/unix/connect_timeout_seconds".
+uint64_t tcp_connect_timeout_seconds() {
+	static CachedProjectSetting<int64_t> timeout("network/limits/tcp/connect_timeout_seconds", 30);
+	return uint64_t(timeout.get());
+}
+
+uint64_t unix_connect_timeout_seconds() {
+	static CachedProjectSetting<int64_t> timeout("network/limits/unix/connect_timeout_seconds", 30);
+	return uint64_t(timeout.get());
+}
 
 } // namespace stream_peer_socket_local
 
@@ -232,7 +240,7 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 		_sock->set_blocking_enabled(false);
 	}
 
-	return _start_connect(SocketAddress(p_host, uint16_t(p_port)), stream_peer_socket_local::TCP_CONNECT_TIMEOUT_SECONDS);
+	return _start_connect(SocketAddress(p_host, uint16_t(p_port)), stream_peer_socket_local::tcp_connect_timeout_seconds());
 }
 
 Error StreamPeerTCP::_connect_to_host(const String &p_host, int p_port) {
@@ -295,7 +303,7 @@ Error StreamPeerUDS::connect_to_host(const String &p_path) {
 	}
 	_sock->set_blocking_enabled(false);
 
-	return _start_connect(SocketAddress(p_path.utf8()), stream_peer_socket_local::UNIX_CONNECT_TIMEOUT_SECONDS);
+	return _start_connect(SocketAddress(p_path.utf8()), stream_peer_socket_local::unix_connect_timeout_seconds());
 }
 
 String StreamPeerUDS::get_connected_path() const {
