@@ -143,8 +143,8 @@ TEST(ProjectSettingsStore, ChangesAreAnnouncedOncePerFlush) {
 	env.get_queue()->flush();
 	// The name the handler stored is announced by a second emission.
 	ASSERT_EQ(emissions.size(), 2u);
-	EXPECT_EQ(emissions[0], (std::vector<std::string>{ "group/a", "group/b", "group/never" }));
-	EXPECT_EQ(emissions[1], (std::vector<std::string>{ "group/from_handler" }));
+	EXPECT_EQ(emissions[0], (std::vector<std::string> { "group/a", "group/b", "group/never" }));
+	EXPECT_EQ(emissions[1], (std::vector<std::string> { "group/from_handler" }));
 	EXPECT_TRUE(ps->get_changed_settings().is_empty());
 
 	// clear announces the change but leaves the version alone.
@@ -154,7 +154,7 @@ TEST(ProjectSettingsStore, ChangesAreAnnouncedOncePerFlush) {
 	EXPECT_EQ(ps->get_settings_version(), before_clear);
 	env.get_queue()->flush();
 	ASSERT_EQ(emissions.size(), 3u);
-	EXPECT_EQ(emissions[2], (std::vector<std::string>{ "group/b" }));
+	EXPECT_EQ(emissions[2], (std::vector<std::string> { "group/b" }));
 
 	ErrorCapture capture;
 	ps->clear("group/b");
@@ -317,7 +317,7 @@ TEST(ProjectSettingsPropertyList, UsageFlagsAndOrder) {
 			tail.push_back(to_std(info.name));
 		}
 	}
-	EXPECT_EQ(tail, (std::vector<std::string>{ "user/b", "user/a", "user/a.pc_test", "user/c.d" }));
+	EXPECT_EQ(tail, (std::vector<std::string> { "user/b", "user/a", "user/a.pc_test", "user/c.d" }));
 
 	// Overrides take the base's editor hints.
 	ps->set_custom_property_info(PropertyInfo(Variant::INT, "user/a", PROPERTY_HINT_RANGE, "0,9"));
@@ -373,7 +373,7 @@ TEST(ProjectSettingsAutoloads, OrderPrependSingletonsAndGroups) {
 	for (const KeyValue<StringName, ProjectSettings::AutoloadInfo> &e : ps->get_autoloads()) {
 		order.push_back(to_std(String(e.key)));
 	}
-	EXPECT_EQ(order, (std::vector<std::string>{ "C", "A", "B" }));
+	EXPECT_EQ(order, (std::vector<std::string> { "C", "A", "B" }));
 	EXPECT_EQ(ps->get_autoload("A").path, "res://a2.tscn");
 	EXPECT_TRUE(ps->get_autoload("B").as_singleton);
 	EXPECT_EQ(ps->get_autoload("B").path, "res://b.tscn");

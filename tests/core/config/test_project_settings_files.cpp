@@ -60,19 +60,19 @@ TEST(ProjectSettingsFiles, TextFormIsWrittenInSectionsAndSettingOrder) {
 	const String path = env.engine_path("project.quarn");
 	ASSERT_EQ(ps->save_custom(path, custom, features, true), OK);
 	EXPECT_EQ(read_raw(env.path("project.quarn")), HEADER + "custom_features=\"mobile,ab\"\n"
-															   "\n"
-															   "\"top level\"=true\n"
-															   "\n"
-															   "[application]\n"
-															   "\n"
-															   "config/name=\"Dune \\\"Cart\\\"\"\n"
-															   "config/version=\"1.0\"\n"
-															   "\"custom key\"=2.5\n"
-															   "unknown=3\n"
-															   "\n"
-															   "[zeta]\n"
-															   "\n"
-															   "late=1\n");
+															"\n"
+															"\"top level\"=true\n"
+															"\n"
+															"[application]\n"
+															"\n"
+															"config/name=\"Dune \\\"Cart\\\"\"\n"
+															"config/version=\"1.0\"\n"
+															"\"custom key\"=2.5\n"
+															"unknown=3\n"
+															"\n"
+															"[zeta]\n"
+															"\n"
+															"late=1\n");
 	// No temporary file is left beside it.
 	EXPECT_EQ(DirAccess::get_files_at(env.engine_path("")).size(), 2);
 

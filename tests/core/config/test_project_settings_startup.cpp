@@ -75,22 +75,22 @@ TEST(ProjectSettingsStartup, AMissingMainPackIsTheOnlyTry) {
 	const String pack = env.engine_path("missing.pck");
 	EXPECT_EQ(env.get()->setup(env.engine_path(""), pack), ERR_CANT_OPEN);
 	expect_report(capture, 0, "_setup", "Condition \"!ok\" is true. Returning: ERR_CANT_OPEN", "Cannot open resource pack '" + to_std(pack) + "'.");
-	EXPECT_EQ(FakePacks::attempts, std::vector<std::string>{ to_std(pack) });
+	EXPECT_EQ(FakePacks::attempts, std::vector<std::string> { to_std(pack) });
 	EXPECT_FALSE(env.get()->is_settings_loaded());
 	EXPECT_EQ(env.get()->get_data_dir_name(), ".quarn");
 }
 
 TEST(ProjectSettingsStartup, PacksBesideTheExecutableInOrder) {
 	{
-	SettingsEnvironment env;
-	FakePacks::install();
-	set_executable(env, env.path("game.exe"));
-	make_pack(env, "game.exe.pck", { { "project.quarn", "[application]\nconfig/name=\"Second\"\n" } });
-	ASSERT_EQ(env.get()->setup(".", ""), OK);
-	EXPECT_EQ(FakePacks::attempts, (std::vector<std::string>{ env.path("game.exe"), env.path("game.pck"), env.path("game.exe.pck") }));
-	EXPECT_EQ(String(env.get()->get_setting("application/config/name")), "Second");
-	EXPECT_TRUE(env.get()->is_settings_loaded());
-	EXPECT_TRUE(env.get()->get_resource_path().is_empty());
+		SettingsEnvironment env;
+		FakePacks::install();
+		set_executable(env, env.path("game.exe"));
+		make_pack(env, "game.exe.pck", { { "project.quarn", "[application]\nconfig/name=\"Second\"\n" } });
+		ASSERT_EQ(env.get()->setup(".", ""), OK);
+		EXPECT_EQ(FakePacks::attempts, (std::vector<std::string> { env.path("game.exe"), env.path("game.pck"), env.path("game.exe.pck") }));
+		EXPECT_EQ(String(env.get()->get_setting("application/config/name")), "Second");
+		EXPECT_TRUE(env.get()->is_settings_loaded());
+		EXPECT_TRUE(env.get()->get_resource_path().is_empty());
 	}
 
 	// With both, the base name's pack wins.

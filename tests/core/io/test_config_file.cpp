@@ -28,8 +28,8 @@ TEST(ConfigFile, SetAndEraseRules) {
 	cf->set_value("", "top", 3);
 	cf->set_value("b", "k2", 4);
 	cf->set_value("b", "k", 5); // Keeps its place.
-	EXPECT_EQ(texts(cf->get_sections()), (std::vector<std::string>{ "", "b", "c" }));
-	EXPECT_EQ(texts(cf->get_section_keys("b")), (std::vector<std::string>{ "k", "k2" }));
+	EXPECT_EQ(texts(cf->get_sections()), (std::vector<std::string> { "", "b", "c" }));
+	EXPECT_EQ(texts(cf->get_section_keys("b")), (std::vector<std::string> { "k", "k2" }));
 	EXPECT_EQ(cf->encode_to_text(), "top=3\n\n[b]\n\nk=5\nk2=4\n\n[c]\n\nk=2\n");
 
 	// Nil erases; an emptied section goes; a missing section is left alone.
@@ -78,7 +78,7 @@ TEST(ConfigFile, SaveAndReadBack) {
 	loaded.instantiate();
 	loaded->set_value("kept", "k", 1);
 	ASSERT_EQ(loaded->load(path), OK);
-	EXPECT_EQ(texts(loaded->get_sections()), (std::vector<std::string>{ "kept", "odd]name", "plain" }));
+	EXPECT_EQ(texts(loaded->get_sections()), (std::vector<std::string> { "kept", "odd]name", "plain" }));
 	EXPECT_EQ(String(loaded->get_value("odd]name", "a key")), "text");
 	EXPECT_EQ(Vector2(loaded->get_value("plain", "vector")), Vector2(1, 2));
 	EXPECT_EQ(int(loaded->get_value("plain", String::from_utf8("ümlaut"))), 7);
@@ -86,7 +86,7 @@ TEST(ConfigFile, SaveAndReadBack) {
 	Ref<ConfigFile> parsed;
 	parsed.instantiate();
 	ASSERT_EQ(parsed->parse(cf->encode_to_text()), OK);
-	EXPECT_EQ(texts(parsed->get_sections()), (std::vector<std::string>{ "odd]name", "plain" }));
+	EXPECT_EQ(texts(parsed->get_sections()), (std::vector<std::string> { "odd]name", "plain" }));
 
 	// Headers repeat into one section; null removes; comments and bare
 	// headers make nothing; unquoted keys lose their spaces.
