@@ -83,11 +83,6 @@ void remove_file_roots() {
 
 } // namespace project_settings_local
 
-ProjectSettings::PackRegistryHooks &ProjectSettings::PackRegistryHooks::get() {
-	static PackRegistryHooks hooks;
-	return hooks;
-}
-
 /* Storing and reading */
 
 void ProjectSettings::_advance_version() {

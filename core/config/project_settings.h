@@ -50,25 +50,6 @@ public:
 		bool as_singleton = false;
 	};
 
-	// What the pack registry offers the store. Until the registry is part of
-	// the build nothing mounts; the registry installs these when it starts.
-	struct PackRegistryHooks {
-		// The registry exists and is not disabled.
-		bool (*is_enabled)() = nullptr;
-		// Mounts a pack file (or an executable carrying one).
-		Error (*add_pack)(const String &p_path, bool p_replace_files, uint64_t p_offset) = nullptr;
-		// Registers the project folder itself as a source and mounts "res://"
-		// through it.
-		Error (*add_project_folder)() = nullptr;
-		// Makes directory access of "res://" go through the mounted packs.
-		void (*use_pack_directory_access)() = nullptr;
-		// Re-reads the resource identifiers of the cache file, keeping the
-		// known ones.
-		void (*reload_uid_cache)() = nullptr;
-
-		static PackRegistryHooks &get();
-	};
-
 private:
 	struct SettingRecord {
 		int32_t order = 0;

@@ -9,7 +9,9 @@
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/file_access_pack.h"
 #include "core/io/marshalls.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db_bind.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
@@ -22,6 +24,10 @@ namespace project_settings_files_local {
 const char *const SETTINGS_TEXT = "project.quarn";
 const char *const SETTINGS_BINARY = "project.binary";
 const char *const OVERRIDE_FILE = "override.cfg";
+
+Ref<DirAccess> create_pack_dir_access() {
+	return Ref<DirAccess>(memnew(DirAccessPack));
+}
 
 // Reads a 32-bit length and checks it against the bytes left in the file.
 bool read_length(const Ref<FileAccess> &p_file, uint32_t &r_length) {
@@ -532,34 +538,33 @@ String ProjectSettings::globalize_path(const String &p_path) const {
 }
 
 bool ProjectSettings::load_resource_pack(const String &p_pack, bool p_replace_files, int p_offset, bool p_main_pack) {
-	const PackRegistryHooks &packs = PackRegistryHooks::get();
-	if (packs.is_enabled == nullptr || !packs.is_enabled() || packs.add_pack == nullptr) {
+	PackRegistry *packs = PackRegistry::get_singleton();
+	if (packs == nullptr || packs->is_disabled()) {
 		return false;
 	}
 	// The resource folder as a pack source is reserved for the step below.
 	if (p_pack == "res://") {
 		return false;
 	}
-	if (!p_main_pack && !pack_file_system_active && !resource_root.is_empty() && packs.add_project_folder) {
-		packs.add_project_folder();
-		if (packs.use_pack_directory_access) {
-			packs.use_pack_directory_access();
-		}
+	if (!p_main_pack && !pack_file_system_active && !resource_root.is_empty()) {
+		// Listings of the project folder keep working beside the new pack.
+		packs->add_source(memnew(PackedSourceDirectory));
+		packs->mount_pack("res://", false, 0);
+		DirAccess::set_create_func(DirAccess::ACCESS_RESOURCES, &project_settings_files_local::create_pack_dir_access);
 		pack_file_system_active = true;
 	}
-	if (packs.add_pack(p_pack, p_replace_files, uint64_t(p_offset)) != OK) {
+	if (packs->mount_pack(p_pack, p_replace_files, uint64_t(p_offset)) != OK) {
 		return false;
 	}
 	if (settings_loaded) {
 		reload_global_classes();
-		if (packs.reload_uid_cache) {
-			packs.reload_uid_cache();
+		ResourceUID *uids = ResourceUID::get_singleton();
+		if (uids) {
+			uids->load_from_cache(false);
 		}
 	}
 	if (!pack_file_system_active) {
-		if (packs.use_pack_directory_access) {
-			packs.use_pack_directory_access();
-		}
+		DirAccess::set_create_func(DirAccess::ACCESS_RESOURCES, &project_settings_files_local::create_pack_dir_access);
 		pack_file_system_active = true;
 	}
 	return true;

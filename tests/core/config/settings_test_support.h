@@ -21,7 +21,6 @@ public:
 	~SettingsEnvironment() {
 		memdelete(queue);
 		memdelete(settings);
-		ProjectSettings::PackRegistryHooks::get() = ProjectSettings::PackRegistryHooks();
 	}
 	SettingsEnvironment(const SettingsEnvironment &) = delete;
 	SettingsEnvironment &operator=(const SettingsEnvironment &) = delete;

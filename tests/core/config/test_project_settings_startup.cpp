@@ -2,6 +2,8 @@
 
 #include "core/io/compression.h"
 #include "core/io/config_file.h"
+#include "core/io/file_access_pack.h"
+#include "core/io/pack_test_support.h"
 #include "core/object/script_language.h"
 #include "settings_test_support.h"
 #include "test_support.h"
@@ -13,54 +15,19 @@
 
 namespace project_settings_startup_test {
 
-// A pack registry standing in for the real one: a "pack" is a file whose
-// contents lie in the directory of the same name with ".contents" added.
-struct FakePacks {
-	static std::vector<std::string> attempts;
-	static String mounted;
-
-	static Ref<FileAccess> open(const String &p_path) {
-		if (mounted.is_empty() || !p_path.begins_with("res://")) {
-			return Ref<FileAccess>();
-		}
-		const String inside = mounted.path_join(p_path.substr(6));
-		if (!path_exists(to_std(inside))) {
-			return Ref<FileAccess>();
-		}
-		return FileAccess::open(inside, FileAccess::READ | FileAccess::SKIP_PACK);
-	}
-
-	static Error add_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) {
-		attempts.push_back(to_std(p_path));
-		if (!path_exists(to_std(p_path)) || !path_exists(to_std(p_path) + ".contents")) {
-			return ERR_FILE_NOT_FOUND;
-		}
-		mounted = p_path + ".contents";
-		FileSystemRoots &roots = FileSystemRoots::get();
-		roots.packs_consulted = []() { return true; };
-		roots.open_from_packs = &FakePacks::open;
-		return OK;
-	}
-
-	static void install() {
-		attempts.clear();
-		mounted = String();
-		ProjectSettings::PackRegistryHooks &hooks = ProjectSettings::PackRegistryHooks::get();
-		hooks.is_enabled = []() { return true; };
-		hooks.add_pack = &FakePacks::add_pack;
-	}
+// The pack registry for one test, gone before the test's environment.
+struct Packs {
+	PackRegistry *registry = memnew(PackRegistry);
+	~Packs() { memdelete(registry); }
 };
 
-std::vector<std::string> FakePacks::attempts;
-String FakePacks::mounted;
-
-// Makes a fake pack at p_pack holding the given files.
+// Writes a pack at p_pack holding the given files.
 void make_pack(const SettingsEnvironment &p_env, const std::string &p_pack, const std::vector<std::pair<std::string, std::string>> &p_files) {
-	write_raw(p_env.path(p_pack), "PACK");
-	ASSERT_EQ(DirAccess::make_dir_recursive_absolute(p_env.engine_path(p_pack + ".contents")), OK);
+	PackSpec spec;
 	for (const auto &file : p_files) {
-		write_raw(p_env.path(p_pack + ".contents/" + file.first), file.second);
+		spec.entries.push_back({ file.first, file.second });
 	}
+	write_raw(p_env.path(p_pack), spec.build());
 }
 
 void set_executable(const SettingsEnvironment &p_env, const std::string &p_path) {
@@ -69,13 +36,17 @@ void set_executable(const SettingsEnvironment &p_env, const std::string &p_path)
 
 TEST(ProjectSettingsStartup, AMissingMainPackIsTheOnlyTry) {
 	SettingsEnvironment env;
-	FakePacks::install();
+	Packs packs;
 	set_executable(env, env.path("game.exe"));
+	make_pack(env, "game.pck", { { "project.quarn", "" } });
+	write_raw(env.path("project.quarn"), "");
 	ErrorCapture capture;
 	const String pack = env.engine_path("missing.pck");
 	EXPECT_EQ(env.get()->setup(env.engine_path(""), pack), ERR_CANT_OPEN);
 	expect_report(capture, 0, "_setup", "Condition \"!ok\" is true. Returning: ERR_CANT_OPEN", "Cannot open resource pack '" + to_std(pack) + "'.");
-	EXPECT_EQ(FakePacks::attempts, std::vector<std::string> { to_std(pack) });
+	EXPECT_EQ(capture.count(), 1u);
+	EXPECT_TRUE(env.get()->get_resource_path().is_empty());
+	EXPECT_FALSE(env.get()->is_pack_file_system_active());
 	EXPECT_FALSE(env.get()->is_settings_loaded());
 	EXPECT_EQ(env.get()->get_data_dir_name(), ".quarn");
 }
@@ -83,11 +54,10 @@ TEST(ProjectSettingsStartup, AMissingMainPackIsTheOnlyTry) {
 TEST(ProjectSettingsStartup, PacksBesideTheExecutableInOrder) {
 	{
 		SettingsEnvironment env;
-		FakePacks::install();
+		Packs packs;
 		set_executable(env, env.path("game.exe"));
 		make_pack(env, "game.exe.pck", { { "project.quarn", "[application]\nconfig/name=\"Second\"\n" } });
 		ASSERT_EQ(env.get()->setup(".", ""), OK);
-		EXPECT_EQ(FakePacks::attempts, (std::vector<std::string> { env.path("game.exe"), env.path("game.pck"), env.path("game.exe.pck") }));
 		EXPECT_EQ(String(env.get()->get_setting("application/config/name")), "Second");
 		EXPECT_TRUE(env.get()->is_settings_loaded());
 		EXPECT_TRUE(env.get()->get_resource_path().is_empty());
@@ -95,13 +65,12 @@ TEST(ProjectSettingsStartup, PacksBesideTheExecutableInOrder) {
 
 	// With both, the base name's pack wins.
 	SettingsEnvironment both;
-	FakePacks::install();
+	Packs packs;
 	set_executable(both, both.path("game.exe"));
 	make_pack(both, "game.pck", { { "project.quarn", "[application]\nconfig/name=\"First\"\n" } });
 	make_pack(both, "game.exe.pck", { { "project.quarn", "[application]\nconfig/name=\"Second\"\n" } });
 	ASSERT_EQ(both.get()->setup(".", ""), OK);
 	EXPECT_EQ(String(both.get()->get_setting("application/config/name")), "First");
-	EXPECT_EQ(FakePacks::attempts.size(), 2u);
 }
 
 TEST(ProjectSettingsStartup, OverrideFilesInTheirOrder) {
@@ -119,7 +88,7 @@ TEST(ProjectSettingsStartup, OverrideFilesInTheirOrder) {
 	};
 	for (const auto &c : cases) {
 		SettingsEnvironment env;
-		FakePacks::install();
+		Packs packs;
 		set_executable(env, env.path("game.exe"));
 		std::string project = "[o]\nkey=\"project\"\n" + c.project;
 		if (!c.custom_override_path.empty()) {
@@ -226,10 +195,26 @@ TEST(ProjectSettingsPaths, LocalizeGlobalizeAndPacks) {
 	EXPECT_EQ(ps->get_imported_path(), "res://.quarn/imported");
 
 	// No registry: nothing mounts. With one, "res://" itself is refused.
+	PackSpec extra;
+	extra.entries.push_back({ "extra/data.txt", "from the pack" });
+	write_raw(env.path("extra.pck"), extra.build());
 	EXPECT_FALSE(ps->load_resource_pack(env.engine_path("extra.pck")));
-	FakePacks::install();
+	Packs packs;
 	EXPECT_FALSE(ps->load_resource_pack("res://"));
-	EXPECT_TRUE(FakePacks::attempts.empty());
+	EXPECT_FALSE(ps->is_pack_file_system_active());
+	// A pack loaded while running from a folder: both are reachable, and
+	// the folder lists through the packs.
+	{
+		// Loaded settings: the pack may bring global classes, whose cache
+		// this project lacks.
+		ErrorCapture capture;
+		EXPECT_TRUE(ps->load_resource_pack(env.engine_path("extra.pck")));
+		EXPECT_EQ(capture.last_error(), "Could not load global script cache.");
+	}
+	EXPECT_TRUE(ps->is_pack_file_system_active());
+	EXPECT_TRUE(FileAccess::exists("res://extra/data.txt"));
+	EXPECT_TRUE(FileAccess::exists("res://levels/a.tscn"));
+	EXPECT_TRUE(DirAccess::get_directories_at("res://").has("extra"));
 }
 
 TEST(ProjectSettingsPaths, EmptyRootOnlySimplifies) {
