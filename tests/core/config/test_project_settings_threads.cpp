@@ -24,9 +24,9 @@ TEST(ProjectSettingsThreads, ReadersFollowStoresFromTheMainThread) {
 	ps->set_setting("threads/value", 0);
 	static CachedProjectSetting<int> cached("threads/value", -1);
 
-	std::atomic<bool> go{ false };
-	std::atomic<bool> stop{ false };
-	std::atomic<int> bad{ 0 };
+	std::atomic<bool> go { false };
+	std::atomic<bool> stop { false };
+	std::atomic<int> bad { 0 };
 	std::vector<std::thread> readers;
 	for (int t = 0; t < READERS; t++) {
 		readers.emplace_back([&, t]() {
