@@ -3,8 +3,10 @@
 #include "core/error/error_macros.h"
 #include "core/math/basis.h"
 #include "core/math/transform_3d.h"
+#include "core/object/class_db_bind.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/sort_array.h"
+#include "core/variant/dictionary.h"
 
 #include <cmath>
 
@@ -405,4 +407,65 @@ bool TriangleMesh::inside_convex_shape(const Plane *p_planes, int p_plane_count,
 	});
 
 	return inside;
+}
+
+// Script forms.
+
+bool TriangleMesh::_create_from_faces(const PackedVector3Array &p_faces) {
+	create(p_faces);
+	return valid;
+}
+
+PackedVector3Array TriangleMesh::_get_faces_script() const {
+	PackedVector3Array corners;
+	if (!valid) {
+		return corners;
+	}
+	corners.resize(faces.size() * 3);
+	Vector3 *w = corners.ptrw();
+	const Vector3 *rv = vertices.ptr();
+	int k = 0;
+	for (const Face &face : faces) {
+		for (int j = 0; j < 3; j++) {
+			w[k++] = rv[face.indices[j]];
+		}
+	}
+	return corners;
+}
+
+namespace triangle_mesh_local {
+
+Dictionary hit_result(bool p_hit, const Vector3 &p_point, const Vector3 &p_normal, int32_t p_face_index) {
+	Dictionary result;
+	if (p_hit) {
+		result["position"] = p_point;
+		result["normal"] = p_normal;
+		result["face_index"] = p_face_index;
+	}
+	return result;
+}
+
+} // namespace triangle_mesh_local
+
+Dictionary TriangleMesh::_intersect_segment(const Vector3 &p_begin, const Vector3 &p_end) const {
+	Vector3 point;
+	Vector3 normal;
+	int32_t face_index = -1;
+	const bool hit = intersect_segment(p_begin, p_end, point, normal, nullptr, &face_index);
+	return triangle_mesh_local::hit_result(hit, point, normal, face_index);
+}
+
+Dictionary TriangleMesh::_intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir) const {
+	Vector3 point;
+	Vector3 normal;
+	int32_t face_index = -1;
+	const bool hit = intersect_ray(p_begin, p_dir, point, normal, nullptr, &face_index);
+	return triangle_mesh_local::hit_result(hit, point, normal, face_index);
+}
+
+void TriangleMesh::_bind_methods() {
+	ClassDB::bind_method("create_from_faces", &TriangleMesh::_create_from_faces);
+	ClassDB::bind_method("get_faces", &TriangleMesh::_get_faces_script);
+	ClassDB::bind_method("intersect_segment", &TriangleMesh::_intersect_segment);
+	ClassDB::bind_method("intersect_ray", &TriangleMesh::_intersect_ray);
 }

@@ -6,16 +6,22 @@
 //
 // The queries only read the built arrays, so any number of them may run at
 // once; create() rewrites them and must not overlap with queries. Every
-// query answers "no" until a create() has succeeded.
+// query answers "no" until a create() has succeeded. Reference-counted, so
+// scripts can build and query one too.
 
 #include "core/math/aabb.h"
 #include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/vector3.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
-class TriangleMesh {
+class Dictionary;
+
+class TriangleMesh : public RefCounted {
+	QNCLASS(TriangleMesh, RefCounted);
+
 public:
 	struct Face {
 		// Unit normal of the plane through the input (unwelded) corners.
@@ -64,6 +70,16 @@ private:
 
 	int _create_bvh(BVH *p_bvh, BVH **p_bb, int p_from, int p_size, int p_depth, int &r_max_depth, int &r_max_alloc);
 
+	// The script forms: a hit as a Dictionary with "position", "normal" and
+	// "face_index", or an empty one on a miss or an invalid mesh.
+	bool _create_from_faces(const PackedVector3Array &p_faces);
+	PackedVector3Array _get_faces_script() const;
+	Dictionary _intersect_segment(const Vector3 &p_begin, const Vector3 &p_end) const;
+	Dictionary _intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir) const;
+
+protected:
+	static void _bind_methods();
+
 public:
 	// Builds the mesh from three corners per triangle. Corners that snap to
 	// the same multiples of 0.0001 share a vertex. p_surface_indices, when
@@ -87,4 +103,6 @@ public:
 	// shape bounded by the planes (normals outwards) whose corner points are
 	// p_points. Without points the answer is false.
 	bool inside_convex_shape(const Plane *p_planes, int p_plane_count, const Vector3 *p_points, int p_point_count, const Vector3 &p_scale = Vector3(1, 1, 1)) const;
+
+	TriangleMesh() {}
 };
