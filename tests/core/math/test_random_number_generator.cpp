@@ -99,7 +99,7 @@ TEST(RandomNumberGenerator, Registration) {
 			names.push_back(String(p.name).utf8().get_data());
 		}
 	}
-	EXPECT_EQ(names, (std::vector<std::string>{ "[category]", "seed", "state" }));
+	EXPECT_EQ(names, (std::vector<std::string> { "[category]", "seed", "state" }));
 
 	MethodBind *randfn = ClassDB::get_method("RandomNumberGenerator", "randfn");
 	ASSERT_NE(randfn, nullptr);

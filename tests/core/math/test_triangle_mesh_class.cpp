@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace test_local_triangle_mesh_class {
 
 // A cube of half size 1 around the origin, two triangles per side; side k
@@ -49,7 +51,7 @@ TEST(TriangleMeshClass, CubeQueriesAnswerWithDictionaries) {
 	mesh->get_indices(&indices);
 	int highest = 0;
 	for (int32_t i : indices) {
-		highest = MAX(highest, i);
+		highest = std::max(highest, int(i));
 	}
 	EXPECT_EQ(highest, 7); // eight welded corners
 
