@@ -1,7 +1,7 @@
 #include "core/io/resource.h"
 
-#include "core/io/resource_loader.h"
 #include "core/base/thread.h"
+#include "core/io/resource_loader.h"
 #include "core/math/math_funcs.h"
 #include "core/math/random_pcg.h"
 #include "core/object/class_db.h"

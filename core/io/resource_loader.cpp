@@ -5,12 +5,12 @@
 
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/object/callable_mp.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_bind.h"
 #include "core/object/message_queue.h"
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
-#include "core/object/callable_mp.h"
 #include "core/os/os.h"
 #include "core/string/locales.h"
 #include "core/string/print_string.h"
@@ -563,6 +563,11 @@ Ref<Resource> ResourceLoader::_load(const String &p_path, const String &p_origin
 	}
 	outer_load_overrides.erase(load_nesting);
 	load_nesting--;
+	if (load_nesting == 0) {
+		// Overrides asked for at the outermost level have no load of their
+		// own to end with.
+		outer_load_overrides.clear();
+	}
 	if (res.is_valid()) {
 		return res;
 	}

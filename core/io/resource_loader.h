@@ -83,8 +83,6 @@ public:
 
 	public:
 		String local_path;
-		String user_path;
-		uint32_t user_rc = 0;
 		LoadTask *task_if_unregistered = nullptr;
 
 		void release_task();

@@ -121,7 +121,13 @@ void load_unlock() {
 }
 
 HashMap<String, LoadTask *> load_tasks;
-HashMap<String, LoadToken *> user_tokens;
+// One entry per user path; requests of two user paths that name one file
+// share the task (and token) but count apart.
+struct UserRequest {
+	LoadToken *token = nullptr;
+	uint32_t count = 0;
+};
+HashMap<String, UserRequest> user_tokens;
 HashMap<int32_t, String> waiting_paths;
 LocalVector<WorkerThreadPool::TaskID> yielded_tasks;
 bool clearing = false;
@@ -137,9 +143,18 @@ void task_sleep_usec(uint32_t p_usec) {
 	std::this_thread::sleep_for(std::chrono::microseconds(p_usec));
 }
 
+// The pool index of the calling thread; a thread outside the pool gets a
+// negative index of its own, so that two such threads never share an entry
+// of waiting_paths.
 int32_t caller_thread_index() {
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
-	return pool ? pool->_pool_thread_index() : -1;
+	const int32_t index = pool ? pool->_pool_thread_index() : -1;
+	if (index != -1) {
+		return index;
+	}
+	static std::atomic<int32_t> next_outside_index { -1 };
+	thread_local int32_t outside_index = next_outside_index.fetch_sub(1);
+	return outside_index;
 }
 
 WorkerThreadPool::TaskID caller_task_id() {
@@ -258,21 +273,19 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 
 	auto set_up_user = [&](LoadToken *p_token) {
 		if (p_for_user) {
-			p_token->user_path = p_path;
 			take_reference(p_token);
-			p_token->user_rc = 1;
-			user_tokens[p_path] = p_token;
+			user_tokens[p_path] = { p_token, 1 };
 		}
 	};
 
 	load_lock();
 	if (p_for_user) {
-		if (LoadToken **found = user_tokens.getptr(p_path)) {
+		if (UserRequest *found = user_tokens.getptr(p_path)) {
 			if (task_verbose()) {
 				print_line("load_threaded_request(): Another threaded load for resource path '" + p_path + "' has been initiated. Not an error.");
 			}
-			(*found)->user_rc++;
-			Ref<LoadToken> token = Ref<LoadToken>(*found);
+			found->count++;
+			Ref<LoadToken> token = Ref<LoadToken>(found->token);
 			load_unlock();
 			return token;
 		}
@@ -366,9 +379,7 @@ void ResourceLoader::_run_load_task(void *p_task) {
 		drop_reference(token);
 		return;
 	}
-	// Two threads outside the pool never run one task at once: the later
-	// one waits (it can take nothing over).
-	const bool waiting = task.claimed && (task.thread_index != me || me == -1);
+	const bool waiting = task.claimed && task.thread_index != me;
 	bool remembered = false;
 	String remembered_path;
 	if (waiting) {
@@ -380,7 +391,7 @@ void ResourceLoader::_run_load_task(void *p_task) {
 	} else {
 		task.claimed = true;
 		task.thread_index = me;
-		if (me == -1) {
+		if (me < 0) {
 			task.thread_id = Thread::get_caller_id();
 		}
 	}
@@ -403,7 +414,7 @@ void ResourceLoader::_run_load_task(void *p_task) {
 				return;
 			}
 			const int32_t other = task.thread_index;
-			const bool may_yield = me != -1 && waiting_paths.has(other);
+			const bool may_yield = me >= 0 && waiting_paths.has(other);
 			bool cycle = false;
 			bool dead_end = false;
 			int32_t last_index = other;
@@ -430,7 +441,7 @@ void ResourceLoader::_run_load_task(void *p_task) {
 						break;
 					}
 					if (chain.size() > load_tasks.size()) {
-						ERR_PRINT(vformat("chain.size() > thread_load_tasks.size() for '%s' on thread %d", task.local_path, me));
+						ERR_PRINT(vformat("chain.size() > thread_load_tasks.size() for '%s' on thread %d", task.local_path, me < 0 ? -1 : me));
 						cycle = true;
 						break;
 					}
@@ -440,9 +451,12 @@ void ResourceLoader::_run_load_task(void *p_task) {
 				load_unlock();
 				break;
 			}
-			bool lowest = cycle;
+			// Threads outside the pool (negative indices) never take a load
+			// over, so they do not count against the lowest pool index: a
+			// circle through the main thread is broken by a pool thread.
+			bool lowest = cycle && me >= 0;
 			for (int32_t index : chain) {
-				if (me > index) {
+				if (index >= 0 && me > index) {
 					lowest = false;
 				}
 			}
@@ -515,8 +529,13 @@ void ResourceLoader::_run_load_task(void *p_task) {
 	if (task.resource.is_valid()) {
 		task.completed_before = true;
 	}
-	task.resource = res;
-	task.error = error;
+	// A second run of a published task (one taken over) keeps the
+	// published result in place until it knows the registered one.
+	const bool published = task.status != THREAD_LOAD_IN_PROGRESS;
+	if (!published) {
+		task.resource = res;
+		task.error = error;
+	}
 	task.progress = 1.0f;
 	bool from_cache = false;
 	if (res.is_valid()) {
@@ -572,6 +591,8 @@ void ResourceLoader::_run_load_task(void *p_task) {
 
 	if (clearing) {
 		task.status = THREAD_LOAD_FAILED;
+		task.error = FAILED;
+		task.resource = Ref<Resource>();
 	} else if (!from_cache) {
 		task.status = task.error == OK ? THREAD_LOAD_LOADED : THREAD_LOAD_FAILED;
 	}
@@ -595,7 +616,7 @@ void ResourceLoader::_run_load_task(void *p_task) {
 	}
 	current_task = previous_task;
 	if (!local_path.is_empty()) {
-		print_line(vformat("Completed load for: '%s' remapped '%s' at thread %d", local_path, remapped, me));
+		print_line(vformat("Completed load for: '%s' remapped '%s' at thread %d", local_path, remapped, me < 0 ? -1 : me));
 	}
 }
 
@@ -736,15 +757,19 @@ void ResourceLoader::clear_load_tasks() {
 		load_lock();
 	}
 	LocalVector<LoadToken *> dropped;
-	for (KeyValue<String, LoadToken *> &entry : user_tokens) {
-		entry.value->user_path = String();
-		entry.value->user_rc = 0;
-		dropped.push_back(entry.value);
+	for (KeyValue<String, UserRequest> &entry : user_tokens) {
+		dropped.push_back(entry.value.token);
 	}
 	user_tokens.clear();
+	// A task may still be looked at by a run that has not noticed the end:
+	// its token keeps it from now on and frees it with itself.
 	for (KeyValue<String, LoadTask *> &entry : load_tasks) {
-		entry.value->load_token->local_path = String();
-		memdelete(entry.value);
+		LoadToken *token = entry.value->load_token;
+		if (token->task_if_unregistered) {
+			memdelete(entry.value);
+		} else {
+			token->task_if_unregistered = entry.value;
+		}
 	}
 	load_tasks.clear();
 	waiting_paths.clear();
@@ -802,7 +827,7 @@ bool ResourceLoader::_pump_for_progress() {
 
 ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const String &p_path, float *r_progress) {
 	load_lock();
-	LoadToken **found = user_tokens.getptr(p_path);
+	UserRequest *found = user_tokens.getptr(p_path);
 	if (!found) {
 		if (task_verbose()) {
 			print_line("load_threaded_get_status(): No threaded load for resource path '" + p_path + "' has been initiated or its result has already been collected.");
@@ -811,7 +836,7 @@ ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const 
 		return THREAD_LOAD_INVALID_RESOURCE;
 	}
 	const String local_path = resolve_local_path(p_path);
-	LoadTask *task = task_of(**found);
+	LoadTask *task = task_of(*found->token);
 	if (!task) {
 		load_unlock();
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!thread_load_tasks.has(local_path)\" is true. Returning: THREAD_LOAD_INVALID_RESOURCE", "Bug in ResourceLoader logic, please report.");
@@ -844,7 +869,7 @@ Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path, Error *r_e
 		*r_error = OK;
 	}
 	load_lock();
-	LoadToken **found = user_tokens.getptr(p_path);
+	UserRequest *found = user_tokens.getptr(p_path);
 	if (!found) {
 		if (task_verbose()) {
 			print_line("load_threaded_get(): No threaded load for resource path '" + p_path + "' has been initiated or its result has already been collected.");
@@ -855,7 +880,8 @@ Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path, Error *r_e
 		load_unlock();
 		return Ref<Resource>();
 	}
-	LoadToken *token = *found;
+	LoadToken *token = found->token;
+	take_reference(token); // Held while the lock is let go below.
 	if (Thread::is_main_thread() && !token->local_path.is_empty()) {
 		LoadTask *task = task_of(*token);
 		if (!task) {
@@ -863,6 +889,7 @@ Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path, Error *r_e
 				*r_error = ERR_BUG;
 			}
 			load_unlock();
+			drop_reference(token);
 			ERR_PRINT("Bug in ResourceLoader logic, please report.");
 			return Ref<Resource>();
 		}
@@ -878,9 +905,10 @@ Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path, Error *r_e
 		}
 	}
 	Ref<Resource> res = _load_complete_inner(*token, r_error);
+	// The entry may have changed while the lock was let go.
 	bool drop = false;
-	if (--token->user_rc == 0) {
-		token->user_path = String();
+	found = user_tokens.getptr(p_path);
+	if (found && found->token == token && --found->count == 0) {
 		user_tokens.erase(p_path);
 		drop = true;
 	}
@@ -888,6 +916,7 @@ Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path, Error *r_e
 	if (drop) {
 		drop_reference(token);
 	}
+	drop_reference(token);
 	return res;
 }
 
