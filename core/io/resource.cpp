@@ -129,9 +129,9 @@ void Resource::_add_resource_base_extension(const String &p_extension, const Str
 	ClassDB::add_resource_base_extension(StringName(p_extension), StringName(p_class));
 }
 
-Variant Resource::_call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) {
+Variant call_script_override(const Object *p_object, const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) {
 	r_called = false;
-	ScriptInstance *instance = get_script_instance();
+	ScriptInstance *instance = p_object->get_script_instance();
 	if (!instance) {
 		return Variant();
 	}
@@ -234,7 +234,7 @@ void Resource::set_name(const String &p_name) {
 
 RID Resource::get_rid() const {
 	bool called = false;
-	Variant ret = const_cast<Resource *>(this)->_call_override("_get_rid", nullptr, 0, called);
+	Variant ret = _call_override("_get_rid", nullptr, 0, called);
 	if (called && ret.get_type() == Variant::RID) {
 		return ret;
 	}

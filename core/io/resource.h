@@ -24,6 +24,12 @@
 
 class Node;
 
+// Calls p_method on the object's script instance when it has one. r_called
+// tells whether the script ran it; the result is Nil otherwise. The virtual
+// operations that scripts may override (the "_"-prefixed methods of
+// resources, format loaders and savers) go through here first.
+Variant call_script_override(const Object *p_object, const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called);
+
 class Resource : public RefCounted {
 	QNCLASS_ANCESTRAL(Resource, RefCounted, Object::ANCESTRY_RESOURCE);
 
@@ -76,9 +82,7 @@ protected:
 	static void _bind_methods();
 	static void _register_class_data();
 
-	// Calls the script override p_method when the attached script has it;
-	// r_called tells whether it did.
-	Variant _call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called);
+	Variant _call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) const { return call_script_override(this, p_method, p_args, p_argcount, r_called); }
 
 	virtual void _on_path_changed() {}
 	virtual void reset_local_scene_state() {}

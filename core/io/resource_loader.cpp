@@ -5,6 +5,7 @@
 
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/resource_format_table.h"
 #include "core/object/callable_mp.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_bind.h"
@@ -29,18 +30,6 @@ void ResourceFormatLoader::_bind_methods() {
 	QUARN_BIND_ENUM_CONSTANT(CACHE_MODE_REPLACE);
 	QUARN_BIND_ENUM_CONSTANT(CACHE_MODE_IGNORE_DEEP);
 	QUARN_BIND_ENUM_CONSTANT(CACHE_MODE_REPLACE_DEEP);
-}
-
-Variant ResourceFormatLoader::_call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) const {
-	r_called = false;
-	ScriptInstance *instance = get_script_instance();
-	if (!instance) {
-		return Variant();
-	}
-	Callable::CallError ce;
-	Variant ret = instance->callp(p_method, p_args, p_argcount, ce);
-	r_called = ce.error == Callable::CallError::CALL_OK;
-	return r_called ? ret : Variant();
 }
 
 bool ResourceFormatLoader::_has_override(const StringName &p_method) const {
@@ -245,31 +234,14 @@ SelfList<Resource>::List &ResourceLoader::_remapped_list() {
 void ResourceLoader::add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front) {
 	ERR_FAIL_COND(p_format_loader.is_null());
 	ERR_FAIL_COND(loader_count >= MAX_LOADERS);
-	if (p_at_front) {
-		for (int i = loader_count; i > 0; i--) {
-			loaders[i] = loaders[i - 1];
-		}
-		loaders[0] = p_format_loader;
-	} else {
-		loaders[loader_count] = p_format_loader;
-	}
-	loader_count++;
+	resource_format_table::insert(loaders, loader_count, p_format_loader, p_at_front);
 }
 
 void ResourceLoader::remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader) {
 	ERR_FAIL_COND(p_format_loader.is_null());
-	int i = 0;
-	for (; i < loader_count; i++) {
-		if (loaders[i] == p_format_loader) {
-			break;
-		}
-	}
+	const int32_t i = resource_format_table::find(loaders, loader_count, p_format_loader);
 	ERR_FAIL_COND(i >= loader_count);
-	for (; i < loader_count - 1; i++) {
-		loaders[i] = loaders[i + 1];
-	}
-	loaders[loader_count - 1].unref();
-	loader_count--;
+	resource_format_table::remove_at(loaders, loader_count, i);
 }
 
 Ref<ResourceFormatLoader> ResourceLoader::get_loader(int p_index) {
@@ -285,16 +257,7 @@ void ResourceLoader::remove_all_loaders() {
 }
 
 Ref<ResourceFormatLoader> ResourceLoader::find_custom_loader_for_script(const String &p_script_path) {
-	for (int i = 0; i < loader_count; i++) {
-		ScriptInstance *instance = loaders[i]->get_script_instance();
-		if (instance) {
-			Ref<Script> script = instance->get_script();
-			if (script.is_valid() && script->get_path() == p_script_path) {
-				return loaders[i];
-			}
-		}
-	}
-	return Ref<ResourceFormatLoader>();
+	return resource_format_table::find_for_script(loaders, loader_count, p_script_path);
 }
 
 bool ResourceLoader::add_custom_resource_format_loader(const String &p_script_path) {
@@ -316,19 +279,20 @@ bool ResourceLoader::add_custom_resource_format_loader(const String &p_script_pa
 	return true;
 }
 
+// A script class built on a native subclass of ResourceFormatLoader does
+// not count: its native base must be the class itself.
 void ResourceLoader::register_global_class_loaders() {
-	// The list of global script classes is kept by the script server, which
-	// is not part of the build yet: there is nothing to register.
+	LocalVector<StringName> classes;
+	ScriptRegistry::get_global_class_list(classes);
+	for (const StringName &name : classes) {
+		if (ScriptRegistry::get_global_class_native_base(name) == StringName("ResourceFormatLoader")) {
+			add_custom_resource_format_loader(ScriptRegistry::get_global_class_path(name));
+		}
+	}
 }
 
 void ResourceLoader::unregister_script_loaders() {
-	LocalVector<Ref<ResourceFormatLoader>> scripted;
-	for (int i = 0; i < loader_count; i++) {
-		if (loaders[i]->get_script_instance()) {
-			scripted.push_back(loaders[i]);
-		}
-	}
-	for (const Ref<ResourceFormatLoader> &loader : scripted) {
+	for (const Ref<ResourceFormatLoader> &loader : resource_format_table::scripted(loaders, loader_count)) {
 		remove_resource_format_loader(loader);
 	}
 }
@@ -433,34 +397,29 @@ Error ResourceLoader::rename_dependencies(const String &p_path, const HashMap<St
 	return OK;
 }
 
-bool ResourceLoader::has_valid_import(const String &p_path) {
+ResourceFormatLoader *ResourceLoader::_first_loader_for(const String &p_path) {
 	const String path = _path_remap(resolve_local_path(p_path));
 	for (int i = 0; i < loader_count; i++) {
 		if (loaders[i]->recognize_path(path)) {
-			return loaders[i]->has_valid_import(p_path);
+			return loaders[i].ptr();
 		}
 	}
-	return false;
+	return nullptr;
+}
+
+bool ResourceLoader::has_valid_import(const String &p_path) {
+	ResourceFormatLoader *loader = _first_loader_for(p_path);
+	return loader && loader->has_valid_import(p_path);
 }
 
 bool ResourceLoader::is_imported_file(const String &p_path) {
-	const String path = _path_remap(resolve_local_path(p_path));
-	for (int i = 0; i < loader_count; i++) {
-		if (loaders[i]->recognize_path(path)) {
-			return loaders[i]->is_imported_file(p_path);
-		}
-	}
-	return false;
+	ResourceFormatLoader *loader = _first_loader_for(p_path);
+	return loader && loader->is_imported_file(p_path);
 }
 
 String ResourceLoader::get_import_group_path(const String &p_path) {
-	const String path = _path_remap(resolve_local_path(p_path));
-	for (int i = 0; i < loader_count; i++) {
-		if (loaders[i]->recognize_path(path)) {
-			return loaders[i]->get_import_group_path(p_path);
-		}
-	}
-	return String();
+	ResourceFormatLoader *loader = _first_loader_for(p_path);
+	return loader ? loader->get_import_group_path(p_path) : String();
 }
 
 void ResourceLoader::get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions) {

@@ -31,7 +31,7 @@ public:
 protected:
 	static void _bind_methods();
 	// Calls the attached script's override; r_called tells whether it ran.
-	Variant _call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) const;
+	Variant _call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) const { return call_script_override(this, p_method, p_args, p_argcount, r_called); }
 	bool _has_override(const StringName &p_method) const;
 
 public:
@@ -109,6 +109,8 @@ private:
 	// The translation-remapped resources; changed under the cache lock.
 	static SelfList<Resource>::List &_remapped_list();
 
+	// The first loader that recognizes the local, remapped form of a path.
+	static ResourceFormatLoader *_first_loader_for(const String &p_path);
 	static void _run_load_task(void *p_task);
 	static Ref<Resource> _load_complete_inner(LoadToken &p_token, Error *r_error);
 	static float _task_progress(const String &p_local_path);
@@ -120,8 +122,7 @@ public:
 	static void add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front = false);
 	static void remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader);
 	static bool add_custom_resource_format_loader(const String &p_script_path);
-	// Script classes become loaders once the project's global classes are
-	// known; nothing lists them yet, so this registers none.
+	// Every global script class whose native base is ResourceFormatLoader.
 	static void register_global_class_loaders();
 	static void unregister_script_loaders();
 	static Ref<ResourceFormatLoader> find_custom_loader_for_script(const String &p_script_path);

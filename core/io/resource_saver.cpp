@@ -1,23 +1,12 @@
 #include "core/io/resource_saver.h"
 
+#include "core/io/resource_format_table.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/variant/vformat.h"
 
 /* ResourceFormatSaver */
-
-Variant ResourceFormatSaver::_call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) const {
-	r_called = false;
-	ScriptInstance *instance = get_script_instance();
-	if (!instance) {
-		return Variant();
-	}
-	Callable::CallError ce;
-	Variant ret = instance->callp(p_method, p_args, p_argcount, ce);
-	r_called = ce.error == Callable::CallError::CALL_OK;
-	return r_called ? ret : Variant();
-}
 
 Error ResourceFormatSaver::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags) {
 	const Variant args_v[3] = { p_resource, p_path, int64_t(p_flags) };
@@ -136,31 +125,14 @@ void ResourceSaver::get_recognized_extensions(const Ref<Resource> &p_resource, L
 void ResourceSaver::add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front) {
 	ERR_FAIL_COND_MSG(p_format_saver.is_null(), "It's not a reference to a valid ResourceFormatSaver object.");
 	ERR_FAIL_COND(saver_count >= MAX_SAVERS);
-	if (p_at_front) {
-		for (int i = saver_count; i > 0; i--) {
-			savers[i] = savers[i - 1];
-		}
-		savers[0] = p_format_saver;
-	} else {
-		savers[saver_count] = p_format_saver;
-	}
-	saver_count++;
+	resource_format_table::insert(savers, saver_count, p_format_saver, p_at_front);
 }
 
 void ResourceSaver::remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver) {
 	ERR_FAIL_COND_MSG(p_format_saver.is_null(), "It's not a reference to a valid ResourceFormatSaver object.");
-	int i = 0;
-	for (; i < saver_count; i++) {
-		if (savers[i] == p_format_saver) {
-			break;
-		}
-	}
+	const int32_t i = resource_format_table::find(savers, saver_count, p_format_saver);
 	ERR_FAIL_COND(i >= saver_count);
-	for (; i < saver_count - 1; i++) {
-		savers[i] = savers[i + 1];
-	}
-	savers[saver_count - 1].unref();
-	saver_count--;
+	resource_format_table::remove_at(savers, saver_count, i);
 }
 
 void ResourceSaver::remove_all_savers() {
@@ -171,16 +143,7 @@ void ResourceSaver::remove_all_savers() {
 }
 
 Ref<ResourceFormatSaver> ResourceSaver::find_custom_saver_for_script(const String &p_script_path) {
-	for (int i = 0; i < saver_count; i++) {
-		ScriptInstance *instance = savers[i]->get_script_instance();
-		if (instance) {
-			Ref<Script> script = instance->get_script();
-			if (script.is_valid() && script->get_path() == p_script_path) {
-				return savers[i];
-			}
-		}
-	}
-	return Ref<ResourceFormatSaver>();
+	return resource_format_table::find_for_script(savers, saver_count, p_script_path);
 }
 
 bool ResourceSaver::add_custom_resource_format_saver(const String &p_script_path) {
@@ -203,18 +166,17 @@ bool ResourceSaver::add_custom_resource_format_saver(const String &p_script_path
 }
 
 void ResourceSaver::register_global_class_savers() {
-	// The list of global script classes is kept by the script server, which
-	// is not part of the build yet: there is nothing to register.
+	LocalVector<StringName> classes;
+	ScriptRegistry::get_global_class_list(classes);
+	for (const StringName &name : classes) {
+		if (ScriptRegistry::get_global_class_native_base(name) == StringName("ResourceFormatSaver")) {
+			add_custom_resource_format_saver(ScriptRegistry::get_global_class_path(name));
+		}
+	}
 }
 
 void ResourceSaver::unregister_script_savers() {
-	LocalVector<Ref<ResourceFormatSaver>> scripted;
-	for (int i = 0; i < saver_count; i++) {
-		if (savers[i]->get_script_instance()) {
-			scripted.push_back(savers[i]);
-		}
-	}
-	for (const Ref<ResourceFormatSaver> &saver : scripted) {
+	for (const Ref<ResourceFormatSaver> &saver : resource_format_table::scripted(savers, saver_count)) {
 		remove_resource_format_saver(saver);
 	}
 }

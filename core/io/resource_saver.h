@@ -14,7 +14,7 @@ class ResourceFormatSaver : public RefCounted {
 	QNCLASS(ResourceFormatSaver, RefCounted);
 
 protected:
-	Variant _call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) const;
+	Variant _call_override(const StringName &p_method, const Variant **p_args, int p_argcount, bool &r_called) const { return call_script_override(this, p_method, p_args, p_argcount, r_called); }
 
 public:
 	virtual Error save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags = 0);
@@ -59,8 +59,7 @@ public:
 	static void add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front = false);
 	static void remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver);
 	static bool add_custom_resource_format_saver(const String &p_script_path);
-	// Script classes become savers once the project's global classes are
-	// known; nothing lists them yet, so this registers none.
+	// Every global script class whose native base is ResourceFormatSaver.
 	static void register_global_class_savers();
 	static void unregister_script_savers();
 	static Ref<ResourceFormatSaver> find_custom_saver_for_script(const String &p_script_path);

@@ -1,6 +1,7 @@
 #include "core/io/resource_loader.h"
 
 #include "core/io/resource_test_support.h"
+#include "core/object/callable_mp.h"
 #include "core/object/worker_thread_pool.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,47 @@ TEST_F(LoaderThreadsTest, StressLoadingAndDroppingLeaksNothing) {
 	// tokens until they run.
 	pool->leave_script_languages();
 	EXPECT_EQ(ResourcePathCache::count(), 0);
+}
+
+struct ChangeListener : public Object {
+	QNCLASS(ChangeListener, Object);
+
+public:
+	std::atomic<int> count { 0 };
+	void on_changed() { count++; }
+};
+
+// Connections made on a loading thread are recorded (once each) and become
+// real when the main thread collects the result; emissions meanwhile reach
+// the recorded callables.
+TEST_F(LoaderThreadsTest, ChangeConnectionsMadeWhileLoadingArriveWithTheResult) {
+	ChangeListener *listener = memnew(ChangeListener);
+	Ref<TestLoader> loader = make_test_loader({ "tres" });
+	std::atomic<bool> connected_during_load { true };
+	std::atomic<bool> loaded { false };
+	loader->on_load = [&](const String &p_path, Error *) {
+		Ref<TestResource> res = make_resource(p_path);
+		const Callable callable = make_method_callable(listener, &ChangeListener::on_changed);
+		res->connect_changed(callable);
+		res->connect_changed(callable);
+		connected_during_load = res->is_connected("changed", callable);
+		res->set_value(1); // Reaches the recorded callable directly.
+		loaded = true;
+		return Ref<Resource>(res);
+	};
+	ResourceLoader::add_resource_format_loader(loader);
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://signals.tres"), OK);
+	// The pool runs the load (a main thread that asked first would run it
+	// itself, outside the recording).
+	ASSERT_TRUE(wait_for(loaded));
+	Ref<TestResource> res = ResourceLoader::load_threaded_get("res://signals.tres");
+	ASSERT_TRUE(res.is_valid());
+	EXPECT_FALSE(connected_during_load.load());
+	EXPECT_EQ(listener->count.load(), 1);
+	res->set_value(2);
+	EXPECT_EQ(listener->count.load(), 2);
+	res.unref();
+	memdelete(listener);
 }
 
 } // namespace test_resource_loader_threads
