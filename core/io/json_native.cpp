@@ -3,6 +3,7 @@
 
 #include "core/io/json.h"
 
+#include "core/io/resource_loader.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
@@ -30,14 +31,9 @@
 
 namespace json_native_local {
 
-// Script look-ups of the native form. No resource loader is registered in
-// this build yet, so no script path is found.
-struct ResourceLoader {
-	static bool exists(const String &p_path, const String &p_type_hint) { return false; }
-};
-
+// Script look-ups of the native form go through the resource loader.
 Ref<Script> load_script(const String &p_path) {
-	return Ref<Script>();
+	return ResourceLoader::load(p_path, "Script");
 }
 
 // A container's element constraint: a built-in type, or an object type with

@@ -2,6 +2,8 @@
 
 #include "core/io/file_access.h"
 #include "core/io/image.h"
+#include "core/io/resource_text_items.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_bind.h"
 #include "core/object/script_language.h"
@@ -65,16 +67,12 @@ Error ResourceFormatImporter::_get_path_and_type(const String &p_path, ImportRec
 	if (r_valid) {
 		*r_valid = true;
 	}
-	VariantParser::StreamFile stream;
-	stream.f = f;
-	String assign;
-	Variant value;
-	VariantParser::Tag next_tag;
 	int lines = 0;
 	String error_text;
 	bool path_found = false;
 	String fallback_path;
 	bool fallback_found = false;
+	bool other_section = false;
 	OS *os = OS::get_singleton();
 
 	auto apply_fallback = [&]() {
@@ -88,51 +86,48 @@ Error ResourceFormatImporter::_get_path_and_type(const String &p_path, ImportRec
 		return false;
 	};
 
-	while (true) {
-		assign = String();
-		next_tag.fields.clear();
-		next_tag.name = String();
-		err = VariantParser::parse_tag_assign_eof(&stream, lines, error_text, next_tag, assign, value, nullptr, true);
-		if (err == ERR_FILE_EOF) {
-			apply_fallback();
-			return OK;
-		} else if (err != OK) {
-			ERR_PRINT(vformat("ResourceFormatImporter::load - %s.import:%d error: %s.", p_path, lines, error_text));
-			return err;
-		}
-		if (!assign.is_empty()) {
-			if (!path_found && assign.begins_with("path.") && r_record.path.is_empty()) {
-				const String feature = assign.get_slicec('.', 1);
-				if (os && os->has_feature(feature)) {
-					r_record.path = value;
+	err = resource_text_items::read(
+			f, [&](const String &p_section, const String &p_key, const Variant &p_value) {
+				if (p_key.is_empty()) {
+					other_section = p_section != "remap";
+					return !other_section;
+				}
+				if (!path_found && p_key.begins_with("path.") && r_record.path.is_empty()) {
+					const String feature = p_key.get_slicec('.', 1);
+					if (os && os->has_feature(feature)) {
+						r_record.path = p_value;
+						path_found = true;
+					} else if (p_load && !fallback_found && Image::has_decompressor(feature)) {
+						fallback_path = p_value;
+						fallback_found = true;
+					}
+				} else if (!path_found && p_key == "path") {
+					r_record.path = p_value;
 					path_found = true;
-				} else if (p_load && !fallback_found && Image::has_decompressor(feature)) {
-					fallback_path = value;
-					fallback_found = true;
+				} else if (p_key == "type") {
+					r_record.type = ClassDB::get_compatibility_remapped_class(String(p_value));
+				} else if (p_key == "importer") {
+					r_record.importer = p_value;
+				} else if (p_key == "uid") {
+					ResourceUID *uids = ResourceUID::get_singleton();
+					r_record.uid = uids ? uids->text_to_id(p_value) : ResourceUID::INVALID_ID;
+				} else if (p_key == "group_file") {
+					r_record.group_file = p_value;
+				} else if (p_key == "metadata") {
+					r_record.metadata = p_value;
+				} else if (p_key == "valid" && r_valid) {
+					*r_valid = p_value;
 				}
-			} else if (!path_found && assign == "path") {
-				r_record.path = value;
-				path_found = true;
-			} else if (assign == "type") {
-				r_record.type = ClassDB::get_compatibility_remapped_class(String(value));
-			} else if (assign == "importer") {
-				r_record.importer = value;
-			} else if (assign == "uid") {
-				// The identifier's text form is read by the identifier
-				// registry, which is not part of the build yet.
-				r_record.uid = -1;
-			} else if (assign == "group_file") {
-				r_record.group_file = value;
-			} else if (assign == "metadata") {
-				r_record.metadata = value;
-			} else if (assign == "valid") {
-				if (r_valid) {
-					*r_valid = value;
-				}
-			}
-		} else if (next_tag.name != "remap") {
-			break;
-		}
+				return true;
+			},
+			lines, error_text);
+	if (err != OK) {
+		ERR_PRINT(vformat("ResourceFormatImporter::load - %s.import:%d error: %s.", p_path, lines, error_text));
+		return err;
+	}
+	if (!other_section) {
+		apply_fallback();
+		return OK;
 	}
 
 	// Another section follows "[remap]".
@@ -278,31 +273,21 @@ void ResourceFormatImporter::get_internal_resource_path_list(const String &p_pat
 	if (f.is_null()) {
 		return;
 	}
-	VariantParser::StreamFile stream;
-	stream.f = f;
-	String assign;
-	Variant value;
-	VariantParser::Tag next_tag;
 	int lines = 0;
 	String error_text;
-	while (true) {
-		assign = String();
-		next_tag.fields.clear();
-		next_tag.name = String();
-		err = VariantParser::parse_tag_assign_eof(&stream, lines, error_text, next_tag, assign, value, nullptr, true);
-		if (err == ERR_FILE_EOF) {
-			return;
-		} else if (err != OK) {
-			ERR_PRINT(vformat("ResourceFormatImporter::get_internal_resource_path_list - %s.import:%d error: %s.", p_path, lines, error_text));
-			return;
-		}
-		if (!assign.is_empty()) {
-			if (assign.begins_with("path.") || assign == "path") {
-				r_paths->push_back(value);
-			}
-		} else if (next_tag.name != "remap") {
-			return;
-		}
+	err = resource_text_items::read(
+			f, [&](const String &p_section, const String &p_key, const Variant &p_value) {
+				if (p_key.is_empty()) {
+					return p_section == "remap";
+				}
+				if (p_key.begins_with("path.") || p_key == "path") {
+					r_paths->push_back(p_value);
+				}
+				return true;
+			},
+			lines, error_text);
+	if (err != OK) {
+		ERR_PRINT(vformat("ResourceFormatImporter::get_internal_resource_path_list - %s.import:%d error: %s.", p_path, lines, error_text));
 	}
 }
 

@@ -6,6 +6,8 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/resource_format_table.h"
+#include "core/io/resource_text_items.h"
+#include "core/io/resource_uid.h"
 #include "core/object/callable_mp.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_bind.h"
@@ -184,9 +186,14 @@ int64_t ResourceFormatLoader::get_resource_uid(const String &p_path) const {
 		const Variant ret = _call_override("_get_resource_uid", args, 1, called);
 		return called ? int64_t(ret) : -1;
 	}
-	// The sidecar identifier file names the identifier in text form; it is
-	// read through the identifier registry once that is part of the build.
-	return -1;
+	// The sidecar identifier file holds the identifier's text on its first
+	// line.
+	Ref<FileAccess> f = FileAccess::open(p_path + ".uid", FileAccess::READ);
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (f.is_null() || !uids) {
+		return -1;
+	}
+	return uids->text_to_id(f->get_line());
 }
 
 bool ResourceFormatLoader::has_custom_uid_support() const {
@@ -300,11 +307,11 @@ void ResourceLoader::unregister_script_loaders() {
 /* Path-based queries */
 
 String ResourceLoader::resolve_local_path(const String &p_path) {
-	if (p_path.begins_with("uid://")) {
-		const FileSystemRoots &roots = FileSystemRoots::get();
-		const String path = roots.uid_to_path ? roots.uid_to_path(p_path) : String();
-		if (!path.is_empty() || p_path.length() > 6) {
-			return path;
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (uids) {
+		const ResourceUID::ID id = uids->text_to_id(p_path);
+		if (id != ResourceUID::INVALID_ID) {
+			return uids->get_id_path(id);
 		}
 	}
 	if (p_path.is_relative_path()) {
@@ -350,9 +357,8 @@ String ResourceLoader::get_resource_script_class(const String &p_path) {
 }
 
 int64_t ResourceLoader::get_resource_uid(const String &p_path) {
-	// Answered by the identifier registry, which is not part of the build
-	// yet: no path has an identifier.
-	return -1;
+	ResourceUID *uids = ResourceUID::get_singleton();
+	return uids ? uids->find_id_for_path(resolve_local_path(p_path)) : ResourceUID::INVALID_ID;
 }
 
 bool ResourceLoader::needs_uid_file(const String &p_path) {
@@ -589,43 +595,32 @@ String ResourceLoader::_path_remap(const String &p_path, bool *r_translation_rem
 		}
 	}
 
-	if (new_path.begins_with("uid://")) {
-		const FileSystemRoots &roots = FileSystemRoots::get();
-		const String path = roots.uid_to_path ? roots.uid_to_path(new_path) : String();
-		if (!path.is_empty()) {
-			new_path = path;
-		}
+	if (ResourceUID::get_singleton()) {
+		new_path = ResourceUID::ensure_path(new_path);
 	}
 
 	if (FileAccess::exists(new_path + ".remap")) {
 		Error err = OK;
 		Ref<FileAccess> f = FileAccess::open(new_path + ".remap", FileAccess::READ, &err);
 		if (f.is_valid()) {
-			VariantParser::StreamFile stream;
-			stream.f = f;
-			String assign;
-			Variant value;
-			VariantParser::Tag next_tag;
+			// The first "path" key wins; reading goes on only from one item
+			// of the "[remap]" header to the next.
+			String remapped = new_path;
 			int lines = 0;
 			String error_text;
-			while (true) {
-				assign = String();
-				next_tag.fields.clear();
-				next_tag.name = String();
-				err = VariantParser::parse_tag_assign_eof(&stream, lines, error_text, next_tag, assign, value, nullptr, true);
-				if (err == ERR_FILE_EOF) {
-					break;
-				} else if (err != OK) {
-					ERR_PRINT(vformat("Parse error: %s.remap:%d error: %s.", p_path, lines, error_text));
-					break;
-				}
-				if (assign == "path") {
-					new_path = value;
-					break;
-				} else if (next_tag.name != "remap") {
-					break;
-				}
+			err = resource_text_items::read(
+					f, [&](const String &p_section, const String &p_key, const Variant &p_value) {
+						if (p_key == "path") {
+							remapped = p_value;
+							return false;
+						}
+						return p_section == "remap";
+					},
+					lines, error_text);
+			if (err != OK) {
+				ERR_PRINT(vformat("Parse error: %s.remap:%d error: %s.", p_path, lines, error_text));
 			}
+			new_path = remapped;
 		}
 	}
 	return new_path;

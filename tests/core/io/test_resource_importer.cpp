@@ -2,6 +2,7 @@
 
 #include "core/io/image.h"
 #include "core/io/resource_test_support.h"
+#include "core/io/resource_uid.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,10 @@ TEST_F(ImporterTest, ValidityGroupsAndBrokenFiles) {
 	EXPECT_TRUE(importer->has_valid_import("res://b.png"));
 	EXPECT_EQ(importer->get_import_group_path("res://b.png"), "res://g.atlas");
 	EXPECT_EQ(importer->get_resource_uid("res://b.png"), -1);
+	ResourceUID *uids = memnew(ResourceUID);
+	write("u.png.import", "[remap]\n\npath=\"res://u.ctex\"\ntype=\"TestResource\"\nuid=\"uid://ba\"\n");
+	EXPECT_EQ(importer->get_resource_uid("res://u.png"), 34);
+	memdelete(uids);
 
 	// Without "type", "[remap]" followed by another section is corrupt; at
 	// the end of the file it reads.

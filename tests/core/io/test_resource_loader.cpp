@@ -2,6 +2,7 @@
 
 #include "core/io/resource_saver.h"
 #include "core/io/resource_test_support.h"
+#include "core/io/resource_uid.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,12 @@ namespace test_resource_loader {
 
 String resource_dir;
 
-// Maps "res://" onto the scratch directory and one "uid://" text onto a path.
+// Maps "res://" onto the scratch directory.
 void map_resources(ResourceEnvironment &p_env) {
 	resource_dir = String::from_utf8(p_env.get_files().dir().c_str());
 	FileSystemRoots &roots = FileSystemRoots::get();
 	roots.has_project_settings = []() { return true; };
 	roots.get_resource_path = []() { return resource_dir; };
-	roots.uid_to_path = [](const String &p_uid) { return p_uid == "uid://known" ? String("res://known.png") : String(); };
 }
 
 String loaded_from(const Ref<Resource> &p_res) {
@@ -204,9 +204,22 @@ TEST(ResourceLoader, RemapFilesTranslationRemapsAndUids) {
 	}
 	EXPECT_TRUE(remapped);
 
-	Ref<Resource> by_uid = ResourceLoader::load("uid://known");
+	ResourceUID *uids = memnew(ResourceUID);
+	uids->add_id(34, "res://known.png");
+	Ref<Resource> by_uid = ResourceLoader::load("uid://ba");
 	EXPECT_EQ(loaded_from(by_uid), "res://known.png");
 	EXPECT_EQ(by_uid->get_path(), "res://known.png");
+	EXPECT_EQ(ResourceLoader::get_resource_uid("res://unknown.png"), -1);
+
+	// The sidecar file of a loader without its own identifiers.
+	ASSERT_TRUE(write_raw(env.get_files().path("side.png.uid"), "uid://ba\n"));
+	Ref<TestLoader> png = make_test_loader({ "png" });
+	EXPECT_EQ(png->get_resource_uid("res://side.png"), 34);
+	EXPECT_EQ(png->get_resource_uid("res://none.png"), -1);
+	EXPECT_FALSE(ResourceLoader::needs_uid_file("res://side.png"));
+	EXPECT_TRUE(ResourceLoader::needs_uid_file("res://none.png"));
+	by_uid.unref();
+	memdelete(uids);
 }
 
 TEST(ResourceLoader, OuterLoadOverrides) {
