@@ -599,6 +599,10 @@ bool Color::html_is_valid(const String &p_color) {
 	return true;
 }
 
+bool String::is_valid_html_color() const {
+	return Color::html_is_valid(*this);
+}
+
 Color Color::from_string(const String &p_string, const Color &p_default) {
 	if (html_is_valid(p_string)) {
 		return html(p_string);

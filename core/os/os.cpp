@@ -359,3 +359,8 @@ OS::~OS() {
 	set_error_output(nullptr);
 	singleton = nullptr;
 }
+
+PackedByteArray String::to_multibyte_char_buffer(const String &p_encoding) const {
+	const OS *os = OS::get_singleton();
+	return os ? os->string_to_multibyte(p_encoding, *this) : PackedByteArray();
+}

@@ -305,6 +305,9 @@ public:
 	PackedByteArray to_utf8_buffer() const;
 	PackedByteArray to_utf16_buffer() const;
 	PackedByteArray to_wchar_buffer() const;
+	// The text in a multibyte encoding named for the OS layer ("" for the
+	// system's own); defined with OS.
+	PackedByteArray to_multibyte_char_buffer(const String &p_encoding = String()) const;
 	PackedByteArray to_utf32_buffer() const;
 
 	// True when every code point is a Unicode scalar value.
@@ -622,6 +625,8 @@ public:
 	// An IPv4 or IPv6 address text as IPAddress reads it ("*" is not one).
 	// Defined with the address parsers in core/io/ip_address.cpp.
 	bool is_valid_ip_address() const;
+	// An HTML colour code as Color reads it; defined with Color.
+	bool is_valid_html_color() const;
 
 	/* Formatting */
 
@@ -636,6 +641,12 @@ public:
 	// set and the result is only the error text, such as "not enough
 	// arguments for format string".
 	String sprintf(const Span<Variant> &p_values, bool *r_error = nullptr) const;
+	// This string with its placeholders replaced by the values of an Array
+	// (by index, or "[key, value]" pairs), a Dictionary (by key) or an
+	// Object (by property name); "_" in p_placeholder stands for the key.
+	// A pattern without "_" takes the Array's values in order, one
+	// occurrence each. Any other type is reported and gives this string.
+	String format(const Variant &p_values, const String &p_placeholder = "{_}") const;
 };
 
 bool operator==(const char *p_chr, const String &p_str);

@@ -69,4 +69,6 @@ void register_enum_value(Variant::Type p_type, const StringName &p_enum_name, co
 // The registration steps, one per family of types (one source file each),
 // run by Variant::register_variant_methods in this order.
 void register_vector_builtin_methods(); // variant_call_vector.cpp
+void register_string_builtin_methods(); // variant_call_string.cpp
+void register_math_builtin_methods(); // variant_call_math.cpp
 void register_value_type_constants(); // variant_call_constants.cpp

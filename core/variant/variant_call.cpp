@@ -165,7 +165,9 @@ void register_enum_value(Variant::Type p_type, const StringName &p_enum_name, co
 
 void Variant::register_variant_methods() {
 	init_builtin_method_tables();
+	register_string_builtin_methods();
 	register_vector_builtin_methods();
+	register_math_builtin_methods();
 	register_value_type_constants();
 }
 

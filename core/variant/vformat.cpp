@@ -3,7 +3,10 @@
 #include "core/variant/vformat.h"
 
 #include "core/math/vector4.h"
+#include "core/object/object.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 
 #include <cmath>
 #include <cstdint>
@@ -414,4 +417,54 @@ String vformat(const String &p_text, const Span<Variant> &p_values) {
 	const String fmt = p_text.sprintf(p_values, &error);
 	ERR_FAIL_COND_V_MSG(error, String(), "Formatting error in string \"" + p_text + "\": " + fmt + ".");
 	return fmt;
+}
+
+String String::format(const Variant &p_values, const String &p_placeholder) const {
+	String new_string = *this;
+	const bool placeholder_has_key = p_placeholder.contains("_");
+	auto placeholder_for = [&](const String &p_key) { return p_placeholder.replace("_", p_key); };
+
+	switch (p_values.get_type()) {
+		case Variant::ARRAY: {
+			const Array values = p_values;
+			for (int i = 0; i < values.size(); i++) {
+				const Variant &value = values[i];
+				if (value.get_type() == Variant::ARRAY) {
+					const Array pair = value;
+					if (pair.size() != 2) {
+						ERR_PRINT(vformat("Invalid format: the inner Array at index %d needs to contain only 2 elements, as a key-value pair.", i));
+						continue;
+					}
+					new_string = new_string.replace(placeholder_for(pair[0].operator String()), pair[1].operator String());
+				} else if (placeholder_has_key) {
+					new_string = new_string.replace(placeholder_for(itos(i)), value.operator String());
+				} else {
+					// Values taken in order: each fills the first placeholder left.
+					const int at = new_string.find(p_placeholder);
+					if (at != -1) {
+						new_string = new_string.substr(0, at) + value.operator String() + new_string.substr(at + p_placeholder.length());
+					}
+				}
+			}
+		} break;
+		case Variant::DICTIONARY: {
+			const Dictionary values = p_values;
+			for (const KeyValue<Variant, Variant> &entry : values) {
+				new_string = new_string.replace(placeholder_for(entry.key.operator String()), entry.value.operator String());
+			}
+		} break;
+		case Variant::OBJECT: {
+			Object *obj = p_values.get_validated_object();
+			ERR_FAIL_NULL_V(obj, new_string);
+			List<PropertyInfo> properties;
+			obj->get_property_list(&properties);
+			for (const PropertyInfo &property : properties) {
+				new_string = new_string.replace(placeholder_for(property.name), obj->get(property.name).operator String());
+			}
+		} break;
+		default: {
+			ERR_PRINT("Invalid type: use Array, Dictionary or Object.");
+		} break;
+	}
+	return new_string;
 }

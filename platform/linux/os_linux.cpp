@@ -2,6 +2,8 @@
 
 #include "core/base/memory.h"
 #include "core/base/thread.h"
+#include "core/templates/local_vector.h"
+#include "core/variant/vformat.h"
 #include "platform/linux/dir_access_linux.h"
 #include "platform/linux/elf_section.h"
 #include "platform/linux/file_access_linux.h"
@@ -16,6 +18,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/random.h>
@@ -502,4 +505,84 @@ String OS_Linux::get_temp_dir() const {
 
 uint64_t OS_Linux::get_embedded_pck_offset() const {
 	return elf_section_file_offset("/proc/self/exe", "pck");
+}
+
+namespace os_linux_local {
+
+// p_size bytes in the encoding p_from, converted to the encoding p_to. False
+// with an error report when the names are unknown or the bytes invalid.
+bool iconv_convert(const char *p_from, const char *p_to, const uint8_t *p_data, size_t p_size, LocalVector<uint8_t> &r_out) {
+	iconv_t converter = iconv_open(p_to, p_from);
+	ERR_FAIL_COND_V_MSG(converter == iconv_t(-1), false, "Conversion failed: Unknown encoding");
+	r_out.clear();
+	r_out.resize(p_size * 4 + 16);
+	char *in = const_cast<char *>(reinterpret_cast<const char *>(p_data));
+	size_t in_left = p_size;
+	size_t written = 0;
+	bool ok = true;
+	int error_code = 0;
+	// A final call with no input flushes any shift state.
+	for (bool flushing = false;;) {
+		char *out = reinterpret_cast<char *>(r_out.ptr()) + written;
+		size_t out_left = r_out.size() - written;
+		const size_t result = flushing ? iconv(converter, nullptr, nullptr, &out, &out_left) : iconv(converter, &in, &in_left, &out, &out_left);
+		written = r_out.size() - out_left;
+		if (result != size_t(-1)) {
+			if (flushing) {
+				break;
+			}
+			flushing = true;
+			continue;
+		}
+		if (errno == E2BIG) {
+			r_out.resize(r_out.size() * 2);
+			continue;
+		}
+		ok = false;
+		error_code = errno;
+		break;
+	}
+	iconv_close(converter);
+	ERR_FAIL_COND_V_MSG(!ok, false, vformat("Conversion failed: %s", String::from_utf8(strerror(error_code))));
+	r_out.resize(written);
+	return true;
+}
+
+CharString iconv_encoding_name(const String &p_encoding) {
+	return p_encoding.is_empty() ? CharString("UTF-8") : p_encoding.utf8();
+}
+
+} // namespace os_linux_local
+
+String OS_Linux::multibyte_to_string(const String &p_encoding, const PackedByteArray &p_array) const {
+	using namespace os_linux_local;
+	LocalVector<uint8_t> wide;
+	if (!iconv_convert(iconv_encoding_name(p_encoding).get_data(), "UTF-32LE", p_array.ptr(), size_t(p_array.size()), wide)) {
+		return String();
+	}
+	String text;
+	const int length = int(wide.size() / 4);
+	text.resize_uninitialized(length + 1);
+	char32_t *dst = text.ptrw();
+	for (int i = 0; i < length; i++) {
+		const uint8_t *unit = &wide[i * 4];
+		dst[i] = char32_t(unit[0] | (uint32_t(unit[1]) << 8) | (uint32_t(unit[2]) << 16) | (uint32_t(unit[3]) << 24));
+	}
+	dst[length] = 0;
+	return text;
+}
+
+PackedByteArray OS_Linux::string_to_multibyte(const String &p_encoding, const String &p_string) const {
+	using namespace os_linux_local;
+	LocalVector<uint8_t> bytes;
+	const PackedByteArray wide = p_string.to_utf32_buffer();
+	if (!iconv_convert("UTF-32LE", iconv_encoding_name(p_encoding).get_data(), wide.ptr(), size_t(wide.size()), bytes)) {
+		return PackedByteArray();
+	}
+	PackedByteArray result;
+	result.resize(int64_t(bytes.size()));
+	if (bytes.size()) {
+		memcpy(result.ptrw(), bytes.ptr(), bytes.size());
+	}
+	return result;
 }

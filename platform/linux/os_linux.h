@@ -70,6 +70,10 @@ public:
 	uint64_t get_ticks_usec() const override;
 
 	String get_locale() const override;
+
+	// Through iconv; "" names UTF-8, the system's own encoding here.
+	String multibyte_to_string(const String &p_encoding, const PackedByteArray &p_array) const override;
+	PackedByteArray string_to_multibyte(const String &p_encoding, const String &p_string) const override;
 	String get_temp_dir() const override;
 	// The file offset of the executable's "pck" section; 0 without one.
 	uint64_t get_embedded_pck_offset() const override;
