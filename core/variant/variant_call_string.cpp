@@ -37,9 +37,9 @@ void register_comparison_and_editing_methods() {
 	QUARN_BIND_TEXT(filenocasecmp_to);
 	QUARN_BIND_TEXT(length);
 	QUARN_BIND_TEXT(substr, { Variant(-1) });
-	QUARN_BIND_TEXT_OVERLOAD(get_slice, String (String::*)(const String &, int) const);
+	QUARN_BIND_TEXT_OVERLOAD(get_slice, String(String::*)(const String &, int) const);
 	QUARN_BIND_TEXT(get_slicec);
-	QUARN_BIND_TEXT_OVERLOAD(get_slice_count, int (String::*)(const String &) const);
+	QUARN_BIND_TEXT_OVERLOAD(get_slice_count, int(String::*)(const String &) const);
 	QUARN_BIND_TEXT_OVERLOAD(find, IntFromStringInt, { Variant(0) });
 	QUARN_BIND_TEXT_OVERLOAD(findn, IntFromStringInt, { Variant(0) });
 	QUARN_BIND_TEXT_OVERLOAD(count, IntFromStringIntInt, { Variant(0), Variant(0) });
@@ -58,7 +58,7 @@ void register_comparison_and_editing_methods() {
 	QUARN_BIND_TEXT_OVERLOAD(replace, StringFromTwoStrings);
 	QUARN_BIND_TEXT_OVERLOAD(replacen, StringFromTwoStrings);
 	QUARN_BIND_TEXT(replace_char);
-	QUARN_BIND_TEXT_OVERLOAD(replace_chars, String (String::*)(const String &, char32_t) const);
+	QUARN_BIND_TEXT_OVERLOAD(replace_chars, String(String::*)(const String &, char32_t) const);
 	QUARN_BIND_TEXT(remove_char);
 	QUARN_BIND_TEXT_OVERLOAD(remove_chars, StringFromString);
 	QUARN_BIND_TEXT(repeat);
@@ -129,8 +129,8 @@ void register_escape_validation_and_conversion_methods() {
 	QUARN_BIND_TEXT(is_valid_html_color);
 	QUARN_BIND_TEXT(is_valid_ip_address);
 	QUARN_BIND_TEXT(is_valid_filename);
-	QUARN_BIND_TEXT_OVERLOAD(to_int, int64_t (String::*)() const);
-	QUARN_BIND_TEXT_OVERLOAD(to_float, double (String::*)() const);
+	QUARN_BIND_TEXT_OVERLOAD(to_int, int64_t(String::*)() const);
+	QUARN_BIND_TEXT_OVERLOAD(to_float, double(String::*)() const);
 	QUARN_BIND_TEXT(hex_to_int);
 	QUARN_BIND_TEXT(bin_to_int);
 	QUARN_BIND_TEXT(lpad, { Variant(" ") });

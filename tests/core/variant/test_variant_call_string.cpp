@@ -191,7 +191,7 @@ TEST_F(VariantCallStringTest, IndexErrorsAreReportedAndGiveZero) {
 	EXPECT_EQ(call("abc", "unicode_at", { -1 }), Variant(0));
 	EXPECT_EQ(capture.count(), 2u);
 	EXPECT_EQ(call("x", "format", { 5 }), Variant("x"));
-	EXPECT_EQ(capture.last_message(), "Invalid type: use Array, Dictionary or Object.");
+	EXPECT_EQ(capture.last_error(), "Invalid type: use Array, Dictionary or Object.");
 }
 
 TEST_F(VariantCallStringTest, FormatFillsPlaceholders) {
@@ -211,7 +211,7 @@ TEST_F(VariantCallStringTest, FormatFillsPlaceholders) {
 	}
 	ErrorCapture capture;
 	EXPECT_EQ(call("{0}", "format", { array_of(array_of(1)) }), Variant("{0}"));
-	EXPECT_EQ(capture.last_message(), "Invalid format: the inner Array at index 0 needs to contain only 2 elements, as a key-value pair.");
+	EXPECT_EQ(capture.last_error(), "Invalid format: the inner Array at index 0 needs to contain only 2 elements, as a key-value pair.");
 }
 
 TEST_F(VariantCallStringTest, BuffersInEachEncoding) {
@@ -232,7 +232,10 @@ TEST_F(VariantCallStringTest, MultibyteConversionsGoThroughTheOS) {
 	EXPECT_EQ(os->multibyte_to_string("latin1", bytes({ 0x61, 0xE9 })), String::from_utf8("aé"));
 	EXPECT_EQ(os->multibyte_to_string("", PackedByteArray()), String());
 	{
+		// With an OS in place, reports are printed as well: keep them off the
+		// test's output.
 		ErrorCapture capture;
+		begin_stderr_capture();
 		EXPECT_EQ(call("a", "to_multibyte_char_buffer", { "NO-SUCH-ENCODING" }), Variant(PackedByteArray()));
 		EXPECT_EQ(capture.last_message(), "Conversion failed: Unknown encoding");
 		EXPECT_EQ(os->multibyte_to_string("NO-SUCH-ENCODING", bytes({ 0x61 })), String());
@@ -240,6 +243,7 @@ TEST_F(VariantCallStringTest, MultibyteConversionsGoThroughTheOS) {
 		// A character the encoding lacks fails the conversion.
 		EXPECT_EQ(call(String::from_utf8("€"), "to_multibyte_char_buffer", { "ISO-8859-1" }), Variant(PackedByteArray()));
 		EXPECT_EQ(capture.count(), 3u);
+		end_stderr_capture();
 	}
 	memdelete(os);
 }
