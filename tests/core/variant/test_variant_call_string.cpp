@@ -5,6 +5,7 @@
 #include "platform/linux/os_linux.h"
 
 #include "core/object/object_test_support.h"
+#include "core/variant/builtin_call_test_support.h"
 #include "test_support.h"
 #include "tool_support.h"
 
@@ -20,17 +21,7 @@ struct VariantCallStringTest : public ::testing::Test {
 };
 
 Variant call(const Variant &p_base, const char *p_method, const std::vector<Variant> &p_args) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
-	Variant base = p_base;
-	Variant ret;
-	Callable::CallError error;
-	base.callp(p_method, pointers.data(), int(pointers.size()), ret, error);
-	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-	EXPECT_EQ(base, p_base) << p_method << " changed its receiver";
-	return ret;
+	return call_builtin(p_base, p_method, p_args);
 }
 
 // A static String method through the checked call without receiver.

@@ -1,6 +1,7 @@
 #include "core/variant/variant_builtin_registry.h"
 
 #include "core/object/object_test_support.h"
+#include "core/variant/builtin_call_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,7 @@ struct VariantCallVectorTest : public ::testing::Test {
 };
 
 Variant call(const Variant &p_base, const char *p_method, const std::vector<Variant> &p_args) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
-	Variant base = p_base;
-	Variant ret;
-	Callable::CallError error;
-	base.callp(p_method, pointers.data(), int(pointers.size()), ret, error);
-	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-	EXPECT_EQ(base, p_base) << p_method << " changed its receiver";
-	return ret;
+	return call_builtin(p_base, p_method, p_args);
 }
 
 TEST_F(VariantCallVectorTest, MethodsGiveTheirOperationsResults) {
