@@ -36,6 +36,11 @@ std::atomic<Thread::ID> Thread::id_counter { Thread::MAIN_ID };
 
 Thread::PlatformFunctions Thread::platform_functions;
 
+void Thread::set_script_thread_hooks(void (*p_enter)(), void (*p_exit)()) {
+	script_thread_enter.store(p_enter, std::memory_order_release);
+	script_thread_exit.store(p_exit, std::memory_order_release);
+}
+
 void Thread::set_platform_functions(const PlatformFunctions &p_functions) {
 	platform_functions = p_functions;
 }
@@ -60,7 +65,10 @@ void *Thread::_thread_entry(void *p_start_record) {
 		platform_functions.init();
 	}
 
-	// Script languages are told here that a thread starts, once they exist.
+	// The script languages hear that a thread starts...
+	if (void (*enter)() = script_thread_enter.load(std::memory_order_acquire)) {
+		enter();
+	}
 
 	if (platform_functions.wrapper) {
 		platform_functions.wrapper(callback, userdata);
@@ -68,7 +76,10 @@ void *Thread::_thread_entry(void *p_start_record) {
 		callback(userdata);
 	}
 
-	// ...and here that it finishes.
+	// ...and that it finishes.
+	if (void (*exit)() = script_thread_exit.load(std::memory_order_acquire)) {
+		exit();
+	}
 
 	if (platform_functions.term) {
 		platform_functions.term();

@@ -70,8 +70,15 @@ private:
 	static ID _new_id() { return id_counter.fetch_add(1, std::memory_order_relaxed) + 1; }
 	static void *_thread_entry(void *p_start_record);
 
+	// Run in every thread the engine starts, around its callback: the script
+	// registry installs them so the script languages hear of the thread.
+	static inline std::atomic<void (*)()> script_thread_enter { nullptr };
+	static inline std::atomic<void (*)()> script_thread_exit { nullptr };
+
 public:
 	static void set_platform_functions(const PlatformFunctions &p_functions);
+	// Installs the script registry's thread hooks; nullptr removes one.
+	static void set_script_thread_hooks(void (*p_enter)(), void (*p_exit)());
 
 	// Starts a thread running p_callback(p_user) and returns its number, or
 	// UNASSIGNED_ID when this object still holds a thread or none could be

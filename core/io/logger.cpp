@@ -1,6 +1,8 @@
 #include "core/io/logger.h"
 
 #include "core/base/memory.h"
+#include "core/object/script_backtrace.h"
+#include "core/object/script_language.h"
 #include "core/string/print_string.h"
 
 #include <cstdio>
@@ -28,7 +30,7 @@ const char *Logger::kind_indent(ErrorReportKind p_type) {
 	return "           ";
 }
 
-void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorReportKind p_type) {
+void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorReportKind p_type, const Vector<Ref<ScriptBacktrace>> *p_script_backtraces) {
 	if (!is_enabled_for(true)) {
 		return;
 	}
@@ -37,6 +39,13 @@ void Logger::log_error(const char *p_function, const char *p_file, int p_line, c
 	// Some reports carry no function name (shader errors); the line then
 	// shows an empty name rather than nothing at all.
 	log_format_error("   at: %s (%s:%i)\n", p_function ? p_function : "", p_file ? p_file : "", p_line);
+	if (p_script_backtraces) {
+		for (const Ref<ScriptBacktrace> &backtrace : *p_script_backtraces) {
+			if (backtrace.is_valid() && !backtrace->is_empty()) {
+				log_format_error("%s\n", backtrace->format(3, 4).utf8().get_data());
+			}
+		}
+	}
 }
 
 void Logger::log_format(const char *p_format, ...) {
@@ -90,12 +99,17 @@ void CompositeLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 	}
 }
 
-void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorReportKind p_type) {
+void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorReportKind p_type, const Vector<Ref<ScriptBacktrace>> *p_script_backtraces) {
 	if (!is_enabled_for(true)) {
 		return;
 	}
+	Vector<Ref<ScriptBacktrace>> collected;
+	if (!p_script_backtraces) {
+		collected = ScriptRegistry::collect_script_backtraces(false);
+		p_script_backtraces = &collected;
+	}
 	for (Logger *logger : loggers) {
-		logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+		logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 	}
 }
 

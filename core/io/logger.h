@@ -10,6 +10,10 @@
 
 #include <cstdarg>
 
+class ScriptBacktrace;
+template <typename T>
+class Ref;
+
 class Logger {
 protected:
 	// Whether standard output (and the log file) is flushed after each
@@ -20,8 +24,9 @@ public:
 	// Writes one formatted piece of text to this logger's destination.
 	virtual void logv(const char *p_format, va_list p_list, bool p_err) __attribute__((format(printf, 2, 0))) = 0;
 	// Writes one error record: the kind's name and the text (the message when
-	// there is one, else the error text), then the location line.
-	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorReportKind p_type = REPORT_ERROR);
+	// there is one, else the error text), then the location line, then every
+	// given script backtrace that has frames, indented under the location.
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorReportKind p_type = REPORT_ERROR, const Vector<Ref<ScriptBacktrace>> *p_script_backtraces = nullptr);
 
 	virtual ~Logger() {}
 
@@ -56,7 +61,9 @@ public:
 	~CompositeLogger() override;
 
 	void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
-	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorReportKind p_type = REPORT_ERROR) override;
+	// Without backtraces given, the record carries those of the registered
+	// script languages.
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorReportKind p_type = REPORT_ERROR, const Vector<Ref<ScriptBacktrace>> *p_script_backtraces = nullptr) override;
 
 	// Adds p_logger at the end of the chain and takes ownership of it.
 	void append_logger(Logger *p_logger);

@@ -1,5 +1,6 @@
 #include "core/object/script_language.h"
 
+#include "core/base/thread.h"
 #include "core/config/settings_front.h"
 #include "core/object/callable_mp.h"
 #include "core/object/class_db_bind.h"
@@ -147,6 +148,7 @@ void ScriptRegistry::init_languages() {
 	for (ScriptLanguage *language : _unique_languages()) {
 		language->init();
 	}
+	Thread::set_script_thread_hooks(&ScriptRegistry::thread_enter, &ScriptRegistry::thread_exit);
 	MutexLock lock(_languages_lock());
 	languages_ready = true;
 }

@@ -3,6 +3,7 @@
 #include "core/config/settings_front.h"
 #include "core/object/class_db_bind.h"
 #include "core/object/message_queue.h"
+#include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
@@ -167,8 +168,7 @@ bool WorkerThreadPool::_check_shutdown_phase(PoolThread *p_thread, MutexLock<Bin
 		case 2:
 			if (!p_thread->left_languages) {
 				p_lock.unlock_temporarily();
-				// The script languages are told here that the thread leaves
-				// them, once the script registry exists.
+				ScriptRegistry::thread_exit();
 				p_lock.relock();
 				p_thread->left_languages = true;
 				phase_progress++;
@@ -387,8 +387,8 @@ void WorkerThreadPool::_run_task(Task *p_task, PoolThread *p_thread, MutexLock<B
 	p_lock.unlock_temporarily();
 
 	worker_thread_pool_local::SetAsideThreadState thread_state;
-	// The script languages are told here that the thread may run script
-	// code (once per thread), once the script registry exists.
+	// The thread may run script code now (the languages hear of it once).
+	ScriptRegistry::thread_enter();
 
 	if (is_group_task) {
 		Group *group = p_task->group;
@@ -719,8 +719,8 @@ void WorkerThreadPool::yield() {
 	_wait_while_working(threads[th_index], worker_thread_pool_local::yield_mark<Task>(), lock);
 	if (shutdown_phase <= 1) {
 		lock.unlock_temporarily();
-		// The script languages are told here again that the thread may run
-		// script code, once the script registry exists.
+		// The thread may run script code again.
+		ScriptRegistry::thread_enter();
 	}
 }
 
