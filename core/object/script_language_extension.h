@@ -431,39 +431,39 @@ public:
 };
 
 // The overridable methods of ScriptExtension, in operation order.
-#define QUARN_SCRIPT_EXTENSION_METHODS(X)   \
-	X(_editor_can_reload_from_file)         \
-	X(_placeholder_erased)                  \
-	X(_can_instantiate)                     \
-	X(_get_base_script)                     \
-	X(_get_global_name)                     \
-	X(_inherits_script)                     \
-	X(_get_instance_base_type)              \
-	X(_instance_create)                     \
-	X(_placeholder_instance_create)         \
-	X(_has_source_code)                     \
-	X(_get_source_code)                     \
-	X(_set_source_code)                     \
-	X(_reload)                              \
-	X(_has_method)                          \
-	X(_has_static_method)                   \
-	X(_get_script_method_argument_count)    \
-	X(_get_method_info)                     \
-	X(_is_tool)                             \
-	X(_is_valid)                            \
-	X(_is_abstract)                         \
-	X(_get_language)                        \
-	X(_has_script_signal)                   \
-	X(_get_script_signal_list)              \
-	X(_has_property_default_value)          \
-	X(_get_property_default_value)          \
-	X(_update_exports)                      \
-	X(_get_script_method_list)              \
-	X(_get_script_property_list)            \
-	X(_get_member_line)                     \
-	X(_get_constants)                       \
-	X(_get_members)                         \
-	X(_is_placeholder_fallback_enabled)     \
+#define QUARN_SCRIPT_EXTENSION_METHODS(X) \
+	X(_editor_can_reload_from_file)       \
+	X(_placeholder_erased)                \
+	X(_can_instantiate)                   \
+	X(_get_base_script)                   \
+	X(_get_global_name)                   \
+	X(_inherits_script)                   \
+	X(_get_instance_base_type)            \
+	X(_instance_create)                   \
+	X(_placeholder_instance_create)       \
+	X(_has_source_code)                   \
+	X(_get_source_code)                   \
+	X(_set_source_code)                   \
+	X(_reload)                            \
+	X(_has_method)                        \
+	X(_has_static_method)                 \
+	X(_get_script_method_argument_count)  \
+	X(_get_method_info)                   \
+	X(_is_tool)                           \
+	X(_is_valid)                          \
+	X(_is_abstract)                       \
+	X(_get_language)                      \
+	X(_has_script_signal)                 \
+	X(_get_script_signal_list)            \
+	X(_has_property_default_value)        \
+	X(_get_property_default_value)        \
+	X(_update_exports)                    \
+	X(_get_script_method_list)            \
+	X(_get_script_property_list)          \
+	X(_get_member_line)                   \
+	X(_get_constants)                     \
+	X(_get_members)                       \
+	X(_is_placeholder_fallback_enabled)   \
 	X(_get_rpc_config)
 
 class ScriptExtension : public Script {

@@ -109,7 +109,7 @@ TEST_F(ScriptLanguageExtensionTest, TheScriptInstanceWinsOverTheExtension) {
 	// The script's results are converted to the operation's types.
 	scripted.answer("_find_function", "12");
 	EXPECT_EQ(language->find_function("f", "code"), 12);
-	scripted.answer("_get_reserved_words", Array{ "if", "else" });
+	scripted.answer("_get_reserved_words", Array { "if", "else" });
 	EXPECT_EQ(language->get_reserved_words().size(), 2);
 	language->set_script_instance(nullptr);
 	extension.release(language);
@@ -146,7 +146,7 @@ TEST_F(ScriptLanguageExtensionTest, ValidateReadsItsDictionary) {
 	HashSet<int> safe_lines;
 
 	Dictionary no_valid;
-	no_valid["errors"] = Array{ Dictionary() };
+	no_valid["errors"] = Array { Dictionary() };
 	scripted.answer("_validate", no_valid);
 	EXPECT_FALSE(language->validate("code", "res://a", &functions, &errors, &warnings, &safe_lines));
 	EXPECT_TRUE(errors.is_empty());
@@ -166,10 +166,10 @@ TEST_F(ScriptLanguageExtensionTest, ValidateReadsItsDictionary) {
 	warning["message"] = "unused";
 	Dictionary result;
 	result["valid"] = true;
-	result["functions"] = PackedStringArray{ "_ready" };
-	result["errors"] = Array{ bad_error, good_error };
-	result["warnings"] = Array{ warning };
-	result["safe_lines"] = PackedInt32Array{ 3, 5 };
+	result["functions"] = PackedStringArray { "_ready" };
+	result["errors"] = Array { bad_error, good_error };
+	result["warnings"] = Array { warning };
+	result["safe_lines"] = PackedInt32Array { 3, 5 };
 	scripted.answer("_validate", result);
 	ErrorCapture capture;
 	EXPECT_TRUE(language->validate("code", "res://a", &functions, &errors, &warnings, &safe_lines));
@@ -209,12 +209,12 @@ TEST_F(ScriptLanguageExtensionTest, CompleteCodeReadsOptionsForceAndHint) {
 	option["icon"] = Variant();
 	option["default_value"] = 3;
 	option["location"] = 0;
-	option["matches"] = PackedInt32Array{ 0, 2 };
+	option["matches"] = PackedInt32Array { 0, 2 };
 	Dictionary odd = option.duplicate();
-	odd["matches"] = PackedInt32Array{ 0, 1, 2 };
+	odd["matches"] = PackedInt32Array { 0, 1, 2 };
 	Dictionary result;
 	result["result"] = int(OK);
-	result["options"] = Array{ odd, option };
+	result["options"] = Array { odd, option };
 	result["force"] = true;
 	scripted.answer("_complete_code", result);
 	{
@@ -271,7 +271,7 @@ TEST_F(ScriptLanguageExtensionTest, StackTemplatesConstantsAndGlobalClassNames) 
 	frame["line"] = 8;
 	Dictionary no_line = frame.duplicate();
 	no_line.erase("line");
-	scripted.answer("_debug_get_current_stack_info", Array{ no_line, frame });
+	scripted.answer("_debug_get_current_stack_info", Array { no_line, frame });
 	{
 		ErrorCapture capture;
 		const Vector<ScriptLanguage::StackInfo> stack = language->debug_get_current_stack_info();
@@ -306,8 +306,8 @@ TEST_F(ScriptLanguageExtensionTest, StackTemplatesConstantsAndGlobalClassNames) 
 	EXPECT_EQ(base, "kept");
 
 	Dictionary locals;
-	locals["locals"] = PackedStringArray{ "a", "b" };
-	locals["values"] = Array{ 1 };
+	locals["locals"] = PackedStringArray { "a", "b" };
+	locals["values"] = Array { 1 };
 	scripted.answer("_debug_get_stack_level_locals", locals);
 	List<String> names;
 	List<Variant> values;
@@ -330,7 +330,7 @@ TEST_F(ScriptLanguageExtensionTest, ScriptsForwardToTheirOverrides) {
 	// Not an integer: the count comes from the method's description.
 	Dictionary info;
 	info["name"] = "jump";
-	info["args"] = Array{ Dictionary(), Dictionary() };
+	info["args"] = Array { Dictionary(), Dictionary() };
 	scripted_script.answer("_get_method_info", info);
 	scripted_script.answer("_get_script_method_argument_count", "3");
 	bool valid = false;
