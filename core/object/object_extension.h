@@ -46,6 +46,11 @@ struct QNExtensionPropertyInfo {
 
 static_assert(sizeof(QNExtensionPropertyInfo) == 48, "The extension property record is 48 bytes.");
 
+struct PropertyInfo;
+// The engine's description of a property record (names and hint text
+// copied from what the record points to).
+PropertyInfo property_from_extension(const QNExtensionPropertyInfo &p_info);
+
 typedef void (*QNExtensionClassMethodCall)(QNExtensionClassInstancePtr p_instance, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret);
 
 struct ObjectQNExtension {

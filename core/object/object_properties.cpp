@@ -82,6 +82,8 @@ void clear_object_embedded_paths(Object *p_object, EmbeddedWalk &r_walk) {
 	}
 }
 
+} // namespace object_properties_local
+
 PropertyInfo property_from_extension(const QNExtensionPropertyInfo &p_info) {
 	PropertyInfo info;
 	info.type = Variant::Type(p_info.type);
@@ -92,8 +94,6 @@ PropertyInfo property_from_extension(const QNExtensionPropertyInfo &p_info) {
 	info.usage = p_info.usage;
 	return info;
 }
-
-} // namespace object_properties_local
 
 /* Properties */
 
@@ -325,7 +325,7 @@ void Object::validate_property(PropertyInfo &p_property) const {
 		record.hint_string = &p_property.hint_string;
 		record.usage = p_property.usage;
 		if (_extension->validate_property_callback(_extension_instance, &record)) {
-			p_property = object_properties_local::property_from_extension(record);
+			p_property = property_from_extension(record);
 		}
 	}
 

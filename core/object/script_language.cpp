@@ -38,6 +38,16 @@ void sort_names(Vector<StringName> &r_names) {
 
 std::atomic<const Script::DebuggerAccess *> debugger_access { nullptr };
 
+// The dictionary forms of descriptions, in list order.
+template <typename T>
+TypedArray<Dictionary> to_dictionaries(const List<T> &p_list) {
+	TypedArray<Dictionary> result;
+	for (const T &info : p_list) {
+		result.push_back(info.operator Dictionary());
+	}
+	return result;
+}
+
 } // namespace script_language_local
 
 /* ScriptRegistry */
@@ -383,44 +393,11 @@ void ScriptLanguage::_bind_methods() {
 }
 
 void ScriptLanguage::get_core_type_words(List<String> *p_core_type_words) const {
-	static const char *const words[] = {
-		"String",
-		"Vector2",
-		"Vector2i",
-		"Rect2",
-		"Rect2i",
-		"Vector3",
-		"Vector3i",
-		"Transform2D",
-		"Vector4",
-		"Vector4i",
-		"Plane",
-		"Quaternion",
-		"AABB",
-		"Basis",
-		"Transform3D",
-		"Projection",
-		"Color",
-		"StringName",
-		"NodePath",
-		"RID",
-		"Callable",
-		"Signal",
-		"Dictionary",
-		"Array",
-		"PackedByteArray",
-		"PackedInt32Array",
-		"PackedInt64Array",
-		"PackedFloat32Array",
-		"PackedFloat64Array",
-		"PackedStringArray",
-		"PackedVector2Array",
-		"PackedVector3Array",
-		"PackedColorArray",
-		"PackedVector4Array",
-	};
-	for (const char *word : words) {
-		p_core_type_words->push_back(word);
+	// The value types from String on, in their order, but Object.
+	for (int type = Variant::STRING; type < Variant::VARIANT_MAX; type++) {
+		if (type != Variant::OBJECT) {
+			p_core_type_words->push_back(Variant::get_type_name(Variant::Type(type)));
+		}
 	}
 }
 
@@ -531,33 +508,21 @@ int Script::get_script_method_argument_count(const StringName &p_method, bool *r
 }
 
 TypedArray<Dictionary> Script::_get_script_property_list() {
-	TypedArray<Dictionary> result;
 	List<PropertyInfo> list;
 	get_script_property_list(&list);
-	for (const PropertyInfo &info : list) {
-		result.push_back(info.operator Dictionary());
-	}
-	return result;
+	return script_language_local::to_dictionaries(list);
 }
 
 TypedArray<Dictionary> Script::_get_script_method_list() {
-	TypedArray<Dictionary> result;
 	List<MethodInfo> list;
 	get_script_method_list(&list);
-	for (const MethodInfo &info : list) {
-		result.push_back(info.operator Dictionary());
-	}
-	return result;
+	return script_language_local::to_dictionaries(list);
 }
 
 TypedArray<Dictionary> Script::_get_script_signal_list() {
-	TypedArray<Dictionary> result;
 	List<MethodInfo> list;
 	get_script_signal_list(&list);
-	for (const MethodInfo &info : list) {
-		result.push_back(info.operator Dictionary());
-	}
-	return result;
+	return script_language_local::to_dictionaries(list);
 }
 
 Dictionary Script::_get_script_constant_map() {

@@ -798,17 +798,6 @@ Variant ScriptExtension::get_rpc_config() const {
 
 namespace script_language_extension_local {
 
-PropertyInfo property_from_record(const QNExtensionPropertyInfo &p_record) {
-	PropertyInfo info;
-	info.type = Variant::Type(p_record.type);
-	info.name = *static_cast<const StringName *>(p_record.name);
-	info.class_name = *static_cast<const StringName *>(p_record.class_name);
-	info.hint = PropertyHint(p_record.hint);
-	info.hint_string = *static_cast<const String *>(p_record.hint_string);
-	info.usage = p_record.usage;
-	return info;
-}
-
 void add_property_state(QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value, void *p_userdata) {
 	List<Pair<StringName, Variant>> *list = static_cast<List<Pair<StringName, Variant>> *>(p_userdata);
 	list->push_back(Pair<StringName, Variant>(*static_cast<const StringName *>(p_name), *static_cast<const Variant *>(p_value)));
@@ -837,7 +826,7 @@ void ScriptInstanceExtension::get_property_list(List<PropertyInfo> *p_list) cons
 	uint32_t count = 0;
 	const QNExtensionPropertyInfo *records = native_info->get_property_list_func(instance, &count);
 	for (uint32_t i = 0; i < count; i++) {
-		p_list->push_back(property_from_record(records[i]));
+		p_list->push_back(property_from_extension(records[i]));
 	}
 	if (native_info->free_property_list_func) {
 		native_info->free_property_list_func(instance, records, count);
@@ -871,7 +860,7 @@ void ScriptInstanceExtension::validate_property(PropertyInfo &p_property) const 
 	record.hint_string = &p_property.hint_string;
 	record.usage = p_property.usage;
 	if (native_info->validate_property_func(instance, &record)) {
-		p_property = property_from_record(record);
+		p_property = property_from_extension(record);
 	}
 }
 
@@ -914,11 +903,11 @@ void ScriptInstanceExtension::get_method_list(List<MethodInfo> *p_list) const {
 		const QNExtensionMethodInfo &record = records[i];
 		MethodInfo info;
 		info.name = *static_cast<const StringName *>(record.name);
-		info.return_value = property_from_record(record.return_value);
+		info.return_value = property_from_extension(record.return_value);
 		info.flags = record.flags;
 		info.id = record.id;
 		for (uint32_t j = 0; j < record.argument_count; j++) {
-			info.arguments.push_back(property_from_record(record.arguments[j]));
+			info.arguments.push_back(property_from_extension(record.arguments[j]));
 		}
 		for (uint32_t j = 0; j < record.default_argument_count; j++) {
 			info.default_arguments.push_back(*static_cast<const Variant *>(record.default_arguments[j]));

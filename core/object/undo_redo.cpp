@@ -125,27 +125,30 @@ void UndoRedo::_add_undo(Operation &p_op) {
 	actions.ptrw()[current_action + 1].undo_ops.push_back(p_op);
 }
 
+UndoRedo::Operation UndoRedo::_method_operation(const Callable &p_callable, Object *p_object) {
+	Operation op;
+	op.type = Operation::TYPE_METHOD;
+	op.callable = p_callable;
+	op.object = p_callable.get_object_id();
+	RefCounted *ref_counted = Object::cast_to<RefCounted>(p_object);
+	if (ref_counted) {
+		op.ref = Ref<RefCounted>(ref_counted);
+	}
+	op.name = p_callable.get_method();
+	if (op.name == StringName()) {
+		// A custom callable: named by its text.
+		op.name = StringName(p_callable.operator String());
+	}
+	return op;
+}
+
 void UndoRedo::add_do_method(const Callable &p_callable) {
 	ERR_FAIL_COND(!p_callable.is_valid());
 	QUARN_UNDO_REDO_CHECK_BUILDING();
 	const ObjectID object_id = p_callable.get_object_id();
 	Object *object = ObjectDB::get_instance(object_id);
 	ERR_FAIL_COND(object_id.is_valid() && object == nullptr);
-
-	Operation do_op;
-	do_op.callable = p_callable;
-	do_op.object = object_id;
-	RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
-	if (ref_counted) {
-		do_op.ref = Ref<RefCounted>(ref_counted);
-	}
-	do_op.type = Operation::TYPE_METHOD;
-	do_op.name = p_callable.get_method();
-	if (do_op.name == StringName()) {
-		// A custom callable: named by its text.
-		do_op.name = StringName(p_callable.operator String());
-	}
-	actions.ptrw()[current_action + 1].do_ops.push_back(do_op);
+	actions.ptrw()[current_action + 1].do_ops.push_back(_method_operation(p_callable, object));
 }
 
 void UndoRedo::add_undo_method(const Callable &p_callable) {
@@ -158,19 +161,7 @@ void UndoRedo::add_undo_method(const Callable &p_callable) {
 	const ObjectID object_id = p_callable.get_object_id();
 	Object *object = ObjectDB::get_instance(object_id);
 	ERR_FAIL_COND(object_id.is_valid() && object == nullptr);
-
-	Operation undo_op;
-	undo_op.callable = p_callable;
-	undo_op.object = object_id;
-	RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
-	if (ref_counted) {
-		undo_op.ref = Ref<RefCounted>(ref_counted);
-	}
-	undo_op.type = Operation::TYPE_METHOD;
-	undo_op.name = p_callable.get_method();
-	if (undo_op.name == StringName()) {
-		undo_op.name = StringName(p_callable.operator String());
-	}
+	Operation undo_op = _method_operation(p_callable, object);
 	_add_undo(undo_op);
 }
 

@@ -84,6 +84,9 @@ private:
 	// Appends an undo-operation unless a merge keeps only the ends.
 	void _add_undo(Operation &p_op);
 	static void _reference_object(Operation &r_op, Object *p_object);
+	// A method operation of a callable whose object (when it names one) is
+	// p_object.
+	static Operation _method_operation(const Callable &p_callable, Object *p_object);
 
 protected:
 	static void _bind_methods();
