@@ -345,7 +345,7 @@ void String::append_code_points(const char32_t *p_str, int p_count) {
 	const int64_t offset = from_self ? p_str - own : 0;
 
 	const int old_length = length();
-	_resize_uninitialized(int64_t(old_length) + p_count + 1);
+	ERR_FAIL_COND(_resize_uninitialized(int64_t(old_length) + p_count + 1) != OK);
 	char32_t *dst = ptrw();
 	const char32_t *src = from_self ? dst + offset : p_str;
 	memmove(dst + old_length, src, sizeof(char32_t) * p_count);
@@ -610,7 +610,7 @@ void String::append_latin1(const Span<char> &p_cstr) {
 	}
 	const int old_length = length();
 	const int64_t count = int64_t(p_cstr.size());
-	_resize_uninitialized(old_length + count + 1);
+	ERR_FAIL_COND(_resize_uninitialized(old_length + count + 1) != OK);
 	char32_t *dst = ptrw() + old_length;
 	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_cstr.ptr());
 	for (int64_t i = 0; i < count; i++) {
@@ -637,7 +637,7 @@ Error String::append_ascii_span(const Span<char> &p_range) {
 	}
 	const int old_length = length();
 	const int64_t count = int64_t(p_range.size());
-	_resize_uninitialized(old_length + count + 1);
+	ERR_FAIL_COND_V(_resize_uninitialized(old_length + count + 1) != OK, ERR_OUT_OF_MEMORY);
 	char32_t *dst = ptrw() + old_length;
 	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_range.ptr());
 	Error result = OK;
@@ -671,7 +671,7 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 	}
 	const int old_length = length();
 	const int64_t count = int64_t(p_cstr.size());
-	_resize_uninitialized(old_length + count + 1);
+	ERR_FAIL_COND_V(_resize_uninitialized(old_length + count + 1) != OK, ERR_OUT_OF_MEMORY);
 	char32_t *dst = ptrw() + old_length;
 	const char32_t *src = p_cstr.ptr();
 	Error result = OK;
@@ -727,7 +727,7 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 	}
 
 	const int old_length = length();
-	_resize_uninitialized(old_length + count + 1);
+	ERR_FAIL_COND_V(_resize_uninitialized(old_length + count + 1) != OK, ERR_OUT_OF_MEMORY);
 	char32_t *dst = ptrw() + old_length;
 	int64_t written = 0;
 	Error result = OK;
@@ -915,7 +915,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 
 	// Second pass: pairs become one code point, unpaired surrogates stay.
 	const int old_length = length();
-	_resize_uninitialized(old_length + count + 1);
+	ERR_FAIL_COND_V(_resize_uninitialized(old_length + count + 1) != OK, ERR_OUT_OF_MEMORY);
 	char32_t *dst = ptrw() + old_length;
 	int64_t written = 0;
 	lead_pending = false;

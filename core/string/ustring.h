@@ -212,6 +212,7 @@ public:
 
 	// Appends p_count code points as they are (no validation): the text of
 	// another String or a slice of one. p_str may point into this string.
+	// Without room for them it reports and leaves the string as it was.
 	void append_code_points(const char32_t *p_str, int p_count);
 
 	/* Comparison */
@@ -272,6 +273,9 @@ public:
 	PackedByteArray sha256_buffer() const;
 
 	/* Decoders: they append to this string */
+
+	// When the room for the new text cannot be had, each reports it and
+	// leaves the string as it was (those returning Error: ERR_OUT_OF_MEMORY).
 
 	// Each byte becomes the code point of the same value; a 0 byte becomes
 	// U+FFFD with a report.

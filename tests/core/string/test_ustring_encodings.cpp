@@ -1,6 +1,7 @@
 #include "core/string/ustring.h"
 
 #include "core/string/string_test_support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -471,6 +472,57 @@ TEST(StringEncoders, RoundTripsMatchPythonCodecs) {
 		EXPECT_EQ(String::from_wchar(entry.utf16.c_str()), text);
 
 		EXPECT_TRUE(capture.errors().empty());
+	}
+}
+
+/* Appending when memory runs out */
+
+const char append_latin1_text[] = "xyz\xe9";
+const char32_t append_utf32_text[] = U"xyz\u00e9";
+const char append_utf8_text[] = "xyz\xc3\xa9";
+const char16_t append_utf16_text[] = u"xyz\u00e9";
+
+// Every decoder asks for its room before writing: when that fails the string
+// keeps its text (empty or not, shared or not) and the failure is reported.
+TEST(StringAppend, FailedGrowthLeavesTheStringUnchanged) {
+	const struct {
+		const char *name;
+		Error expected;
+		Error (*append)(String &);
+	} appenders[] = {
+		{ "latin1 span", OK, [](String &s) { s.append_latin1(Span<char>(append_latin1_text, 4)); return OK; } },
+		{ "latin1 text", OK, [](String &s) { s.append_latin1(append_latin1_text); return OK; } },
+		{ "ascii span", ERR_OUT_OF_MEMORY, [](String &s) { return s.append_ascii_span(Span<char>(append_latin1_text, 3)); } },
+		{ "utf32 span", ERR_OUT_OF_MEMORY, [](String &s) { return s.append_utf32(Span<char32_t>(append_utf32_text, 4)); } },
+		{ "utf8", ERR_OUT_OF_MEMORY, [](String &s) { return s.append_utf8(append_utf8_text); } },
+		{ "utf16", ERR_OUT_OF_MEMORY, [](String &s) { return s.append_utf16(append_utf16_text); } },
+		{ "code points", OK, [](String &s) { s.append_code_points(append_utf32_text, 4); return OK; } },
+	};
+	for (const auto &appender : appenders) {
+		for (const char *start : { "", "ab" }) {
+			String reference(start);
+			appender.append(reference);
+			ASSERT_GT(reference.length(), int(strlen(start))) << appender.name;
+			for (bool shared : { false, true }) {
+				String text(start);
+				const String other = shared ? text : String();
+				ErrorCapture capture;
+				Error result = OK;
+				{
+					FailAllocation fail(1);
+					result = appender.append(text);
+					EXPECT_TRUE(fail.happened()) << appender.name;
+				}
+				EXPECT_EQ(result, appender.expected) << appender.name;
+				EXPECT_EQ(text, String(start)) << appender.name << " from \"" << start << "\"";
+				EXPECT_FALSE(capture.empty()) << appender.name;
+				// With the memory back, the same call appends.
+				capture.clear();
+				appender.append(text);
+				EXPECT_EQ(text, reference) << appender.name;
+				EXPECT_TRUE(capture.empty()) << appender.name;
+			}
+		}
 	}
 }
 

@@ -98,11 +98,20 @@ TEST_F(OSLinuxTest, ClockIsMonotonicAndSleepsAtLeastTheDelay) {
 }
 
 TEST_F(OSLinuxTest, WallClock) {
-	const time_t before = time(nullptr);
+	// The reading lies between two readings of the real-time clock taken
+	// around it (time() would not do: it reads a coarser clock, which can
+	// still show the previous second just after a second boundary).
+	auto real_time_now = []() {
+		struct timespec ts;
+		clock_gettime(CLOCK_REALTIME, &ts);
+		return double(ts.tv_sec) + double(ts.tv_nsec) / 1000000000.0;
+	};
+	const double before = real_time_now();
 	const double unix_time = os->get_unix_time();
-	const time_t after = time(nullptr);
-	EXPECT_GE(unix_time, double(before));
-	EXPECT_LT(unix_time, double(after) + 1.0);
+	const double after = real_time_now();
+	EXPECT_GE(unix_time, before - 1e-6);
+	EXPECT_LE(unix_time, after + 1e-6);
+	EXPECT_GT(unix_time, 1.7e9); // Seconds since 1970, not a tick count.
 
 	EnvScope tz("TZ", "XYZ-3");
 	const OS::TimeZoneInfo zone = os->get_time_zone_info();
