@@ -1,5 +1,7 @@
 #include "core/crypto/aes_context.h"
 
+#include "core/object/class_db_bind.h"
+
 Error AESContext::start(Mode p_mode, const PackedByteArray &p_key, const PackedByteArray &p_iv) {
 	ERR_FAIL_COND_V_MSG(mode != MODE_MAX, ERR_ALREADY_IN_USE, "AESContext already started. Call 'finish' before starting a new one.");
 	ERR_FAIL_COND_V_MSG(p_mode < 0 || p_mode >= MODE_MAX, ERR_INVALID_PARAMETER, "Invalid mode requested.");
@@ -65,4 +67,19 @@ PackedByteArray AESContext::get_iv_state() {
 void AESContext::finish() {
 	mode = MODE_MAX;
 	iv = PackedByteArray();
+}
+
+QUARN_VARIANT_ENUM(AESContext::Mode)
+
+void AESContext::_bind_methods() {
+	ClassDB::bind_method("start", &AESContext::start, Variant(PackedByteArray()));
+	ClassDB::bind_method("update", &AESContext::update);
+	ClassDB::bind_method("get_iv_state", &AESContext::get_iv_state);
+	ClassDB::bind_method("finish", &AESContext::finish);
+
+	QUARN_BIND_ENUM_CONSTANT(MODE_ECB_ENCRYPT);
+	QUARN_BIND_ENUM_CONSTANT(MODE_ECB_DECRYPT);
+	QUARN_BIND_ENUM_CONSTANT(MODE_CBC_ENCRYPT);
+	QUARN_BIND_ENUM_CONSTANT(MODE_CBC_DECRYPT);
+	QUARN_BIND_ENUM_CONSTANT(MODE_MAX);
 }

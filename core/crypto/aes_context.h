@@ -25,6 +25,9 @@ private:
 	CryptoCore::AESCipher ctx;
 	PackedByteArray iv;
 
+protected:
+	static void _bind_methods();
+
 public:
 	Error start(Mode p_mode, const PackedByteArray &p_key, const PackedByteArray &p_iv = PackedByteArray());
 	PackedByteArray update(const PackedByteArray &p_src);

@@ -2,6 +2,7 @@
 
 #include "core/base/memory.h"
 #include "core/crypto/crypto_core.h"
+#include "core/object/class_db_bind.h"
 
 Error HashingContext::start(HashType p_type) {
 	ERR_FAIL_COND_V(ctx != nullptr, ERR_ALREADY_IN_USE);
@@ -93,4 +94,16 @@ HashingContext::~HashingContext() {
 	if (ctx != nullptr) {
 		_delete_ctx();
 	}
+}
+
+QUARN_VARIANT_ENUM(HashingContext::HashType)
+
+void HashingContext::_bind_methods() {
+	ClassDB::bind_method("start", &HashingContext::start);
+	ClassDB::bind_method("update", &HashingContext::update);
+	ClassDB::bind_method("finish", &HashingContext::finish);
+
+	QUARN_BIND_ENUM_CONSTANT(HASH_MD5);
+	QUARN_BIND_ENUM_CONSTANT(HASH_SHA1);
+	QUARN_BIND_ENUM_CONSTANT(HASH_SHA256);
 }

@@ -24,6 +24,9 @@ private:
 	void _create_ctx(HashType p_type);
 	void _delete_ctx();
 
+protected:
+	static void _bind_methods();
+
 public:
 	Error start(HashType p_type);
 	Error update(const PackedByteArray &p_chunk);

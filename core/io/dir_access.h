@@ -49,6 +49,8 @@ protected:
 	String _get_root_path() const;
 	virtual String _get_root_string() const;
 
+	static void _bind_methods();
+
 public:
 	static void set_create_func(AccessType p_access, CreateFunc p_func);
 	static Ref<DirAccess> create(AccessType p_access);

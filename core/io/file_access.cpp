@@ -6,6 +6,7 @@
 #include "core/io/file_access_encrypted.h"
 #include "core/io/marshalls.h"
 #include "core/math/half_float.h"
+#include "core/object/class_db_bind.h"
 #include "core/os/os.h"
 #include "core/variant/vformat.h"
 
@@ -900,4 +901,167 @@ String FileAccess::_get_file_as_string(const String &p_path) {
 
 Error FileAccess::get_open_error() {
 	return last_open_error;
+}
+
+/* Script interface */
+
+QUARN_VARIANT_ENUM(FileAccess::ModeFlags)
+QUARN_VARIANT_ENUM(FileAccess::CompressionMode)
+QUARN_VARIANT_ENUM(FileAccess::UnixPermissionFlags)
+
+namespace file_access_local {
+
+// Script forms of the path queries whose engine forms take or give plain
+// integers, and of the opens whose arguments the scripts give typed.
+Ref<FileAccess> create_temp_bind(FileAccess::ModeFlags p_mode_flags, const String &p_prefix, const String &p_extension, bool p_keep) {
+	return FileAccess::_create_temp(p_mode_flags, p_prefix, p_extension, p_keep);
+}
+
+BitField<FileAccess::UnixPermissionFlags> get_unix_permissions_bind(const String &p_path) {
+	return BitField<FileAccess::UnixPermissionFlags>(int64_t(FileAccess::get_unix_permissions(p_path)));
+}
+
+Error set_unix_permissions_bind(const String &p_path, BitField<FileAccess::UnixPermissionFlags> p_permissions) {
+	return FileAccess::set_unix_permissions(p_path, uint32_t(int64_t(p_permissions)));
+}
+
+Ref<FileAccess> open_encrypted_without_iv(const String &p_path, FileAccess::ModeFlags p_mode_flags, const Vector<uint8_t> &p_key) {
+	return FileAccess::open_encrypted(p_path, p_mode_flags, p_key);
+}
+
+// A static method kept for scripts written against the earlier interface.
+template <typename M, typename... VarArgs>
+void bind_static_compatibility(const char *p_name, M p_function, VarArgs... p_defaults) {
+	MethodBind *bind = make_static_method_bind(p_function);
+	if (bind) {
+		bind->set_instance_class(FileAccess::get_class_static());
+	}
+	class_db_bind_local::register_bind(bind, true, p_name, p_defaults...);
+}
+
+} // namespace file_access_local
+
+void FileAccess::_bind_methods() {
+	using namespace file_access_local;
+	const StringName cls = get_class_static();
+
+	ClassDB::bind_static_method(cls, "open", &FileAccess::_open);
+	ClassDB::bind_static_method(cls, "open_encrypted", &FileAccess::open_encrypted, Variant(Vector<uint8_t>()));
+	ClassDB::bind_static_method(cls, "open_encrypted_with_pass", &FileAccess::open_encrypted_with_pass);
+	ClassDB::bind_static_method(cls, "open_compressed", &FileAccess::open_compressed, Variant(int64_t(COMPRESSION_FASTLZ)));
+	ClassDB::bind_static_method(cls, "get_open_error", &FileAccess::get_open_error);
+	ClassDB::bind_static_method(cls, "create_temp", &create_temp_bind, Variant(String()), Variant(String()), Variant(false));
+
+	ClassDB::bind_static_method(cls, "get_file_as_bytes", &FileAccess::_get_file_as_bytes);
+	ClassDB::bind_static_method(cls, "get_file_as_string", &FileAccess::_get_file_as_string);
+
+	ClassDB::bind_method("resize", &FileAccess::resize);
+	ClassDB::bind_method("flush", &FileAccess::flush);
+	ClassDB::bind_method("get_path", &FileAccess::get_path);
+	ClassDB::bind_method("get_path_absolute", &FileAccess::get_path_absolute);
+	ClassDB::bind_method("is_open", &FileAccess::is_open);
+	ClassDB::bind_method("seek", &FileAccess::seek);
+	ClassDB::bind_method("seek_end", &FileAccess::seek_end, Variant(0));
+	ClassDB::bind_method("get_position", &FileAccess::get_position);
+	ClassDB::bind_method("get_length", &FileAccess::get_length);
+	ClassDB::bind_method("eof_reached", &FileAccess::eof_reached);
+	ClassDB::bind_method("get_8", &FileAccess::get_8);
+	ClassDB::bind_method("get_16", &FileAccess::get_16);
+	ClassDB::bind_method("get_32", &FileAccess::get_32);
+	ClassDB::bind_method("get_64", &FileAccess::get_64);
+	ClassDB::bind_method("get_half", &FileAccess::get_half);
+	ClassDB::bind_method("get_float", &FileAccess::get_float);
+	ClassDB::bind_method("get_double", &FileAccess::get_double);
+	ClassDB::bind_method("get_real", &FileAccess::get_real);
+	ClassDB::bind_method("get_buffer", static_cast<PackedByteArray (FileAccess::*)(int64_t) const>(&FileAccess::get_buffer));
+	ClassDB::bind_method("get_line", &FileAccess::get_line);
+	ClassDB::bind_method("get_csv_line", &FileAccess::get_csv_line, Variant(","));
+	ClassDB::bind_method("get_as_text", &FileAccess::get_as_text);
+	ClassDB::bind_static_method(cls, "get_md5", &FileAccess::get_md5);
+	ClassDB::bind_static_method(cls, "get_sha256", &FileAccess::get_sha256);
+	ClassDB::bind_method("is_big_endian", &FileAccess::is_big_endian);
+	ClassDB::bind_method("set_big_endian", &FileAccess::set_big_endian);
+	ClassDB::bind_method("get_error", &FileAccess::get_error);
+	ClassDB::bind_method("get_var", &FileAccess::get_var, Variant(false));
+
+	ClassDB::bind_method("store_8", &FileAccess::store_8);
+	ClassDB::bind_method("store_16", &FileAccess::store_16);
+	ClassDB::bind_method("store_32", &FileAccess::store_32);
+	ClassDB::bind_method("store_64", &FileAccess::store_64);
+	ClassDB::bind_method("store_half", &FileAccess::store_half);
+	ClassDB::bind_method("store_float", &FileAccess::store_float);
+	ClassDB::bind_method("store_double", &FileAccess::store_double);
+	ClassDB::bind_method("store_real", &FileAccess::store_real);
+	ClassDB::bind_method("store_buffer", static_cast<bool (FileAccess::*)(const PackedByteArray &)>(&FileAccess::store_buffer));
+	ClassDB::bind_method("store_line", &FileAccess::store_line);
+	ClassDB::bind_method("store_csv_line", &FileAccess::store_csv_line, Variant(","));
+	ClassDB::bind_method("store_string", &FileAccess::store_string);
+	ClassDB::bind_method("store_var", &FileAccess::store_var, Variant(false));
+	ClassDB::bind_method("store_pascal_string", &FileAccess::store_pascal_string);
+	ClassDB::bind_method("get_pascal_string", &FileAccess::get_pascal_string);
+
+	ClassDB::bind_method("close", &FileAccess::close);
+	ClassDB::bind_static_method(cls, "file_exists", &FileAccess::exists);
+	ClassDB::bind_static_method(cls, "get_modified_time", &FileAccess::get_modified_time);
+	ClassDB::bind_static_method(cls, "get_access_time", &FileAccess::get_access_time);
+	ClassDB::bind_static_method(cls, "get_size", &FileAccess::get_size);
+	ClassDB::bind_static_method(cls, "get_unix_permissions", &get_unix_permissions_bind);
+	ClassDB::bind_static_method(cls, "set_unix_permissions", &set_unix_permissions_bind);
+	ClassDB::bind_static_method(cls, "get_hidden_attribute", &FileAccess::get_hidden_attribute);
+	ClassDB::bind_static_method(cls, "set_hidden_attribute", &FileAccess::set_hidden_attribute);
+	ClassDB::bind_static_method(cls, "set_read_only_attribute", &FileAccess::set_read_only_attribute);
+	ClassDB::bind_static_method(cls, "get_read_only_attribute", &FileAccess::get_read_only_attribute);
+	ClassDB::bind_static_method(cls, "get_extended_attribute", &FileAccess::get_extended_attribute);
+	ClassDB::bind_static_method(cls, "get_extended_attribute_string", &FileAccess::get_extended_attribute_string);
+	ClassDB::bind_static_method(cls, "set_extended_attribute", &FileAccess::set_extended_attribute);
+	ClassDB::bind_static_method(cls, "set_extended_attribute_string", &FileAccess::set_extended_attribute_string);
+	ClassDB::bind_static_method(cls, "remove_extended_attribute", &FileAccess::remove_extended_attribute);
+	ClassDB::bind_static_method(cls, "get_extended_attributes_list", &FileAccess::get_extended_attributes_list);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "big_endian"), "set_big_endian", "is_big_endian");
+
+	QUARN_BIND_ENUM_CONSTANT(READ);
+	QUARN_BIND_ENUM_CONSTANT(WRITE);
+	QUARN_BIND_ENUM_CONSTANT(READ_WRITE);
+	QUARN_BIND_ENUM_CONSTANT(WRITE_READ);
+
+	QUARN_BIND_ENUM_CONSTANT(COMPRESSION_FASTLZ);
+	QUARN_BIND_ENUM_CONSTANT(COMPRESSION_DEFLATE);
+	QUARN_BIND_ENUM_CONSTANT(COMPRESSION_ZSTD);
+	QUARN_BIND_ENUM_CONSTANT(COMPRESSION_GZIP);
+	QUARN_BIND_ENUM_CONSTANT(COMPRESSION_BROTLI);
+
+	QUARN_BIND_BITFIELD_FLAG(UNIX_READ_OWNER);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_WRITE_OWNER);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_EXECUTE_OWNER);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_READ_GROUP);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_WRITE_GROUP);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_EXECUTE_GROUP);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_READ_OTHER);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_WRITE_OTHER);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_EXECUTE_OTHER);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_SET_USER_ID);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_SET_GROUP_ID);
+	QUARN_BIND_BITFIELD_FLAG(UNIX_RESTRICTED_DELETE);
+}
+
+void FileAccess::_bind_compatibility_methods() {
+	using namespace file_access_local;
+	bind_static_compatibility("open_encrypted", &open_encrypted_without_iv);
+	bind_static_compatibility("create_temp", &FileAccess::_create_temp, Variant(String()), Variant(String()), Variant(false));
+	ClassDB::bind_compatibility_method("store_8", &FileAccess::_store_8_compat);
+	ClassDB::bind_compatibility_method("store_16", &FileAccess::_store_16_compat);
+	ClassDB::bind_compatibility_method("store_32", &FileAccess::_store_32_compat);
+	ClassDB::bind_compatibility_method("store_64", &FileAccess::_store_64_compat);
+	ClassDB::bind_compatibility_method("store_half", &FileAccess::_store_half_compat);
+	ClassDB::bind_compatibility_method("store_float", &FileAccess::_store_float_compat);
+	ClassDB::bind_compatibility_method("store_double", &FileAccess::_store_double_compat);
+	ClassDB::bind_compatibility_method("store_real", &FileAccess::_store_real_compat);
+	ClassDB::bind_compatibility_method("store_buffer", &FileAccess::_store_buffer_compat);
+	ClassDB::bind_compatibility_method("store_line", &FileAccess::_store_line_compat);
+	ClassDB::bind_compatibility_method("store_csv_line", &FileAccess::_store_csv_line_compat, Variant(","));
+	ClassDB::bind_compatibility_method("store_string", &FileAccess::_store_string_compat);
+	ClassDB::bind_compatibility_method("store_var", &FileAccess::_store_var_compat, Variant(false));
+	ClassDB::bind_compatibility_method("store_pascal_string", &FileAccess::_store_pascal_string_compat);
+	ClassDB::bind_compatibility_method("get_as_text", &FileAccess::get_as_text_skip_cr, Variant(false));
 }

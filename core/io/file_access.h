@@ -123,10 +123,29 @@ private:
 	bool keep_temp_file = false;
 	String temp_path;
 
+	// The earlier script forms: the writers returned nothing.
+	void _store_8_compat(uint8_t p_dest) { store_8(p_dest); }
+	void _store_16_compat(uint16_t p_dest) { store_16(p_dest); }
+	void _store_32_compat(uint32_t p_dest) { store_32(p_dest); }
+	void _store_64_compat(uint64_t p_dest) { store_64(p_dest); }
+	void _store_half_compat(float p_dest) { store_half(p_dest); }
+	void _store_float_compat(float p_dest) { store_float(p_dest); }
+	void _store_double_compat(double p_dest) { store_double(p_dest); }
+	void _store_real_compat(float p_real) { store_real(p_real); }
+	void _store_buffer_compat(const PackedByteArray &p_buffer) { store_buffer(p_buffer); }
+	void _store_line_compat(const String &p_line) { store_line(p_line); }
+	void _store_csv_line_compat(const Vector<String> &p_values, const String &p_delim) { store_csv_line(p_values, p_delim); }
+	void _store_string_compat(const String &p_string) { store_string(p_string); }
+	void _store_var_compat(const Variant &p_var, bool p_full_objects) { store_var(p_var, p_full_objects); }
+	void _store_pascal_string_compat(const String &p_string) { store_pascal_string(p_string); }
+
 protected:
 	// A byte-at-a-time `store_buffer` for subclasses that have only
 	// `store_8`: false at the first failed byte.
 	bool _store_buffer_by_bytes(const uint8_t *p_src, uint64_t p_length);
+
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
 
 public:
 	// Save-and-swap: files opened for WRITE only are written beside their

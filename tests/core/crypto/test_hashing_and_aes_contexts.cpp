@@ -2,6 +2,7 @@
 #include "core/crypto/hashing_context.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/object/method_bind.h"
 #include "core/object/object_test_support.h"
 #include "test_support.h"
 
@@ -132,6 +133,64 @@ TEST(AESContext, RefusedCalls) {
 	const size_t reports = capture.count();
 	EXPECT_TRUE(aes->update(PackedByteArray()).is_empty());
 	EXPECT_EQ(capture.count(), reports);
+}
+
+// Both classes as scripts reach them: created by name, driven by method name.
+TEST(CryptoContextsScript, CreatedAndCalledByName) {
+	ObjectEnvironment env;
+	ClassDB::register_class<HashingContext>();
+	ClassDB::register_class<AESContext>();
+	for (const char *name : { "HashingContext", "AESContext" }) {
+		EXPECT_TRUE(ClassDB::can_instantiate(name)) << name;
+		EXPECT_EQ(ClassDB::get_parent_class(name), StringName("RefCounted")) << name;
+	}
+	const struct {
+		const char *cls;
+		const char *name;
+		int64_t value;
+		const char *enumeration;
+	} constants[] = {
+		{ "HashingContext", "HASH_MD5", 0, "HashType" },
+		{ "HashingContext", "HASH_SHA1", 1, "HashType" },
+		{ "HashingContext", "HASH_SHA256", 2, "HashType" },
+		{ "AESContext", "MODE_ECB_ENCRYPT", 0, "Mode" },
+		{ "AESContext", "MODE_ECB_DECRYPT", 1, "Mode" },
+		{ "AESContext", "MODE_CBC_ENCRYPT", 2, "Mode" },
+		{ "AESContext", "MODE_CBC_DECRYPT", 3, "Mode" },
+		{ "AESContext", "MODE_MAX", 4, "Mode" },
+	};
+	for (const auto &constant : constants) {
+		EXPECT_EQ(ClassDB::get_integer_constant(constant.cls, constant.name), constant.value) << constant.name;
+		EXPECT_EQ(ClassDB::get_integer_constant_enum(constant.cls, constant.name), StringName(constant.enumeration)) << constant.name;
+	}
+	EXPECT_EQ(ClassDB::get_method("AESContext", "start")->get_default_arguments(), Vector<Variant>({ Variant(PackedByteArray()) }));
+
+	Object *hashing = ClassDB::instantiate("HashingContext");
+	ASSERT_NE(hashing, nullptr);
+	Ref<HashingContext> hashing_ref(Object::cast_to<HashingContext>(hashing));
+	EXPECT_EQ(hashing->call("start", int64_t(HashingContext::HASH_SHA256)), Variant(int64_t(OK)));
+	EXPECT_EQ(hashing->call("update", bytes_of("a")), Variant(int64_t(OK)));
+	EXPECT_EQ(hashing->call("update", bytes_of("bc")), Variant(int64_t(OK)));
+	const PackedByteArray digest = hashing->call("finish");
+	unsigned char expected[32];
+	CryptoCore::sha256(reinterpret_cast<const uint8_t *>("abc"), 3, expected);
+	ASSERT_EQ(digest.size(), 32);
+	EXPECT_EQ(memcmp(digest.ptr(), expected, 32), 0);
+	EXPECT_EQ(digest[0], 0xba); // The published digest of "abc" begins ba 78.
+	EXPECT_EQ(digest[1], 0x78);
+
+	Object *aes = ClassDB::instantiate("AESContext");
+	ASSERT_NE(aes, nullptr);
+	Ref<AESContext> aes_ref(Object::cast_to<AESContext>(aes));
+	// ECB needs no IV: the default stands in for it.
+	EXPECT_EQ(aes->call("start", int64_t(AESContext::MODE_ECB_ENCRYPT), counting(16)), Variant(int64_t(OK)));
+	const PackedByteArray cipher = aes->call("update", counting(32, 7));
+	aes->call("finish");
+	EXPECT_EQ(aes->call("start", int64_t(AESContext::MODE_ECB_DECRYPT), counting(16)), Variant(int64_t(OK)));
+	EXPECT_EQ(aes->call("update", cipher), Variant(counting(32, 7)));
+	aes->call("finish");
+	EXPECT_EQ(aes->call("start", int64_t(AESContext::MODE_CBC_ENCRYPT), counting(16), counting(16, 100)), Variant(int64_t(OK)));
+	EXPECT_EQ(aes->call("get_iv_state"), Variant(counting(16, 100)));
 }
 
 } // namespace test_hashing_and_aes_contexts
