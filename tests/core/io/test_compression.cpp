@@ -338,6 +338,10 @@ TEST(Compression, GzipToolReadsAndWritesOurStreams) {
 	// A file of two gzip members: the second is ignored.
 	EXPECT_EQ(decompress_dynamic(to_bytes(packed + packed), -1, Compression::MODE_GZIP, &dynamic), 0);
 	EXPECT_EQ(dynamic, in);
+	// Bytes that are no gzip at all after the file: ignored the same way.
+	dynamic.clear();
+	EXPECT_EQ(decompress_dynamic(to_bytes(packed + "junk after the stream"), -1, Compression::MODE_GZIP, &dynamic), 0);
+	EXPECT_EQ(dynamic, in);
 }
 
 TEST(Compression, ZstdToolReadsAndWritesOurStreams) {
