@@ -3,6 +3,8 @@
 #include "core/base/mutex.h"
 #include "core/base/semaphore.h"
 #include "core/base/thread.h"
+#include "core/io/ip_address_bind.h"
+#include "core/object/class_db_bind.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring_error.h"
 #include "core/variant/dictionary.h"
@@ -326,4 +328,35 @@ IP::~IP() {
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+}
+
+/* Script interface */
+
+QUARN_VARIANT_ENUM(IP::Type)
+QUARN_VARIANT_ENUM(IP::ResolverStatus)
+
+void IP::_bind_methods() {
+	ClassDB::bind_method("resolve_hostname", &IP::resolve_hostname, Variant(int64_t(TYPE_ANY)));
+	ClassDB::bind_method("resolve_hostname_addresses", &IP::resolve_hostname_addresses, Variant(int64_t(TYPE_ANY)));
+	ClassDB::bind_method("resolve_hostname_queue_item", &IP::resolve_hostname_queue_item, Variant(int64_t(TYPE_ANY)));
+	ClassDB::bind_method("get_resolve_item_status", &IP::get_resolve_item_status);
+	ClassDB::bind_method("get_resolve_item_address", &IP::get_resolve_item_address);
+	ClassDB::bind_method("get_resolve_item_addresses", &IP::get_resolve_item_addresses);
+	ClassDB::bind_method("erase_resolve_item", &IP::erase_resolve_item);
+	ClassDB::bind_method("get_local_addresses", &IP::_get_local_addresses);
+	ClassDB::bind_method("get_local_interfaces", &IP::_get_local_interfaces);
+	ClassDB::bind_method("clear_cache", &IP::clear_cache, Variant(String()));
+
+	QUARN_BIND_ENUM_CONSTANT(RESOLVER_STATUS_NONE);
+	QUARN_BIND_ENUM_CONSTANT(RESOLVER_STATUS_WAITING);
+	QUARN_BIND_ENUM_CONSTANT(RESOLVER_STATUS_DONE);
+	QUARN_BIND_ENUM_CONSTANT(RESOLVER_STATUS_ERROR);
+
+	QUARN_BIND_CONSTANT(RESOLVER_MAX_QUERIES);
+	QUARN_BIND_CONSTANT(RESOLVER_INVALID_ID);
+
+	QUARN_BIND_ENUM_CONSTANT(TYPE_NONE);
+	QUARN_BIND_ENUM_CONSTANT(TYPE_IPV4);
+	QUARN_BIND_ENUM_CONSTANT(TYPE_IPV6);
+	QUARN_BIND_ENUM_CONSTANT(TYPE_ANY);
 }

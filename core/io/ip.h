@@ -66,6 +66,7 @@ protected:
 	// Stops the resolver thread before any destructor runs, so no lookup
 	// reaches a half-destroyed platform object.
 	void _notification(int p_what);
+	static void _bind_methods();
 
 	// The script forms of the list queries; the interfaces come as an array
 	// typed to Dictionary.

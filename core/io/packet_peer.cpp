@@ -4,6 +4,8 @@
 
 #include "core/io/marshalls.h"
 #include "core/math/math_funcs.h"
+#include "core/object/class_db_bind.h"
+#include "core/object/overridable_method.h"
 
 namespace packet_peer_local {
 
@@ -298,4 +300,131 @@ PacketPeerStream::PacketPeerStream() {
 	ring_buffer.resize(po2);
 	input_buffer.resize(1 << po2);
 	output_buffer.resize(1 << po2);
+}
+
+/* Script interface */
+
+void PacketPeer::_bind_methods() {
+	ClassDB::bind_method("get_var", &PacketPeer::_bnd_get_var, Variant(false));
+	ClassDB::bind_method("put_var", &PacketPeer::put_var, Variant(false));
+	ClassDB::bind_method("get_packet", &PacketPeer::_get_packet);
+	ClassDB::bind_method("put_packet", &PacketPeer::_put_packet);
+	ClassDB::bind_method("get_packet_error", &PacketPeer::_get_packet_error);
+	ClassDB::bind_method("get_available_packet_count", &PacketPeer::get_available_packet_count);
+	ClassDB::bind_method("get_encode_buffer_max_size", &PacketPeer::get_encode_buffer_max_size);
+	ClassDB::bind_method("set_encode_buffer_max_size", &PacketPeer::set_encode_buffer_max_size);
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "encode_buffer_max_size"), "set_encode_buffer_max_size", "get_encode_buffer_max_size");
+}
+
+void PacketPeerStream::_bind_methods() {
+	ClassDB::bind_method("set_stream_peer", &PacketPeerStream::set_stream_peer);
+	ClassDB::bind_method("get_stream_peer", &PacketPeerStream::get_stream_peer);
+	ClassDB::bind_method("set_input_buffer_max_size", &PacketPeerStream::set_input_buffer_max_size);
+	ClassDB::bind_method("set_output_buffer_max_size", &PacketPeerStream::set_output_buffer_max_size);
+	ClassDB::bind_method("get_input_buffer_max_size", &PacketPeerStream::get_input_buffer_max_size);
+	ClassDB::bind_method("get_output_buffer_max_size", &PacketPeerStream::get_output_buffer_max_size);
+
+	const StringName cls = get_class_static();
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "input_buffer_max_size"), "set_input_buffer_max_size", "get_input_buffer_max_size");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "output_buffer_max_size"), "set_output_buffer_max_size", "get_output_buffer_max_size");
+	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "stream_peer", PROPERTY_HINT_RESOURCE_TYPE, "StreamPeer", PROPERTY_USAGE_NONE), "set_stream_peer", "get_stream_peer");
+}
+
+/* Packet peers implemented by scripts and extensions */
+
+namespace packet_peer_local {
+
+MethodInfo count_shape(const char *p_name) {
+	MethodInfo info(p_name);
+	info.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST | METHOD_FLAG_VIRTUAL_REQUIRED;
+	info.return_value = type_property_info<int32_t>();
+	return info;
+}
+
+MethodInfo packet_shape(const char *p_name, const char *p_data_type, const char *p_size_type) {
+	MethodInfo info(p_name);
+	info.flags = METHOD_FLAG_VIRTUAL;
+	info.return_value = type_property_info<Error>();
+	info.arguments.push_back(PropertyInfo(Variant::INT, "buffer", PROPERTY_HINT_INT_IS_POINTER, p_data_type));
+	if (p_size_type) {
+		info.arguments.push_back(PropertyInfo(Variant::INT, "buffer_size", PROPERTY_HINT_INT_IS_POINTER, p_size_type));
+	} else {
+		info.arguments.push_back(PropertyInfo(Variant::INT, "buffer_size"));
+	}
+	return info;
+}
+
+uint32_t available_packet_count_hash() {
+	return count_shape("_get_available_packet_count").signature_hash();
+}
+
+uint32_t max_packet_size_hash() {
+	return count_shape("_get_max_packet_size").signature_hash();
+}
+
+uint32_t get_packet_hash() {
+	return packet_shape("_get_packet", "const uint8_t *", "int32_t").signature_hash();
+}
+
+uint32_t put_packet_hash() {
+	return packet_shape("_put_packet", "const uint8_t", nullptr).signature_hash();
+}
+
+} // namespace packet_peer_local
+
+bool PacketPeerExtension::_call(const char *p_name, void *&r_function, uint32_t (*p_hash)(), const Variant **p_script_args, int p_count, const void **p_args, int64_t &r_result) const {
+	const StringName name(p_name);
+	Variant ret;
+	if (OverridableMethod::call_script(this, name, p_script_args, p_count, ret)) {
+		r_result = int64_t(ret);
+		return true;
+	}
+	return _get_extension() && OverridableMethod::call_extension(this, r_function, name, p_hash(), p_args, &r_result);
+}
+
+int PacketPeerExtension::get_available_packet_count() const {
+	int64_t result = 0;
+	if (!_call("_get_available_packet_count", get_available_packet_count_function, &packet_peer_local::available_packet_count_hash, nullptr, 0, nullptr, result)) {
+		ERR_PRINT_ONCE(OverridableMethod::required_message(this, "_get_available_packet_count"));
+		return 0;
+	}
+	return int(result);
+}
+
+Error PacketPeerExtension::get_packet(const uint8_t **r_buffer, int &r_buffer_size) {
+	int32_t size = 0;
+	int32_t *size_ptr = &size;
+	const Variant script_args[2] = { Variant(int64_t(uintptr_t(r_buffer))), Variant(int64_t(uintptr_t(size_ptr))) };
+	const Variant *script_pointers[2] = { &script_args[0], &script_args[1] };
+	const void *args[2] = { &r_buffer, &size_ptr };
+	int64_t result = FAILED;
+	if (!_call("_get_packet", get_packet_function, &packet_peer_local::get_packet_hash, script_pointers, 2, args, result)) {
+		WARN_PRINT_ONCE("PacketPeerExtension::_get_packet_native is unimplemented!");
+		return FAILED;
+	}
+	r_buffer_size = size;
+	return Error(result);
+}
+
+Error PacketPeerExtension::put_packet(const uint8_t *p_buffer, int p_buffer_size) {
+	const Variant script_args[2] = { Variant(int64_t(uintptr_t(p_buffer))), Variant(p_buffer_size) };
+	const Variant *script_pointers[2] = { &script_args[0], &script_args[1] };
+	const int64_t size = p_buffer_size;
+	const void *args[2] = { &p_buffer, &size };
+	int64_t result = FAILED;
+	if (!_call("_put_packet", put_packet_function, &packet_peer_local::put_packet_hash, script_pointers, 2, args, result)) {
+		WARN_PRINT_ONCE("PacketPeerExtension::_put_packet_native is unimplemented!");
+		return FAILED;
+	}
+	return Error(result);
+}
+
+int PacketPeerExtension::get_max_packet_size() const {
+	int64_t result = 0;
+	if (!_call("_get_max_packet_size", get_max_packet_size_function, &packet_peer_local::max_packet_size_hash, nullptr, 0, nullptr, result)) {
+		ERR_PRINT_ONCE(OverridableMethod::required_message(this, "_get_max_packet_size"));
+		return 0;
+	}
+	return int(result);
 }

@@ -33,6 +33,8 @@ protected:
 	Vector<uint8_t> _get_packet();
 	Error _get_packet_error() const;
 
+	static void _bind_methods();
+
 public:
 	// Whole packets ready to be read.
 	virtual int get_available_packet_count() const = 0;
@@ -77,6 +79,9 @@ class PacketPeerStream : public PacketPeer {
 	void _take_frame_length() const;
 	void _clear_buffered();
 
+protected:
+	static void _bind_methods();
+
 public:
 	int get_available_packet_count() const override;
 	// Hands out the packet from the input buffer; it stays valid until the
@@ -96,4 +101,31 @@ public:
 	int get_output_buffer_max_size() const;
 
 	PacketPeerStream();
+};
+
+// A packet peer that a script or a native extension class implements,
+// through the overridable methods "_get_available_packet_count",
+// "_get_packet", "_put_packet" and "_get_max_packet_size". A script gets the
+// addresses of the out-values of "_get_packet", and the address of the bytes
+// of "_put_packet", as integers.
+class PacketPeerExtension : public PacketPeer {
+	QNCLASS(PacketPeerExtension, PacketPeer);
+
+	// The extension's implementations, resolved on first use.
+	mutable void *get_available_packet_count_function = nullptr;
+	mutable void *get_packet_function = nullptr;
+	mutable void *put_packet_function = nullptr;
+	mutable void *get_max_packet_size_function = nullptr;
+
+	// Calls an overridable method whose answer is an integer; false when
+	// nobody implements it.
+	bool _call(const char *p_name, void *&r_function, uint32_t (*p_hash)(), const Variant **p_script_args, int p_count, const void **p_args, int64_t &r_result) const;
+
+public:
+	int get_available_packet_count() const override;
+	Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) override;
+	Error put_packet(const uint8_t *p_buffer, int p_buffer_size) override;
+	int get_max_packet_size() const override;
+
+	PacketPeerExtension() {}
 };

@@ -1,5 +1,7 @@
 #include "core/io/packet_peer_udp.h"
 
+#include "core/io/ip_address_bind.h"
+#include "core/object/class_db_bind.h"
 #include "core/string/ustring_error.h"
 
 namespace packet_peer_udp_local {
@@ -443,4 +445,36 @@ UDPServer::UDPServer() {
 
 UDPServer::~UDPServer() {
 	stop();
+}
+
+/* Script interface */
+
+void PacketPeerUDP::_bind_methods() {
+	ClassDB::bind_method("bind", &PacketPeerUDP::bind, Variant("*"), Variant(65536));
+	ClassDB::bind_method("close", &PacketPeerUDP::close);
+	ClassDB::bind_method("wait", &PacketPeerUDP::wait);
+	ClassDB::bind_method("is_bound", &PacketPeerUDP::is_bound);
+	ClassDB::bind_method("connect_to_host", &PacketPeerUDP::connect_to_host);
+	ClassDB::bind_method("is_socket_connected", &PacketPeerUDP::is_socket_connected);
+	ClassDB::bind_method("get_packet_ip", &PacketPeerUDP::get_packet_ip);
+	ClassDB::bind_method("get_packet_port", &PacketPeerUDP::get_packet_port);
+	ClassDB::bind_method("get_local_port", &PacketPeerUDP::get_local_port);
+	ClassDB::bind_method("set_dest_address", &PacketPeerUDP::set_dest_address);
+	ClassDB::bind_method("set_broadcast_enabled", &PacketPeerUDP::set_broadcast_enabled);
+	ClassDB::bind_method("join_multicast_group", &PacketPeerUDP::join_multicast_group);
+	ClassDB::bind_method("leave_multicast_group", &PacketPeerUDP::leave_multicast_group);
+}
+
+void UDPServer::_bind_methods() {
+	ClassDB::bind_method("listen", &UDPServer::listen, Variant("*"));
+	ClassDB::bind_method("poll", &UDPServer::poll);
+	ClassDB::bind_method("is_connection_available", &UDPServer::is_connection_available);
+	ClassDB::bind_method("get_local_port", &UDPServer::get_local_port);
+	ClassDB::bind_method("is_listening", &UDPServer::is_listening);
+	ClassDB::bind_method("take_connection", &UDPServer::take_connection);
+	ClassDB::bind_method("stop", &UDPServer::stop);
+	ClassDB::bind_method("set_max_pending_connections", &UDPServer::set_max_pending_connections);
+	ClassDB::bind_method("get_max_pending_connections", &UDPServer::get_max_pending_connections);
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "max_pending_connections", PROPERTY_HINT_RANGE, "0,256,1"), "set_max_pending_connections", "get_max_pending_connections");
 }

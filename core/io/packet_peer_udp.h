@@ -45,6 +45,9 @@ class PacketPeerUDP : public PacketPeer {
 	// Opens the socket for an address of p_ip's family, non-blocking.
 	Error _open_for(const IPAddress &p_ip, bool p_apply_broadcast);
 
+protected:
+	static void _bind_methods();
+
 public:
 	int get_available_packet_count() const override;
 	Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) override;
@@ -100,6 +103,9 @@ class UDPServer : public RefCounted {
 	List<PeerEntry> pending;
 	int max_pending_connections = 16;
 	Ref<NetSocket> _sock;
+
+protected:
+	static void _bind_methods();
 
 public:
 	Error listen(uint16_t p_port, const IPAddress &p_bind_address = IPAddress("*"));

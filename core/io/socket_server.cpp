@@ -1,5 +1,8 @@
 #include "core/io/socket_server.h"
 
+#include "core/io/ip_address_bind.h"
+#include "core/object/class_db_bind.h"
+
 /* SocketServer */
 
 bool SocketServer::is_connection_available() const {
@@ -87,4 +90,24 @@ Ref<StreamPeerUDS> UDSServer::take_connection() {
 
 Ref<StreamPeerSocket> UDSServer::take_socket_connection() {
 	return take_connection();
+}
+
+/* Script interface */
+
+void SocketServer::_bind_methods() {
+	ClassDB::bind_method("is_connection_available", &SocketServer::is_connection_available);
+	ClassDB::bind_method("is_listening", &SocketServer::is_listening);
+	ClassDB::bind_method("stop", &SocketServer::stop);
+	ClassDB::bind_method("take_socket_connection", &SocketServer::take_socket_connection);
+}
+
+void TCPServer::_bind_methods() {
+	ClassDB::bind_method("listen", &TCPServer::listen, Variant("*"));
+	ClassDB::bind_method("get_local_port", &TCPServer::get_local_port);
+	ClassDB::bind_method("take_connection", &TCPServer::take_connection);
+}
+
+void UDSServer::_bind_methods() {
+	ClassDB::bind_method("listen", &UDSServer::listen);
+	ClassDB::bind_method("take_connection", &UDSServer::take_connection);
 }

@@ -22,6 +22,8 @@ protected:
 	// The second half of every listen: non-blocking, bind, listen.
 	Error _listen_on(const SocketAddress &p_addr);
 
+	static void _bind_methods();
+
 	// The next waiting connection adopted by a new peer of type T; null
 	// when none is waiting or the accept failed.
 	template <typename T>
@@ -54,6 +56,9 @@ public:
 class TCPServer : public SocketServer {
 	QNCLASS(TCPServer, SocketServer);
 
+protected:
+	static void _bind_methods();
+
 public:
 	// Port 0 takes any free port; the wildcard listens on every interface
 	// of both families.
@@ -67,6 +72,9 @@ public:
 
 class UDSServer : public SocketServer {
 	QNCLASS(UDSServer, SocketServer);
+
+protected:
+	static void _bind_methods();
 
 public:
 	Error listen(const String &p_path);

@@ -2,6 +2,8 @@
 
 #include "core/io/marshalls.h"
 #include "core/math/half_float.h"
+#include "core/object/class_db_bind.h"
+#include "core/object/overridable_method.h"
 
 #include <cstring>
 
@@ -418,4 +420,155 @@ Ref<StreamPeerBuffer> StreamPeerBuffer::duplicate() const {
 	spb.instantiate();
 	spb->data = data;
 	return spb;
+}
+
+/* Script interface */
+
+void StreamPeer::_bind_methods() {
+	ClassDB::bind_method("put_data", &StreamPeer::_put_data);
+	ClassDB::bind_method("put_partial_data", &StreamPeer::_put_partial_data);
+	ClassDB::bind_method("get_data", &StreamPeer::_get_data);
+	ClassDB::bind_method("get_partial_data", &StreamPeer::_get_partial_data);
+	ClassDB::bind_method("get_available_bytes", &StreamPeer::get_available_bytes);
+
+	ClassDB::bind_method("set_big_endian", &StreamPeer::set_big_endian);
+	ClassDB::bind_method("is_big_endian_enabled", &StreamPeer::is_big_endian_enabled);
+
+	ClassDB::bind_method("put_8", &StreamPeer::put_8);
+	ClassDB::bind_method("put_u8", &StreamPeer::put_u8);
+	ClassDB::bind_method("put_16", &StreamPeer::put_16);
+	ClassDB::bind_method("put_u16", &StreamPeer::put_u16);
+	ClassDB::bind_method("put_32", &StreamPeer::put_32);
+	ClassDB::bind_method("put_u32", &StreamPeer::put_u32);
+	ClassDB::bind_method("put_64", &StreamPeer::put_64);
+	ClassDB::bind_method("put_u64", &StreamPeer::put_u64);
+	ClassDB::bind_method("put_half", &StreamPeer::put_half);
+	ClassDB::bind_method("put_float", &StreamPeer::put_float);
+	ClassDB::bind_method("put_double", &StreamPeer::put_double);
+	ClassDB::bind_method("put_string", &StreamPeer::put_string);
+	ClassDB::bind_method("put_utf8_string", &StreamPeer::put_utf8_string);
+	ClassDB::bind_method("put_var", &StreamPeer::put_var, Variant(false));
+
+	ClassDB::bind_method("get_8", &StreamPeer::get_8);
+	ClassDB::bind_method("get_u8", &StreamPeer::get_u8);
+	ClassDB::bind_method("get_16", &StreamPeer::get_16);
+	ClassDB::bind_method("get_u16", &StreamPeer::get_u16);
+	ClassDB::bind_method("get_32", &StreamPeer::get_32);
+	ClassDB::bind_method("get_u32", &StreamPeer::get_u32);
+	ClassDB::bind_method("get_64", &StreamPeer::get_64);
+	ClassDB::bind_method("get_u64", &StreamPeer::get_u64);
+	ClassDB::bind_method("get_half", &StreamPeer::get_half);
+	ClassDB::bind_method("get_float", &StreamPeer::get_float);
+	ClassDB::bind_method("get_double", &StreamPeer::get_double);
+	ClassDB::bind_method("get_string", &StreamPeer::get_string, Variant(-1));
+	ClassDB::bind_method("get_utf8_string", &StreamPeer::get_utf8_string, Variant(-1));
+	ClassDB::bind_method("get_var", &StreamPeer::get_var, Variant(false));
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::BOOL, "big_endian"), "set_big_endian", "is_big_endian_enabled");
+}
+
+void StreamPeerBuffer::_bind_methods() {
+	ClassDB::bind_method("seek", &StreamPeerBuffer::seek);
+	ClassDB::bind_method("get_size", &StreamPeerBuffer::get_size);
+	ClassDB::bind_method("get_position", &StreamPeerBuffer::get_position);
+	ClassDB::bind_method("resize", &StreamPeerBuffer::resize);
+	ClassDB::bind_method("set_data_array", &StreamPeerBuffer::set_data_array);
+	ClassDB::bind_method("get_data_array", &StreamPeerBuffer::get_data_array);
+	ClassDB::bind_method("clear", &StreamPeerBuffer::clear);
+	ClassDB::bind_method("duplicate", &StreamPeerBuffer::duplicate);
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::PACKED_BYTE_ARRAY, "data_array"), "set_data_array", "get_data_array");
+}
+
+/* Streams implemented by scripts and extensions */
+
+namespace stream_peer_local {
+
+// The shape an extension's implementation is looked up by.
+uint32_t transfer_hash(const char *p_name, bool p_const_data) {
+	MethodInfo info(p_name);
+	info.flags = METHOD_FLAG_VIRTUAL;
+	info.return_value = type_property_info<Error>();
+	info.arguments.push_back(PropertyInfo(Variant::INT, "data", PROPERTY_HINT_INT_IS_POINTER, p_const_data ? "const uint8_t" : "uint8_t"));
+	info.arguments.push_back(PropertyInfo(Variant::INT, "bytes"));
+	info.arguments.push_back(PropertyInfo(Variant::INT, "count", PROPERTY_HINT_INT_IS_POINTER, "int32_t"));
+	return info.signature_hash();
+}
+
+} // namespace stream_peer_local
+
+bool StreamPeerExtension::_transfer(const char *p_name, void *&r_function, bool p_const_data, const uint8_t *p_data, int p_bytes, int32_t *r_count, Error &r_err) {
+	const StringName name(p_name);
+	const Variant script_args[3] = { Variant(int64_t(uintptr_t(p_data))), Variant(p_bytes), Variant(int64_t(uintptr_t(r_count))) };
+	const Variant *script_pointers[3] = { &script_args[0], &script_args[1], &script_args[2] };
+	Variant ret;
+	if (OverridableMethod::call_script(this, name, script_pointers, 3, ret)) {
+		r_err = Error(int64_t(ret));
+		return true;
+	}
+	const int64_t bytes = p_bytes;
+	const void *args[3] = { &p_data, &bytes, &r_count };
+	int64_t result = FAILED;
+	if (_get_extension() && OverridableMethod::call_extension(this, r_function, name, stream_peer_local::transfer_hash(p_name, p_const_data), args, &result)) {
+		r_err = Error(result);
+		return true;
+	}
+	return false;
+}
+
+Error StreamPeerExtension::put_data(const uint8_t *p_data, int p_bytes) {
+	int32_t sent = 0;
+	Error err = FAILED;
+	if (!_transfer("_put_data", put_data_function, true, p_data, p_bytes, &sent, err)) {
+		WARN_PRINT_ONCE("StreamPeerExtension::_put_data is unimplemented!");
+	}
+	return err;
+}
+
+Error StreamPeerExtension::put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) {
+	int32_t sent = 0;
+	Error err = FAILED;
+	if (!_transfer("_put_partial_data", put_partial_data_function, true, p_data, p_bytes, &sent, err)) {
+		WARN_PRINT_ONCE("StreamPeerExtension::_put_partial_data is unimplemented!");
+	}
+	r_sent = sent;
+	return err;
+}
+
+Error StreamPeerExtension::get_data(uint8_t *p_buffer, int p_bytes) {
+	int32_t received = 0;
+	Error err = FAILED;
+	if (!_transfer("_get_data", get_data_function, false, p_buffer, p_bytes, &received, err)) {
+		WARN_PRINT_ONCE("StreamPeerExtension::_get_data is unimplemented!");
+	}
+	return err;
+}
+
+Error StreamPeerExtension::get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) {
+	int32_t received = 0;
+	Error err = FAILED;
+	if (!_transfer("_get_partial_data", get_partial_data_function, false, p_buffer, p_bytes, &received, err)) {
+		WARN_PRINT_ONCE("StreamPeerExtension::_get_partial_data is unimplemented!");
+	}
+	r_received = received;
+	return err;
+}
+
+int StreamPeerExtension::get_available_bytes() const {
+	const StringName name("_get_available_bytes");
+	Variant ret;
+	if (OverridableMethod::call_script(this, name, nullptr, 0, ret)) {
+		return int(int64_t(ret));
+	}
+	if (_get_extension()) {
+		MethodInfo info("_get_available_bytes");
+		info.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST | METHOD_FLAG_VIRTUAL_REQUIRED;
+		info.return_value = type_property_info<int32_t>();
+		int64_t result = 0;
+		if (OverridableMethod::call_extension(this, get_available_bytes_function, name, info.signature_hash(), nullptr, &result)) {
+			return int(result);
+		}
+	}
+	ERR_PRINT_ONCE(OverridableMethod::required_message(this, "_get_available_bytes"));
+	return 0;
 }

@@ -32,6 +32,8 @@ protected:
 	Array _get_data(int p_bytes);
 	Array _get_partial_data(int p_bytes);
 
+	static void _bind_methods();
+
 public:
 	// Writes all the bytes; may block until they are written.
 	virtual Error put_data(const uint8_t *p_data, int p_bytes) = 0;
@@ -94,6 +96,9 @@ class StreamPeerBuffer : public StreamPeer {
 	Vector<uint8_t> data;
 	int pointer = 0;
 
+protected:
+	static void _bind_methods();
+
 public:
 	Error put_data(const uint8_t *p_data, int p_bytes) override;
 	Error put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) override;
@@ -122,4 +127,31 @@ public:
 	Ref<StreamPeerBuffer> duplicate() const;
 
 	StreamPeerBuffer() {}
+};
+
+// A stream that a script or a native extension class implements, through
+// the overridable methods "_put_data", "_put_partial_data", "_get_data",
+// "_get_partial_data" and "_get_available_bytes". Native pointers reach a
+// script as integers holding their address.
+class StreamPeerExtension : public StreamPeer {
+	QNCLASS(StreamPeerExtension, StreamPeer);
+
+	// The extension's implementations, resolved on first use.
+	mutable void *put_data_function = nullptr;
+	mutable void *put_partial_data_function = nullptr;
+	mutable void *get_data_function = nullptr;
+	mutable void *get_partial_data_function = nullptr;
+	mutable void *get_available_bytes_function = nullptr;
+
+	// Calls one of the four transfers; false when nobody implements it.
+	bool _transfer(const char *p_name, void *&r_function, bool p_const_data, const uint8_t *p_data, int p_bytes, int32_t *r_count, Error &r_err);
+
+public:
+	Error put_data(const uint8_t *p_data, int p_bytes) override;
+	Error put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) override;
+	Error get_data(uint8_t *p_buffer, int p_bytes) override;
+	Error get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) override;
+	int get_available_bytes() const override;
+
+	StreamPeerExtension() {}
 };

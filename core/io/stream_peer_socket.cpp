@@ -1,6 +1,8 @@
 #include "core/io/stream_peer_socket.h"
 
 #include "core/config/settings_front.h"
+#include "core/io/ip_address_bind.h"
+#include "core/object/class_db_bind.h"
 #include "core/os/os.h"
 
 namespace stream_peer_socket_local {
@@ -310,4 +312,34 @@ String StreamPeerUDS::get_connected_path() const {
 	String path;
 	path.append_latin1(remote_address.get_path().get_data());
 	return path;
+}
+
+/* Script interface */
+
+QUARN_VARIANT_ENUM(StreamPeerSocket::Status)
+
+void StreamPeerSocket::_bind_methods() {
+	ClassDB::bind_method("poll", &StreamPeerSocket::poll);
+	ClassDB::bind_method("get_status", &StreamPeerSocket::get_status);
+	ClassDB::bind_method("disconnect_from_host", &StreamPeerSocket::disconnect_from_host);
+
+	QUARN_BIND_ENUM_CONSTANT(STATUS_NONE);
+	QUARN_BIND_ENUM_CONSTANT(STATUS_CONNECTING);
+	QUARN_BIND_ENUM_CONSTANT(STATUS_CONNECTED);
+	QUARN_BIND_ENUM_CONSTANT(STATUS_ERROR);
+}
+
+void StreamPeerTCP::_bind_methods() {
+	ClassDB::bind_method("bind", &StreamPeerTCP::bind, Variant("*"));
+	ClassDB::bind_method("connect_to_host", &StreamPeerTCP::_connect_to_host);
+	ClassDB::bind_method("get_connected_host", &StreamPeerTCP::get_connected_host);
+	ClassDB::bind_method("get_connected_port", &StreamPeerTCP::get_connected_port);
+	ClassDB::bind_method("get_local_port", &StreamPeerTCP::get_local_port);
+	ClassDB::bind_method("set_no_delay", &StreamPeerTCP::set_no_delay);
+}
+
+void StreamPeerUDS::_bind_methods() {
+	ClassDB::bind_method("bind", &StreamPeerUDS::bind);
+	ClassDB::bind_method("connect_to_host", &StreamPeerUDS::connect_to_host);
+	ClassDB::bind_method("get_connected_path", &StreamPeerUDS::get_connected_path);
 }

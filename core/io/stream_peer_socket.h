@@ -47,6 +47,8 @@ protected:
 	Error write(const uint8_t *p_data, int p_bytes, int &r_sent, bool p_block);
 	Error read(uint8_t *p_buffer, int p_bytes, int &r_received, bool p_block);
 
+	static void _bind_methods();
+
 public:
 	// Takes over a socket that a server accepted, already connected.
 	virtual void adopt_socket(Ref<NetSocket> p_sock, const SocketAddress &p_addr) = 0;
@@ -77,6 +79,8 @@ protected:
 	// The script form: an address text, or a host name resolved at once.
 	Error _connect_to_host(const String &p_host, int p_port);
 
+	static void _bind_methods();
+
 public:
 	void adopt_socket(Ref<NetSocket> p_sock, const SocketAddress &p_addr) override;
 
@@ -94,6 +98,9 @@ public:
 
 class StreamPeerUDS : public StreamPeerSocket {
 	QNCLASS(StreamPeerUDS, StreamPeerSocket);
+
+protected:
+	static void _bind_methods();
 
 public:
 	void adopt_socket(Ref<NetSocket> p_sock, const SocketAddress &p_addr) override;

@@ -3,11 +3,15 @@
 #include "core/io/marshalls.h"
 #include "core/io/net_test_support.h"
 #include "core/io/socket_server.h"
+#include "core/io/stream_peer.h"
+#include "core/object/object_extension.h"
 #include "core/object/object_test_support.h"
+#include "core/object/script_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -399,3 +403,195 @@ TEST(PacketPeerStreamSockets, FramesOverTCP) {
 }
 
 } // namespace test_packet_peer
+
+// Stream and packet peers whose transfers a script or a native extension
+// class supplies.
+
+namespace test_peer_extensions {
+
+// Where the scripted stream writes and what it reads from.
+struct Pipe {
+	std::string written;
+	std::string to_read;
+};
+
+Pipe &pipe() {
+	static Pipe p;
+	return p;
+}
+
+template <typename T>
+T *address(const Variant &p_value) {
+	return reinterpret_cast<T *>(uintptr_t(int64_t(p_value)));
+}
+
+Ref<TestScript> stream_script() {
+	Ref<TestScript> script;
+	script.instantiate();
+	auto put = [](Object *, const Variant **p_args, int p_count, Callable::CallError &) -> Variant {
+		const uint8_t *data = address<const uint8_t>(*p_args[0]);
+		const int bytes = *p_args[1];
+		pipe().written.append(reinterpret_cast<const char *>(data), size_t(bytes));
+		*address<int32_t>(*p_args[2]) = bytes;
+		return int64_t(OK);
+	};
+	script->methods["_put_data"] = put;
+	script->methods["_put_partial_data"] = put;
+	script->methods["_get_data"] = [](Object *, const Variant **p_args, int p_count, Callable::CallError &) -> Variant {
+		const int bytes = *p_args[1];
+		if (size_t(bytes) > pipe().to_read.size()) {
+			return int64_t(ERR_FILE_EOF);
+		}
+		memcpy(address<uint8_t>(*p_args[0]), pipe().to_read.data(), size_t(bytes));
+		pipe().to_read.erase(0, size_t(bytes));
+		*address<int32_t>(*p_args[2]) = bytes;
+		return int64_t(OK);
+	};
+	script->methods["_get_available_bytes"] = [](Object *, const Variant **, int, Callable::CallError &) -> Variant {
+		return int64_t(pipe().to_read.size());
+	};
+	return script;
+}
+
+TEST(StreamPeerExtension, ScriptSuppliesTheTransfers) {
+	ObjectEnvironment env;
+	pipe() = Pipe();
+	Ref<StreamPeerExtension> stream;
+	stream.instantiate();
+	stream->set_script(stream_script());
+
+	// The typed operations run through the script's transfers.
+	stream->set_big_endian(true);
+	stream->put_32(16909060);
+	stream->put_string("ab");
+	EXPECT_EQ(pipe().written, std::string("\x01\x02\x03\x04\x00\x00\x00\x02"
+										  "ab",
+									  10));
+	int sent = -1;
+	const uint8_t tail[3] = { 7, 8, 9 };
+	EXPECT_EQ(stream->put_partial_data(tail, 3, sent), OK);
+	EXPECT_EQ(sent, 3);
+
+	pipe().to_read = std::string("\x00\x05xyz", 5);
+	EXPECT_EQ(stream->get_available_bytes(), 5);
+	EXPECT_EQ(stream->get_u16(), 5u);
+	uint8_t buffer[4] = {};
+	EXPECT_EQ(stream->get_data(buffer, 4), ERR_FILE_EOF); // Only three are left.
+	stream->set_script(Variant());
+}
+
+TEST(StreamPeerExtension, NobodySuppliesTheTransfers) {
+	ObjectEnvironment env;
+	Ref<StreamPeerExtension> stream;
+	stream.instantiate();
+	ErrorCapture capture;
+	uint8_t byte = 0;
+	EXPECT_EQ(stream->put_data(&byte, 1), FAILED);
+	EXPECT_EQ(stream->get_available_bytes(), 0);
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports()[0].error, "StreamPeerExtension::_put_data is unimplemented!");
+	EXPECT_EQ(capture.reports()[0].kind, REPORT_WARNING);
+	EXPECT_EQ(capture.reports()[1].error, "Required virtual method StreamPeerExtension::_get_available_bytes must be overridden before calling.");
+	// Once per process: later calls fail quietly.
+	EXPECT_EQ(stream->put_data(&byte, 1), FAILED);
+	EXPECT_EQ(stream->get_available_bytes(), 0);
+	EXPECT_EQ(capture.count(), 2u);
+}
+
+// A native extension class supplying "_put_packet" and the two counts, and
+// not "_get_packet".
+struct NativePeer {
+	std::vector<std::string> looked_up;
+	std::vector<uint32_t> hashes;
+	std::string sent;
+};
+
+NativePeer &native() {
+	static NativePeer n;
+	return n;
+}
+
+void native_put_packet(QNExtensionClassInstancePtr, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret) {
+	const uint8_t *data = *static_cast<const uint8_t *const *>(p_args[0]);
+	const int64_t size = *static_cast<const int64_t *>(p_args[1]);
+	native().sent.append(reinterpret_cast<const char *>(data), size_t(size));
+	*static_cast<int64_t *>(r_ret) = OK;
+}
+
+void native_count(QNExtensionClassInstancePtr, const QNExtensionConstTypePtr *, QNExtensionTypePtr r_ret) {
+	*static_cast<int64_t *>(r_ret) = 3;
+}
+
+QNExtensionClassMethodCall native_lookup(void *, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+	const String name = *static_cast<const StringName *>(p_name);
+	native().looked_up.push_back(name.utf8().get_data());
+	native().hashes.push_back(p_hash);
+	if (name == "_put_packet") {
+		return &native_put_packet;
+	}
+	if (name == "_get_available_packet_count" || name == "_get_max_packet_size") {
+		return &native_count;
+	}
+	return nullptr;
+}
+
+TEST(PacketPeerExtension, NativeExtensionSuppliesTheMethods) {
+	ObjectEnvironment env;
+	native() = NativePeer();
+	ObjectQNExtension extension;
+	extension.class_name = "NativePeer";
+	extension.parent_class_name = "PacketPeerExtension";
+	extension.library = "lib";
+	extension.get_virtual_callback = &native_lookup;
+
+	Ref<PacketPeerExtension> peer;
+	peer.instantiate();
+	ObjectTestAccess::set_extension(peer.ptr(), &extension, nullptr);
+
+	EXPECT_EQ(peer->put_packet(reinterpret_cast<const uint8_t *>("abc"), 3), OK);
+	EXPECT_EQ(peer->put_packet(reinterpret_cast<const uint8_t *>("de"), 2), OK);
+	EXPECT_EQ(native().sent, "abcde");
+	EXPECT_EQ(peer->get_available_packet_count(), 3);
+	EXPECT_EQ(peer->get_max_packet_size(), 3);
+
+	// An absent method is looked up once and then remembered as absent.
+	ErrorCapture capture;
+	const uint8_t *buffer = nullptr;
+	int size = -1;
+	EXPECT_EQ(peer->get_packet(&buffer, size), FAILED);
+	EXPECT_EQ(peer->get_packet(&buffer, size), FAILED);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last_error(), "PacketPeerExtension::_get_packet_native is unimplemented!");
+	EXPECT_EQ(native().looked_up, (std::vector<std::string> { "_put_packet", "_get_available_packet_count", "_get_max_packet_size", "_get_packet" }));
+	// Looked up by the method's shape: the packet transfer and the count
+	// differ.
+	EXPECT_NE(native().hashes[0], native().hashes[1]);
+
+	// The script-level forms go through the same methods.
+	EXPECT_EQ(peer->put_var(Variant(int64_t(7))), OK);
+	EXPECT_EQ(native().sent.substr(5), std::string("\x02\x00\x00\x00\x07\x00\x00\x00", 8)); // The encoded value.
+	ObjectTestAccess::set_extension(peer.ptr(), nullptr, nullptr);
+}
+
+TEST(PacketPeerExtension, ScriptSuppliesTheMethods) {
+	ObjectEnvironment env;
+	static const uint8_t packet[2] = { 42, 43 };
+	Ref<TestScript> script;
+	script.instantiate();
+	script->methods["_get_packet"] = [](Object *, const Variant **p_args, int, Callable::CallError &) -> Variant {
+		*address<const uint8_t *>(*p_args[0]) = packet;
+		*address<int32_t>(*p_args[1]) = 2;
+		return int64_t(OK);
+	};
+	script->methods["_get_available_packet_count"] = [](Object *, const Variant **, int, Callable::CallError &) -> Variant { return 1; };
+	Ref<PacketPeerExtension> peer;
+	peer.instantiate();
+	peer->set_script(script);
+	EXPECT_EQ(peer->get_available_packet_count(), 1);
+	Vector<uint8_t> received;
+	EXPECT_EQ(peer->get_packet_buffer(received), OK);
+	EXPECT_EQ(received, Vector<uint8_t>({ 42, 43 }));
+	peer->set_script(Variant());
+}
+
+} // namespace test_peer_extensions

@@ -1,7 +1,12 @@
 #include "core/io/stream_peer_socket.h"
 
+#include "core/io/ip.h"
 #include "core/io/net_test_support.h"
+#include "core/io/packet_peer.h"
+#include "core/io/packet_peer_udp.h"
 #include "core/io/socket_server.h"
+#include "core/io/stream_peer.h"
+#include "core/object/method_bind.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +14,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -480,3 +486,277 @@ print(got.hex(), flush=True)
 }
 
 } // namespace test_stream_peer_socket
+
+// The networking classes as scripts see them: made and driven by name through
+// the class registry, addresses given and returned as text.
+
+namespace test_network_script_interface {
+
+std::vector<std::string> bound_names(const StringName &p_class) {
+	List<MethodInfo> methods;
+	ClassDB::get_method_list(p_class, &methods, true);
+	std::vector<std::string> names;
+	for (const MethodInfo &info : methods) {
+		names.push_back(String(info.name).utf8().get_data());
+	}
+	return names;
+}
+
+// A new object of the class, made by name as a script makes it.
+template <typename T>
+Ref<T> make(const char *p_class) {
+	Object *object = ClassDB::instantiate(p_class);
+	EXPECT_NE(object, nullptr) << p_class;
+	return Ref<T>(Object::cast_to<T>(object));
+}
+
+template <typename T>
+Ref<T> as_ref(const Variant &p_value) {
+	return Ref<T>(Object::cast_to<T>(p_value.operator Object *()));
+}
+
+Variant property(Object *p_object, const char *p_name) {
+	bool valid = false;
+	const Variant value = p_object->get(p_name, &valid);
+	EXPECT_TRUE(valid) << p_name;
+	return value;
+}
+
+// Repeats p_step until p_done holds, for at most five seconds of real time.
+template <typename Done, typename Step>
+bool wait_for(Done p_done, Step p_step) {
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	while (!p_done()) {
+		if (std::chrono::steady_clock::now() > end) {
+			return false;
+		}
+		p_step();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return true;
+}
+
+struct NetworkScriptTest : public ::testing::Test {
+	NetEnvironment net;
+
+	void SetUp() override {
+		ClassDB::register_abstract_class<IP>();
+		ClassDB::register_abstract_class<StreamPeer>();
+		ClassDB::register_class<StreamPeerBuffer>();
+		ClassDB::register_abstract_class<StreamPeerSocket>();
+		ClassDB::register_class<StreamPeerTCP>();
+		ClassDB::register_class<StreamPeerUDS>();
+		ClassDB::register_abstract_class<SocketServer>();
+		ClassDB::register_class<TCPServer>();
+		ClassDB::register_class<UDSServer>();
+		ClassDB::register_abstract_class<PacketPeer>();
+		ClassDB::register_class<PacketPeerStream>();
+		ClassDB::register_class<PacketPeerUDP>();
+		ClassDB::register_class<UDPServer>();
+	}
+};
+
+TEST_F(NetworkScriptTest, ClassesMethodsAndConstants) {
+	const struct {
+		const char *name;
+		const char *parent;
+		bool creatable;
+	} classes[] = {
+		{ "IP", "Object", false },
+		{ "StreamPeer", "RefCounted", false },
+		{ "StreamPeerBuffer", "StreamPeer", true },
+		{ "StreamPeerSocket", "StreamPeer", false },
+		{ "StreamPeerTCP", "StreamPeerSocket", true },
+		{ "StreamPeerUDS", "StreamPeerSocket", true },
+		{ "SocketServer", "RefCounted", false },
+		{ "TCPServer", "SocketServer", true },
+		{ "UDSServer", "SocketServer", true },
+		{ "PacketPeer", "RefCounted", false },
+		{ "PacketPeerStream", "PacketPeer", true },
+		{ "PacketPeerUDP", "PacketPeer", true },
+		{ "UDPServer", "RefCounted", true },
+	};
+	for (const auto &cls : classes) {
+		EXPECT_EQ(ClassDB::get_parent_class(cls.name), StringName(cls.parent)) << cls.name;
+		EXPECT_EQ(ClassDB::can_instantiate(cls.name), cls.creatable) << cls.name;
+	}
+
+	EXPECT_EQ(bound_names("IP"), std::vector<std::string>({ "resolve_hostname", "resolve_hostname_addresses", "resolve_hostname_queue_item",
+										 "get_resolve_item_status", "get_resolve_item_address", "get_resolve_item_addresses", "erase_resolve_item",
+										 "get_local_addresses", "get_local_interfaces", "clear_cache" }));
+	EXPECT_EQ(bound_names("SocketServer"), std::vector<std::string>({ "is_connection_available", "is_listening", "stop", "take_socket_connection" }));
+	EXPECT_EQ(bound_names("StreamPeerSocket"), std::vector<std::string>({ "poll", "get_status", "disconnect_from_host" }));
+	EXPECT_EQ(bound_names("PacketPeer"), std::vector<std::string>({ "get_var", "put_var", "get_packet", "put_packet", "get_packet_error",
+												 "get_available_packet_count", "get_encode_buffer_max_size", "set_encode_buffer_max_size" }));
+	EXPECT_EQ(bound_names("StreamPeer").size(), 35u);
+
+	const struct {
+		const char *cls;
+		const char *name;
+		int64_t value;
+		const char *enumeration;
+	} constants[] = {
+		{ "IP", "TYPE_NONE", 0, "Type" },
+		{ "IP", "TYPE_IPV4", 1, "Type" },
+		{ "IP", "TYPE_IPV6", 2, "Type" },
+		{ "IP", "TYPE_ANY", 3, "Type" },
+		{ "IP", "RESOLVER_STATUS_NONE", 0, "ResolverStatus" },
+		{ "IP", "RESOLVER_STATUS_WAITING", 1, "ResolverStatus" },
+		{ "IP", "RESOLVER_STATUS_DONE", 2, "ResolverStatus" },
+		{ "IP", "RESOLVER_STATUS_ERROR", 3, "ResolverStatus" },
+		{ "IP", "RESOLVER_MAX_QUERIES", 256, "" },
+		{ "IP", "RESOLVER_INVALID_ID", -1, "" },
+		{ "StreamPeerSocket", "STATUS_NONE", 0, "Status" },
+		{ "StreamPeerSocket", "STATUS_CONNECTING", 1, "Status" },
+		{ "StreamPeerSocket", "STATUS_CONNECTED", 2, "Status" },
+		{ "StreamPeerSocket", "STATUS_ERROR", 3, "Status" },
+	};
+	for (const auto &constant : constants) {
+		bool found = false;
+		EXPECT_EQ(ClassDB::get_integer_constant(constant.cls, constant.name, &found), constant.value) << constant.name;
+		EXPECT_TRUE(found) << constant.name;
+		EXPECT_EQ(ClassDB::get_integer_constant_enum(constant.cls, constant.name), StringName(constant.enumeration)) << constant.name;
+	}
+
+	// Addresses travel as text; defaults as the interface gives them.
+	MethodBind *bind = ClassDB::get_method("PacketPeerUDP", "bind");
+	ASSERT_NE(bind, nullptr);
+	EXPECT_EQ(bind->get_argument_type(1), Variant::STRING);
+	EXPECT_EQ(bind->get_default_arguments(), Vector<Variant>({ Variant("*"), Variant(65536) }));
+	EXPECT_EQ(ClassDB::get_method("IP", "resolve_hostname")->get_return_info().type, Variant::STRING);
+	EXPECT_EQ(ClassDB::get_method("IP", "resolve_hostname")->get_default_arguments(), Vector<Variant>({ Variant(int64_t(IP::TYPE_ANY)) }));
+	EXPECT_EQ(ClassDB::get_method("TCPServer", "listen")->get_default_arguments(), Vector<Variant>({ Variant("*") }));
+	EXPECT_EQ(ClassDB::get_method("StreamPeer", "get_string")->get_default_arguments(), Vector<Variant>({ Variant(-1) }));
+}
+
+TEST_F(NetworkScriptTest, ResolverByName) {
+	EXPECT_EQ(net.ip->call("resolve_hostname", "127.0.0.1"), Variant("127.0.0.1"));
+	EXPECT_EQ(net.ip->call("resolve_hostname_addresses", "127.0.0.1", int64_t(IP::TYPE_IPV4)), Variant(PackedStringArray({ "127.0.0.1" })));
+	const Variant id = net.ip->call("resolve_hostname_queue_item", "127.0.0.1");
+	ASSERT_EQ(id.get_type(), Variant::INT);
+	ASSERT_TRUE(wait_for([&]() { return int64_t(net.ip->call("get_resolve_item_status", id)) == IP::RESOLVER_STATUS_DONE; }, []() {}));
+	EXPECT_EQ(net.ip->call("get_resolve_item_address", id), Variant("127.0.0.1"));
+	net.ip->call("erase_resolve_item", id);
+	{
+		ErrorCapture capture; // An erased slot is asked about with a report.
+		EXPECT_EQ(net.ip->call("get_resolve_item_status", id), Variant(int64_t(IP::RESOLVER_STATUS_NONE)));
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	const PackedStringArray local = net.ip->call("get_local_addresses");
+	EXPECT_TRUE(local.has("127.0.0.1"));
+	net.ip->call("clear_cache");
+}
+
+TEST_F(NetworkScriptTest, BufferAndFramingProperties) {
+	Ref<StreamPeerBuffer> buffer = make<StreamPeerBuffer>("StreamPeerBuffer");
+	ASSERT_TRUE(buffer.is_valid());
+	buffer->call("put_string", "abc");
+	EXPECT_EQ(property(buffer.ptr(), "data_array"), Variant(PackedByteArray({ 3, 0, 0, 0, 'a', 'b', 'c' })));
+	buffer->set("big_endian", true);
+	buffer->call("put_u16", 0x0102);
+	EXPECT_EQ(buffer->call("get_size"), Variant(9));
+	buffer->call("seek", 0);
+	buffer->call("set_big_endian", false);
+	// get_string reads its length first when given none.
+	EXPECT_EQ(buffer->call("get_string"), Variant("abc"));
+	EXPECT_EQ(buffer->call("get_data", 2), Variant(Array({ Variant(int64_t(OK)), Variant(PackedByteArray({ 1, 2 })) })));
+	EXPECT_EQ(buffer->call("get_partial_data", 4), Variant(Array({ Variant(int64_t(OK)), Variant(PackedByteArray()) })));
+	Ref<StreamPeerBuffer> copy = as_ref<StreamPeerBuffer>(buffer->call("duplicate"));
+	ASSERT_TRUE(copy.is_valid());
+	EXPECT_EQ(copy->get_data_array().size(), 9);
+
+	Ref<PacketPeerStream> framing = make<PacketPeerStream>("PacketPeerStream");
+	ASSERT_TRUE(framing.is_valid());
+	EXPECT_EQ(property(framing.ptr(), "input_buffer_max_size"), Variant(65532));
+	EXPECT_EQ(property(framing.ptr(), "output_buffer_max_size"), Variant(65532));
+	EXPECT_EQ(property(framing.ptr(), "encode_buffer_max_size"), Variant(8388608));
+	framing->set("stream_peer", buffer);
+	EXPECT_EQ(framing->call("get_stream_peer"), Variant(buffer));
+	buffer->call("clear");
+	EXPECT_EQ(framing->call("put_var", "hi"), Variant(int64_t(OK)));
+	buffer->call("seek", 0);
+	EXPECT_EQ(framing->call("get_available_packet_count"), Variant(1));
+	EXPECT_EQ(framing->call("get_var"), Variant("hi"));
+	EXPECT_EQ(framing->call("get_packet_error"), Variant(int64_t(OK)));
+}
+
+TEST_F(NetworkScriptTest, TcpAndUnixDomainByName) {
+	Ref<TCPServer> server = make<TCPServer>("TCPServer");
+	ASSERT_TRUE(server.is_valid());
+	ASSERT_EQ(server->call("listen", 0, "127.0.0.1"), Variant(int64_t(OK)));
+	const int port = server->call("get_local_port");
+	ASSERT_GT(port, 0);
+	EXPECT_EQ(server->call("is_listening"), Variant(true));
+
+	Ref<StreamPeerTCP> client = make<StreamPeerTCP>("StreamPeerTCP");
+	ASSERT_EQ(client->call("connect_to_host", "127.0.0.1", port), Variant(int64_t(OK)));
+	ASSERT_TRUE(wait_for([&]() { return int64_t(client->call("get_status")) == StreamPeerSocket::STATUS_CONNECTED; }, [&]() { client->call("poll"); }));
+	ASSERT_TRUE(wait_for([&]() { return bool(server->call("is_connection_available")); }, []() {}));
+	Ref<StreamPeerTCP> accepted = as_ref<StreamPeerTCP>(server->call("take_connection"));
+	ASSERT_TRUE(accepted.is_valid());
+	EXPECT_EQ(client->call("get_connected_host"), Variant("127.0.0.1"));
+	EXPECT_EQ(client->call("get_connected_port"), Variant(port));
+
+	EXPECT_EQ(client->call("put_data", PackedByteArray({ 'p', 'i', 'n', 'g' })), Variant(int64_t(OK)));
+	EXPECT_EQ(accepted->call("get_data", 4), Variant(Array({ Variant(int64_t(OK)), Variant(PackedByteArray({ 'p', 'i', 'n', 'g' })) })));
+	accepted->call("put_32", -2);
+	EXPECT_EQ(client->call("get_32"), Variant(-2));
+	client->call("disconnect_from_host");
+	EXPECT_EQ(client->call("get_status"), Variant(int64_t(StreamPeerSocket::STATUS_NONE)));
+	server->call("stop");
+	EXPECT_EQ(server->call("is_listening"), Variant(false));
+
+	char pattern[] = "/tmp/quarn_uds_XXXXXX";
+	ASSERT_NE(mkdtemp(pattern), nullptr);
+	const String path = String(pattern) + "/socket";
+	Ref<UDSServer> uds = make<UDSServer>("UDSServer");
+	ASSERT_EQ(uds->call("listen", path), Variant(int64_t(OK)));
+	Ref<StreamPeerUDS> uds_client = make<StreamPeerUDS>("StreamPeerUDS");
+	ASSERT_EQ(uds_client->call("connect_to_host", path), Variant(int64_t(OK)));
+	ASSERT_TRUE(wait_for([&]() { return int64_t(uds_client->call("get_status")) == StreamPeerSocket::STATUS_CONNECTED; }, [&]() { uds_client->call("poll"); }));
+	ASSERT_TRUE(wait_for([&]() { return bool(uds->call("is_connection_available")); }, []() {}));
+	// The kind-blind form hands out the same kind of peer.
+	Ref<StreamPeerUDS> uds_accepted = as_ref<StreamPeerUDS>(uds->call("take_socket_connection"));
+	ASSERT_TRUE(uds_accepted.is_valid());
+	EXPECT_EQ(uds_client->call("get_connected_path"), Variant(path));
+	uds_client->call("put_utf8_string", String::from_utf8("h\xC3\xA9"));
+	EXPECT_EQ(uds_accepted->call("get_utf8_string"), Variant(String::from_utf8("h\xC3\xA9")));
+	uds->call("stop");
+	unlink(path.utf8().get_data());
+	rmdir(pattern);
+}
+
+TEST_F(NetworkScriptTest, UdpByName) {
+	Ref<UDPServer> server = make<UDPServer>("UDPServer");
+	ASSERT_TRUE(server.is_valid());
+	EXPECT_EQ(property(server.ptr(), "max_pending_connections"), Variant(16));
+	PropertyInfo info;
+	ASSERT_TRUE(ClassDB::get_property_info("UDPServer", "max_pending_connections", &info));
+	EXPECT_EQ(info.hint, PROPERTY_HINT_RANGE);
+	EXPECT_EQ(info.hint_string, "0,256,1");
+
+	Ref<PacketPeerUDP> receiver = make<PacketPeerUDP>("PacketPeerUDP");
+	ASSERT_EQ(receiver->call("bind", 0, "127.0.0.1"), Variant(int64_t(OK)));
+	EXPECT_EQ(receiver->call("is_bound"), Variant(true));
+	const int port = receiver->call("get_local_port");
+	ASSERT_GT(port, 0);
+
+	Ref<PacketPeerUDP> sender = make<PacketPeerUDP>("PacketPeerUDP");
+	ASSERT_EQ(sender->call("set_dest_address", "127.0.0.1", port), Variant(int64_t(OK)));
+	ASSERT_EQ(sender->call("put_packet", PackedByteArray({ 7, 8, 9 })), Variant(int64_t(OK)));
+	EXPECT_EQ(receiver->call("wait"), Variant(int64_t(OK)));
+	ASSERT_TRUE(wait_for([&]() { return int64_t(receiver->call("get_available_packet_count")) > 0; }, []() {}));
+	EXPECT_EQ(receiver->call("get_packet"), Variant(PackedByteArray({ 7, 8, 9 })));
+	EXPECT_EQ(receiver->call("get_packet_ip"), Variant("127.0.0.1"));
+	EXPECT_EQ(receiver->call("get_packet_port"), sender->call("get_local_port"));
+	// Nothing queued: an empty packet and the reason in get_packet_error.
+	EXPECT_EQ(receiver->call("get_packet"), Variant(PackedByteArray()));
+	EXPECT_EQ(receiver->call("get_packet_error"), Variant(int64_t(ERR_UNAVAILABLE)));
+
+	ASSERT_EQ(receiver->call("connect_to_host", "127.0.0.1", sender->call("get_local_port")), Variant(int64_t(OK)));
+	EXPECT_EQ(receiver->call("is_socket_connected"), Variant(true));
+	receiver->call("close");
+	EXPECT_EQ(receiver->call("is_bound"), Variant(false));
+}
+
+} // namespace test_network_script_interface
