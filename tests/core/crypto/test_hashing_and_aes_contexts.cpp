@@ -2,6 +2,7 @@
 #include "core/crypto/hashing_context.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/object/class_db_test_support.h"
 #include "core/object/method_bind.h"
 #include "core/object/object_test_support.h"
 #include "test_support.h"
@@ -144,25 +145,16 @@ TEST(CryptoContextsScript, CreatedAndCalledByName) {
 		EXPECT_TRUE(ClassDB::can_instantiate(name)) << name;
 		EXPECT_EQ(ClassDB::get_parent_class(name), StringName("RefCounted")) << name;
 	}
-	const struct {
-		const char *cls;
-		const char *name;
-		int64_t value;
-		const char *enumeration;
-	} constants[] = {
-		{ "HashingContext", "HASH_MD5", 0, "HashType" },
-		{ "HashingContext", "HASH_SHA1", 1, "HashType" },
-		{ "HashingContext", "HASH_SHA256", 2, "HashType" },
-		{ "AESContext", "MODE_ECB_ENCRYPT", 0, "Mode" },
-		{ "AESContext", "MODE_ECB_DECRYPT", 1, "Mode" },
-		{ "AESContext", "MODE_CBC_ENCRYPT", 2, "Mode" },
-		{ "AESContext", "MODE_CBC_DECRYPT", 3, "Mode" },
-		{ "AESContext", "MODE_MAX", 4, "Mode" },
-	};
-	for (const auto &constant : constants) {
-		EXPECT_EQ(ClassDB::get_integer_constant(constant.cls, constant.name), constant.value) << constant.name;
-		EXPECT_EQ(ClassDB::get_integer_constant_enum(constant.cls, constant.name), StringName(constant.enumeration)) << constant.name;
-	}
+	expect_bound_constants({
+			{ "HashingContext", "HASH_MD5", 0, "HashType" },
+			{ "HashingContext", "HASH_SHA1", 1, "HashType" },
+			{ "HashingContext", "HASH_SHA256", 2, "HashType" },
+			{ "AESContext", "MODE_ECB_ENCRYPT", 0, "Mode" },
+			{ "AESContext", "MODE_ECB_DECRYPT", 1, "Mode" },
+			{ "AESContext", "MODE_CBC_ENCRYPT", 2, "Mode" },
+			{ "AESContext", "MODE_CBC_DECRYPT", 3, "Mode" },
+			{ "AESContext", "MODE_MAX", 4, "Mode" },
+	});
 	EXPECT_EQ(ClassDB::get_method("AESContext", "start")->get_default_arguments(), Vector<Variant>({ Variant(PackedByteArray()) }));
 
 	Object *hashing = ClassDB::instantiate("HashingContext");

@@ -5,6 +5,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 
+#include "core/object/class_db_test_support.h"
 #include "core/object/method_bind.h"
 #include "file_test_support.h"
 
@@ -15,16 +16,6 @@
 #include <vector>
 
 namespace test_file_script_interface {
-
-std::vector<std::string> bound_names(const StringName &p_class) {
-	List<MethodInfo> methods;
-	ClassDB::get_method_list(p_class, &methods, true);
-	std::vector<std::string> names;
-	for (const MethodInfo &info : methods) {
-		names.push_back(to_std(String(info.name)));
-	}
-	return names;
-}
 
 // Calls a static method of a class by name, as a script does.
 template <typename... Args>
@@ -65,7 +56,7 @@ TEST(FileAccessScript, MethodsInRegistrationOrder) {
 		"get_size", "get_unix_permissions", "set_unix_permissions", "get_hidden_attribute", "set_hidden_attribute", "set_read_only_attribute",
 		"get_read_only_attribute", "get_extended_attribute", "get_extended_attribute_string", "set_extended_attribute",
 		"set_extended_attribute_string", "remove_extended_attribute", "get_extended_attributes_list" };
-	EXPECT_EQ(bound_names("FileAccess"), expected);
+	EXPECT_EQ(bound_method_names("FileAccess"), expected);
 
 	// Statics, read-only methods and defaults as the interface gives them.
 	const struct {
@@ -118,39 +109,29 @@ TEST(FileAccessScript, MethodsInRegistrationOrder) {
 TEST(FileAccessScript, ConstantsAndEnumerations) {
 	FileEnvironment env;
 	ClassDB::register_abstract_class<FileAccess>();
-	const struct {
-		const char *name;
-		int64_t value;
-		const char *enumeration;
-	} constants[] = {
-		{ "READ", 1, "ModeFlags" },
-		{ "WRITE", 2, "ModeFlags" },
-		{ "READ_WRITE", 3, "ModeFlags" },
-		{ "WRITE_READ", 7, "ModeFlags" },
-		{ "COMPRESSION_FASTLZ", 0, "CompressionMode" },
-		{ "COMPRESSION_DEFLATE", 1, "CompressionMode" },
-		{ "COMPRESSION_ZSTD", 2, "CompressionMode" },
-		{ "COMPRESSION_GZIP", 3, "CompressionMode" },
-		{ "COMPRESSION_BROTLI", 4, "CompressionMode" },
-		{ "UNIX_READ_OWNER", 256, "UnixPermissionFlags" },
-		{ "UNIX_WRITE_OWNER", 128, "UnixPermissionFlags" },
-		{ "UNIX_EXECUTE_OWNER", 64, "UnixPermissionFlags" },
-		{ "UNIX_READ_GROUP", 32, "UnixPermissionFlags" },
-		{ "UNIX_WRITE_GROUP", 16, "UnixPermissionFlags" },
-		{ "UNIX_EXECUTE_GROUP", 8, "UnixPermissionFlags" },
-		{ "UNIX_READ_OTHER", 4, "UnixPermissionFlags" },
-		{ "UNIX_WRITE_OTHER", 2, "UnixPermissionFlags" },
-		{ "UNIX_EXECUTE_OTHER", 1, "UnixPermissionFlags" },
-		{ "UNIX_SET_USER_ID", 2048, "UnixPermissionFlags" },
-		{ "UNIX_SET_GROUP_ID", 1024, "UnixPermissionFlags" },
-		{ "UNIX_RESTRICTED_DELETE", 512, "UnixPermissionFlags" },
-	};
-	for (const auto &constant : constants) {
-		bool found = false;
-		EXPECT_EQ(ClassDB::get_integer_constant("FileAccess", constant.name, &found), constant.value) << constant.name;
-		EXPECT_TRUE(found) << constant.name;
-		EXPECT_EQ(ClassDB::get_integer_constant_enum("FileAccess", constant.name), StringName(constant.enumeration)) << constant.name;
-	}
+	expect_bound_constants({
+			{ "FileAccess", "READ", 1, "ModeFlags" },
+			{ "FileAccess", "WRITE", 2, "ModeFlags" },
+			{ "FileAccess", "READ_WRITE", 3, "ModeFlags" },
+			{ "FileAccess", "WRITE_READ", 7, "ModeFlags" },
+			{ "FileAccess", "COMPRESSION_FASTLZ", 0, "CompressionMode" },
+			{ "FileAccess", "COMPRESSION_DEFLATE", 1, "CompressionMode" },
+			{ "FileAccess", "COMPRESSION_ZSTD", 2, "CompressionMode" },
+			{ "FileAccess", "COMPRESSION_GZIP", 3, "CompressionMode" },
+			{ "FileAccess", "COMPRESSION_BROTLI", 4, "CompressionMode" },
+			{ "FileAccess", "UNIX_READ_OWNER", 256, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_WRITE_OWNER", 128, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_EXECUTE_OWNER", 64, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_READ_GROUP", 32, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_WRITE_GROUP", 16, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_EXECUTE_GROUP", 8, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_READ_OTHER", 4, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_WRITE_OTHER", 2, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_EXECUTE_OTHER", 1, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_SET_USER_ID", 2048, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_SET_GROUP_ID", 1024, "UnixPermissionFlags" },
+			{ "FileAccess", "UNIX_RESTRICTED_DELETE", 512, "UnixPermissionFlags" },
+	});
 	EXPECT_FALSE(ClassDB::has_integer_constant("FileAccess", "SKIP_PACK"));
 	EXPECT_TRUE(ClassDB::is_enum_bitfield("FileAccess", "UnixPermissionFlags"));
 	EXPECT_FALSE(ClassDB::is_enum_bitfield("FileAccess", "ModeFlags"));
@@ -234,7 +215,7 @@ TEST(DirAccessScript, MethodsPropertiesAndCalls) {
 		"make_dir_recursive_absolute", "file_exists", "dir_exists", "dir_exists_absolute", "get_space_left", "copy", "copy_absolute", "rename",
 		"rename_absolute", "remove", "remove_absolute", "is_link", "read_link", "create_link", "is_bundle", "set_include_navigational",
 		"get_include_navigational", "set_include_hidden", "get_include_hidden", "get_filesystem_type", "is_case_sensitive", "is_equivalent" };
-	EXPECT_EQ(bound_names("DirAccess"), expected);
+	EXPECT_EQ(bound_method_names("DirAccess"), expected);
 	for (const char *name : { "open", "get_open_error", "create_temp", "get_files_at", "get_directories_at", "get_drive_count", "get_drive_name",
 				 "get_drive_label", "make_dir_absolute", "make_dir_recursive_absolute", "dir_exists_absolute", "copy_absolute",
 				 "rename_absolute", "remove_absolute" }) {

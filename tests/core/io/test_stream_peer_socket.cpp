@@ -6,6 +6,7 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/socket_server.h"
 #include "core/io/stream_peer.h"
+#include "core/object/class_db_test_support.h"
 #include "core/object/method_bind.h"
 #include "test_support.h"
 
@@ -492,16 +493,6 @@ print(got.hex(), flush=True)
 
 namespace test_network_script_interface {
 
-std::vector<std::string> bound_names(const StringName &p_class) {
-	List<MethodInfo> methods;
-	ClassDB::get_method_list(p_class, &methods, true);
-	std::vector<std::string> names;
-	for (const MethodInfo &info : methods) {
-		names.push_back(String(info.name).utf8().get_data());
-	}
-	return names;
-}
-
 // A new object of the class, made by name as a script makes it.
 template <typename T>
 Ref<T> make(const char *p_class) {
@@ -522,19 +513,7 @@ Variant property(Object *p_object, const char *p_name) {
 	return value;
 }
 
-// Repeats p_step until p_done holds, for at most five seconds of real time.
-template <typename Done, typename Step>
-bool wait_for(Done p_done, Step p_step) {
-	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-	while (!p_done()) {
-		if (std::chrono::steady_clock::now() > end) {
-			return false;
-		}
-		p_step();
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
+using test_stream_peer_socket::wait_for;
 
 struct NetworkScriptTest : public ::testing::Test {
 	NetEnvironment net;
@@ -581,42 +560,31 @@ TEST_F(NetworkScriptTest, ClassesMethodsAndConstants) {
 		EXPECT_EQ(ClassDB::can_instantiate(cls.name), cls.creatable) << cls.name;
 	}
 
-	EXPECT_EQ(bound_names("IP"), std::vector<std::string>({ "resolve_hostname", "resolve_hostname_addresses", "resolve_hostname_queue_item",
-										 "get_resolve_item_status", "get_resolve_item_address", "get_resolve_item_addresses", "erase_resolve_item",
-										 "get_local_addresses", "get_local_interfaces", "clear_cache" }));
-	EXPECT_EQ(bound_names("SocketServer"), std::vector<std::string>({ "is_connection_available", "is_listening", "stop", "take_socket_connection" }));
-	EXPECT_EQ(bound_names("StreamPeerSocket"), std::vector<std::string>({ "poll", "get_status", "disconnect_from_host" }));
-	EXPECT_EQ(bound_names("PacketPeer"), std::vector<std::string>({ "get_var", "put_var", "get_packet", "put_packet", "get_packet_error",
-												 "get_available_packet_count", "get_encode_buffer_max_size", "set_encode_buffer_max_size" }));
-	EXPECT_EQ(bound_names("StreamPeer").size(), 35u);
+	EXPECT_EQ(bound_method_names("IP"), std::vector<std::string>({ "resolve_hostname", "resolve_hostname_addresses", "resolve_hostname_queue_item",
+												"get_resolve_item_status", "get_resolve_item_address", "get_resolve_item_addresses", "erase_resolve_item",
+												"get_local_addresses", "get_local_interfaces", "clear_cache" }));
+	EXPECT_EQ(bound_method_names("SocketServer"), std::vector<std::string>({ "is_connection_available", "is_listening", "stop", "take_socket_connection" }));
+	EXPECT_EQ(bound_method_names("StreamPeerSocket"), std::vector<std::string>({ "poll", "get_status", "disconnect_from_host" }));
+	EXPECT_EQ(bound_method_names("PacketPeer"), std::vector<std::string>({ "get_var", "put_var", "get_packet", "put_packet", "get_packet_error",
+														"get_available_packet_count", "get_encode_buffer_max_size", "set_encode_buffer_max_size" }));
+	EXPECT_EQ(bound_method_names("StreamPeer").size(), 35u);
 
-	const struct {
-		const char *cls;
-		const char *name;
-		int64_t value;
-		const char *enumeration;
-	} constants[] = {
-		{ "IP", "TYPE_NONE", 0, "Type" },
-		{ "IP", "TYPE_IPV4", 1, "Type" },
-		{ "IP", "TYPE_IPV6", 2, "Type" },
-		{ "IP", "TYPE_ANY", 3, "Type" },
-		{ "IP", "RESOLVER_STATUS_NONE", 0, "ResolverStatus" },
-		{ "IP", "RESOLVER_STATUS_WAITING", 1, "ResolverStatus" },
-		{ "IP", "RESOLVER_STATUS_DONE", 2, "ResolverStatus" },
-		{ "IP", "RESOLVER_STATUS_ERROR", 3, "ResolverStatus" },
-		{ "IP", "RESOLVER_MAX_QUERIES", 256, "" },
-		{ "IP", "RESOLVER_INVALID_ID", -1, "" },
-		{ "StreamPeerSocket", "STATUS_NONE", 0, "Status" },
-		{ "StreamPeerSocket", "STATUS_CONNECTING", 1, "Status" },
-		{ "StreamPeerSocket", "STATUS_CONNECTED", 2, "Status" },
-		{ "StreamPeerSocket", "STATUS_ERROR", 3, "Status" },
-	};
-	for (const auto &constant : constants) {
-		bool found = false;
-		EXPECT_EQ(ClassDB::get_integer_constant(constant.cls, constant.name, &found), constant.value) << constant.name;
-		EXPECT_TRUE(found) << constant.name;
-		EXPECT_EQ(ClassDB::get_integer_constant_enum(constant.cls, constant.name), StringName(constant.enumeration)) << constant.name;
-	}
+	expect_bound_constants({
+			{ "IP", "TYPE_NONE", 0, "Type" },
+			{ "IP", "TYPE_IPV4", 1, "Type" },
+			{ "IP", "TYPE_IPV6", 2, "Type" },
+			{ "IP", "TYPE_ANY", 3, "Type" },
+			{ "IP", "RESOLVER_STATUS_NONE", 0, "ResolverStatus" },
+			{ "IP", "RESOLVER_STATUS_WAITING", 1, "ResolverStatus" },
+			{ "IP", "RESOLVER_STATUS_DONE", 2, "ResolverStatus" },
+			{ "IP", "RESOLVER_STATUS_ERROR", 3, "ResolverStatus" },
+			{ "IP", "RESOLVER_MAX_QUERIES", 256, "" },
+			{ "IP", "RESOLVER_INVALID_ID", -1, "" },
+			{ "StreamPeerSocket", "STATUS_NONE", 0, "Status" },
+			{ "StreamPeerSocket", "STATUS_CONNECTING", 1, "Status" },
+			{ "StreamPeerSocket", "STATUS_CONNECTED", 2, "Status" },
+			{ "StreamPeerSocket", "STATUS_ERROR", 3, "Status" },
+	});
 
 	// Addresses travel as text; defaults as the interface gives them.
 	MethodBind *bind = ClassDB::get_method("PacketPeerUDP", "bind");
