@@ -1,9 +1,8 @@
 #include "core/crypto/crypto.h"
 
+#include "core/crypto/hashing_context_bind.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_bind.h"
-
-QUARN_VARIANT_ENUM(HashingContext::HashType)
 
 /* CryptoKey */
 

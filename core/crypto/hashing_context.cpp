@@ -2,6 +2,7 @@
 
 #include "core/base/memory.h"
 #include "core/crypto/crypto_core.h"
+#include "core/crypto/hashing_context_bind.h"
 #include "core/object/class_db_bind.h"
 
 Error HashingContext::start(HashType p_type) {
@@ -95,8 +96,6 @@ HashingContext::~HashingContext() {
 		_delete_ctx();
 	}
 }
-
-QUARN_VARIANT_ENUM(HashingContext::HashType)
 
 void HashingContext::_bind_methods() {
 	ClassDB::bind_method("start", &HashingContext::start);
