@@ -319,7 +319,8 @@ TEST(JSONNative, ObjectsOnlyWhenAllowed) {
 	}
 	EXPECT_TRUE(saw_path);
 	{
-		// No script resource exists at that path.
+		// Once the script has left that path, no script resource exists there.
+		script->set_path(String());
 		ErrorCapture capture;
 		EXPECT_EQ(JSON::to_native(scripted, true).get_type(), Variant::NIL);
 		expect_report(capture, 0, "_to_native", "Condition \"path.is_empty() || !path.begins_with(\"res://\") || !ResourceLoader::exists(path, \"Script\")\" is true. Returning: Variant()", "Invalid script path \"res://gadget.gd\".");
