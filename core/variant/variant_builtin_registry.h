@@ -71,4 +71,8 @@ void register_enum_value(Variant::Type p_type, const StringName &p_enum_name, co
 void register_vector_builtin_methods(); // variant_call_vector.cpp
 void register_string_builtin_methods(); // variant_call_string.cpp
 void register_math_builtin_methods(); // variant_call_math.cpp
+void register_reference_builtin_methods(); // variant_call_callable.cpp
+void register_array_builtin_methods(); // variant_call_array.cpp
+void register_dictionary_builtin_methods(); // variant_call_dictionary.cpp
+void register_packed_array_builtin_methods(); // variant_call_packed.cpp
 void register_value_type_constants(); // variant_call_constants.cpp

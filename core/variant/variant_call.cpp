@@ -168,6 +168,10 @@ void Variant::register_variant_methods() {
 	register_string_builtin_methods();
 	register_vector_builtin_methods();
 	register_math_builtin_methods();
+	register_reference_builtin_methods();
+	register_array_builtin_methods();
+	register_dictionary_builtin_methods();
+	register_packed_array_builtin_methods();
 	register_value_type_constants();
 }
 
