@@ -1,5 +1,6 @@
 #include "core/variant/variant_builtin_registry.h"
 
+#include "builtin_call_test_support.h"
 #include "callable_test_support.h"
 #include "core/object/object_test_support.h"
 #include "core/string/node_path.h"
@@ -15,26 +16,7 @@ struct VariantCallCallableTest : public ::testing::Test {
 	ObjectEnvironment environment;
 };
 
-Variant call(Variant &r_base, const char *p_method, const std::vector<Variant> &p_args, Callable::CallError &r_error, bool p_const = false) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
-	Variant ret;
-	if (p_const) {
-		r_base.call_const(p_method, pointers.data(), int(pointers.size()), ret, r_error);
-	} else {
-		r_base.callp(p_method, pointers.data(), int(pointers.size()), ret, r_error);
-	}
-	return ret;
-}
-
-Variant call(Variant &r_base, const char *p_method, const std::vector<Variant> &p_args = {}) {
-	Callable::CallError error;
-	const Variant ret = call(r_base, p_method, p_args, error);
-	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-	return ret;
-}
+using namespace builtin_call_test;
 
 TEST_F(VariantCallCallableTest, RpcIdChecksItsPeer) {
 	Variant c = Callable();

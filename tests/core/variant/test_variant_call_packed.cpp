@@ -1,5 +1,6 @@
 #include "core/variant/variant_builtin_registry.h"
 
+#include "builtin_call_test_support.h"
 #include "core/object/object_test_support.h"
 #include "test_support.h"
 
@@ -16,17 +17,7 @@ struct VariantCallPackedTest : public ::testing::Test {
 	ObjectEnvironment environment;
 };
 
-Variant call(Variant &r_base, const char *p_method, const std::vector<Variant> &p_args = {}) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
-	Variant ret;
-	Callable::CallError error;
-	r_base.callp(p_method, pointers.data(), int(pointers.size()), ret, error);
-	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-	return ret;
-}
+using namespace builtin_call_test;
 
 PackedByteArray bytes(std::initializer_list<uint8_t> p_bytes) {
 	return PackedByteArray(p_bytes);
