@@ -623,6 +623,7 @@ void Variant::register_types() {
 	register_variant_methods();
 	register_constructors();
 	register_destructors();
+	register_utility_functions();
 }
 
 void Variant::unregister_types() {
@@ -632,4 +633,5 @@ void Variant::unregister_types() {
 	clear_operator_tables();
 	unregister_variant_methods();
 	unregister_destructors();
+	unregister_utility_functions();
 }

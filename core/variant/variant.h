@@ -485,6 +485,44 @@ public:
 	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
 	static int get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, bool *r_valid = nullptr);
 
+	/* Global utility functions (variant_utility.cpp) */
+
+	enum UtilityCategory : int32_t {
+		UTILITY_CATEGORY_MATH,
+		UTILITY_CATEGORY_RANDOM,
+		UTILITY_CATEGORY_GENERAL,
+	};
+
+	// The entry points of a utility function: the checked call (which
+	// converts every argument and never refuses one by its type), the
+	// validated call (the same conversions, no call error) and the pointer
+	// call on raw values. Fixed-argument entries read exactly their own
+	// argument count, whatever p_argcount says.
+	typedef void (*UtilityCallFunc)(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
+
+	// A name that is not registered gives CALL_ERROR_INVALID_METHOD; a fixed
+	// signature given the wrong count gives too many or too few arguments.
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static bool has_utility_function(const StringName &p_name);
+	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+	static UtilityCategory get_utility_function_category(const StringName &p_name);
+	static MethodInfo get_utility_function_info(const StringName &p_name);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	static Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+	static String get_utility_function_argument_name(const StringName &p_name, int p_arg);
+	static bool has_utility_function_return_value(const StringName &p_name);
+	static Type get_utility_function_return_type(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
+	// The hash of the signature (not of the name).
+	static uint32_t get_utility_function_hash(const StringName &p_name);
+	static void get_utility_function_list(List<StringName, DefaultAllocator> *r_functions);
+	static int get_utility_function_count();
+	static void register_utility_functions();
+	static void unregister_utility_functions();
+
 	// A copy that shares nothing a plain copy would share: arrays,
 	// dictionaries and packed arrays are new, their elements copied deeply
 	// when p_deep is set.
