@@ -107,7 +107,9 @@ struct VariantUtilityFunctions {
 	static int64_t _typeof(const Variant &p_obj);
 	static Variant type_convert(const Variant &p_variant, Variant::Type p_type);
 	static void str(Variant &r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
-	static String error_string(Error p_error);
+	// Takes the code as a 32-bit integer: any value may arrive, not only the
+	// codes of Error.
+	static String error_string(int32_t p_error);
 	static String type_string(Variant::Type p_type);
 	static void print(Variant &r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	static void print_rich(Variant &r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);

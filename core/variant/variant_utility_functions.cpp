@@ -793,8 +793,8 @@ void VUF::str(Variant &r_ret, const Variant **p_args, int p_argcount, Callable::
 	r_ret = vul::join_arguments(p_args, p_argcount);
 }
 
-String VUF::error_string(Error p_error) {
-	if (int(p_error) < 0 || int(p_error) >= ERR_MAX) {
+String VUF::error_string(int32_t p_error) {
+	if (p_error < 0 || p_error >= ERR_MAX) {
 		return "(invalid error code)";
 	}
 	return error_display_names[p_error];

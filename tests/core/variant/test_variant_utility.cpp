@@ -5,6 +5,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/math/vector3.h"
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/object/ref_counted.h"
@@ -22,6 +23,11 @@
 #include <vector>
 
 namespace {
+
+// A class the decoder may build.
+class Token : public Object {
+	QNCLASS(Token, Object);
+};
 
 class VariantUtilityTest : public ::testing::Test {
 protected:
@@ -443,16 +449,20 @@ TEST_F(VariantUtilityTest, TextAndBytesRoundTrips) {
 		expect_same(call("str_to_var", { "Object(RefCounted,\"script\":null)" }), Variant(), "object text");
 	}
 
-	Ref<RefCounted> object;
-	object.instantiate();
-	const PackedByteArray bytes = call("var_to_bytes_with_objects", { object });
+	ClassDB::register_class<Token>();
+	Token *token = memnew(Token);
+	const PackedByteArray bytes = call("var_to_bytes_with_objects", { token });
 	EXPECT_FALSE(bytes.is_empty());
 	{
 		ErrorCapture capture;
 		expect_same(call("bytes_to_var", { bytes }), Variant(), "object bytes without objects");
+		EXPECT_FALSE(capture.empty());
 	}
-	const Variant decoded = call("bytes_to_var_with_objects", { bytes });
-	EXPECT_EQ(decoded.get_type(), Variant::OBJECT);
+	Object *copy = call("bytes_to_var_with_objects", { bytes }).get_validated_object();
+	ASSERT_NE(Object::cast_to<Token>(copy), nullptr);
+	EXPECT_NE(copy, token);
+	memdelete(copy);
+	memdelete(token);
 }
 
 TEST_F(VariantUtilityTest, ObjectsAndIdentity) {
