@@ -4,11 +4,11 @@
 
 #include "core/variant/variant_utility.h"
 
-#include "core/object/method_bind_args.h"
 #include "core/object/property_info.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/list.h"
+#include "core/variant/variant_builtin_bind.h"
 #include "core/variant/vformat.h"
 
 #include <type_traits>
@@ -16,25 +16,9 @@
 
 namespace variant_utility_local {
 
-template <typename T>
-using Base = type_info_base_t<T>;
-
-template <typename T>
-constexpr Variant::Type variant_type_of() {
-	if constexpr (std::is_enum_v<Base<T>>) {
-		return Variant::INT;
-	} else {
-		return TypeInfo<Base<T>>::VARIANT_TYPE;
-	}
-}
-
-template <Variant::Type... T>
-struct ArgTypes {
-	static Variant::Type get(int p_arg) {
-		constexpr Variant::Type types[] = { T..., Variant::NIL };
-		return (p_arg >= 0 && p_arg < int(sizeof...(T))) ? types[p_arg] : Variant::NIL;
-	}
-};
+using builtin_bind::ArgTypeList;
+using builtin_bind::Base;
+using builtin_bind::variant_type_of;
 
 // Every parameter of the any-type form is registered as any type.
 template <typename T>
@@ -92,7 +76,7 @@ struct Fixed<F, R (*)(P...)> {
 		r.validated_call = &validated_call;
 		r.ptrcall = &ptrcall;
 		r.argcount = int32_t(sizeof...(P));
-		r.get_argument_type = &ArgTypes<variant_type_of<P>()...>::get;
+		r.get_argument_type = &ArgTypeList<variant_type_of<P>()...>::get;
 		r.has_return_type = HAS_RETURN;
 		if constexpr (HAS_RETURN) {
 			r.return_type = variant_type_of<R>();
@@ -130,7 +114,7 @@ struct AnyType<F, Variant (*)(Callable::CallError &, P...)> {
 		r.validated_call = &validated_call;
 		r.ptrcall = &ptrcall;
 		r.argcount = int32_t(sizeof...(P));
-		r.get_argument_type = &ArgTypes<any_type<P>...>::get;
+		r.get_argument_type = &ArgTypeList<any_type<P>...>::get;
 		r.has_return_type = true;
 		r.return_type = Variant::NIL;
 		return r;

@@ -84,6 +84,29 @@ Variant invalid_argument(Callable::CallError &r_error, int p_argument, Variant::
 	return p_ret;
 }
 
+// floor, ceil and round by the type of p_x: integers unchanged, floats by
+// p_float, float vectors by their own operation.
+Variant rounded(Callable::CallError &r_error, const Variant &p_x, double (*p_float)(double), Vector2 (Vector2::*p_vector2)() const, Vector3 (Vector3::*p_vector3)() const, Vector4 (Vector4::*p_vector4)() const) {
+	r_error.error = Callable::CallError::CALL_OK;
+	switch (p_x.get_type()) {
+		case Variant::INT:
+		case Variant::VECTOR2I:
+		case Variant::VECTOR3I:
+		case Variant::VECTOR4I:
+			return p_x;
+		case Variant::FLOAT:
+			return p_float(double(p_x));
+		case Variant::VECTOR2:
+			return (Vector2(p_x).*p_vector2)();
+		case Variant::VECTOR3:
+			return (Vector3(p_x).*p_vector3)();
+		case Variant::VECTOR4:
+			return (Vector4(p_x).*p_vector4)();
+		default:
+			return invalid_argument(r_error, 0, Variant::NIL, X_TYPE_MESSAGE);
+	}
+}
+
 bool is_number(const Variant &p_v) {
 	return p_v.get_type() == Variant::INT || p_v.get_type() == Variant::FLOAT;
 }
@@ -395,66 +418,18 @@ double VUF::pingpong(double p_value, double p_length) {
 /* Maths by argument type */
 
 Variant VUF::floor(Callable::CallError &r_error, const Variant &p_x) {
-	r_error.error = Callable::CallError::CALL_OK;
-	switch (p_x.get_type()) {
-		case Variant::INT:
-		case Variant::VECTOR2I:
-		case Variant::VECTOR3I:
-		case Variant::VECTOR4I:
-			return p_x;
-		case Variant::FLOAT:
-			return std::floor(double(p_x));
-		case Variant::VECTOR2:
-			return Vector2(p_x).floor();
-		case Variant::VECTOR3:
-			return Vector3(p_x).floor();
-		case Variant::VECTOR4:
-			return Vector4(p_x).floor();
-		default:
-			return vul::invalid_argument(r_error, 0, Variant::NIL, vul::X_TYPE_MESSAGE);
-	}
+	return vul::rounded(
+			r_error, p_x, [](double p_v) { return std::floor(p_v); }, &Vector2::floor, &Vector3::floor, &Vector4::floor);
 }
 
 Variant VUF::ceil(Callable::CallError &r_error, const Variant &p_x) {
-	r_error.error = Callable::CallError::CALL_OK;
-	switch (p_x.get_type()) {
-		case Variant::INT:
-		case Variant::VECTOR2I:
-		case Variant::VECTOR3I:
-		case Variant::VECTOR4I:
-			return p_x;
-		case Variant::FLOAT:
-			return std::ceil(double(p_x));
-		case Variant::VECTOR2:
-			return Vector2(p_x).ceil();
-		case Variant::VECTOR3:
-			return Vector3(p_x).ceil();
-		case Variant::VECTOR4:
-			return Vector4(p_x).ceil();
-		default:
-			return vul::invalid_argument(r_error, 0, Variant::NIL, vul::X_TYPE_MESSAGE);
-	}
+	return vul::rounded(
+			r_error, p_x, [](double p_v) { return std::ceil(p_v); }, &Vector2::ceil, &Vector3::ceil, &Vector4::ceil);
 }
 
 Variant VUF::round(Callable::CallError &r_error, const Variant &p_x) {
-	r_error.error = Callable::CallError::CALL_OK;
-	switch (p_x.get_type()) {
-		case Variant::INT:
-		case Variant::VECTOR2I:
-		case Variant::VECTOR3I:
-		case Variant::VECTOR4I:
-			return p_x;
-		case Variant::FLOAT:
-			return std::round(double(p_x));
-		case Variant::VECTOR2:
-			return Vector2(p_x).round();
-		case Variant::VECTOR3:
-			return Vector3(p_x).round();
-		case Variant::VECTOR4:
-			return Vector4(p_x).round();
-		default:
-			return vul::invalid_argument(r_error, 0, Variant::NIL, vul::X_TYPE_MESSAGE);
-	}
+	return vul::rounded(
+			r_error, p_x, [](double p_v) { return std::round(p_v); }, &Vector2::round, &Vector3::round, &Vector4::round);
 }
 
 Variant VUF::abs(Callable::CallError &r_error, const Variant &p_x) {
