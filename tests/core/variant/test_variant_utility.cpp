@@ -401,6 +401,10 @@ TEST_F(VariantUtilityTest, TypesAndText) {
 }
 
 TEST_F(VariantUtilityTest, PrintsAndPushes) {
+	// Before output is ready every text prints as a line; printraw's own
+	// form shows only once it is.
+	const bool was_ready = is_output_ready();
+	set_output_ready(true);
 	begin_stdout_capture();
 	call("print", { "a", "b" });
 	call("prints", { "a", "b" });
@@ -409,6 +413,7 @@ TEST_F(VariantUtilityTest, PrintsAndPushes) {
 	call("printraw", { "x" });
 	call("print_verbose", { "hidden" });
 	const std::string out = end_stdout_capture();
+	set_output_ready(was_ready);
 	EXPECT_EQ(out, "ab\na b\na\tb\n\nx");
 
 	ErrorCapture capture;
@@ -436,7 +441,12 @@ TEST_F(VariantUtilityTest, TextAndBytesRoundTrips) {
 		expect_same(call("bytes_to_var", { call("var_to_bytes", { value }) }), value, "bytes round trip");
 		expect_same(call("str_to_var", { call("var_to_str", { value }) }), value, "text round trip");
 	}
-	expect_same(call("bytes_to_var", { PackedByteArray() }), Variant(), "empty bytes");
+	{
+		// The decoder reports the short input; the function adds nothing.
+		ErrorCapture capture;
+		expect_same(call("bytes_to_var", { PackedByteArray() }), Variant(), "empty bytes");
+		EXPECT_EQ(capture.count(), 1u);
+	}
 	expect_same(call("str_to_var", { "" }), Variant(), "empty text");
 	{
 		ErrorCapture capture;
