@@ -1,5 +1,6 @@
 #include "core/io/resource_importer.h"
 
+#include "core/io/config_file.h"
 #include "core/io/file_access.h"
 #include "core/io/image.h"
 #include "core/io/resource_text_items.h"
@@ -432,9 +433,17 @@ String ResourceFormatImporter::importers_fingerprint() const {
 /* ResourceFormatImporterSaver */
 
 Error ResourceFormatImporterSaver::set_uid(const String &p_path, int64_t p_uid) {
-	// Rewriting the ".import" file needs the configuration-file reader and
-	// the identifier's text form, neither of which is part of the build yet.
-	return ERR_UNAVAILABLE;
+	ResourceUID *uids = ResourceUID::get_singleton();
+	ERR_FAIL_NULL_V(uids, ERR_UNCONFIGURED);
+	const String import_path = p_path + ".import";
+	Ref<ConfigFile> config;
+	config.instantiate();
+	const Error err = config->load(import_path);
+	if (err != OK) {
+		return err;
+	}
+	config->set_value("remap", "uid", uids->id_to_text(p_uid));
+	return config->save(import_path);
 }
 
 /* ResourceLoader's import-path resolution */

@@ -83,6 +83,15 @@ TEST_F(ImporterTest, ValidityGroupsAndBrokenFiles) {
 	ResourceUID *uids = memnew(ResourceUID);
 	write("u.png.import", "[remap]\n\npath=\"res://u.ctex\"\ntype=\"TestResource\"\nuid=\"uid://ba\"\n");
 	EXPECT_EQ(importer->get_resource_uid("res://u.png"), 34);
+
+	// Giving a file a new identifier rewrites its ".import" file in place.
+	Ref<ResourceFormatImporterSaver> saver;
+	saver.instantiate();
+	write("n.png.import", "[remap]\n\npath=\"res://n.ctex\"\ntype=\"TestResource\"\n");
+	EXPECT_EQ(saver->set_uid("res://n.png", 34), OK);
+	EXPECT_EQ(importer->get_resource_uid("res://n.png"), 34);
+	EXPECT_EQ(importer->get_internal_resource_path("res://n.png"), "res://n.ctex");
+	EXPECT_EQ(saver->set_uid("res://absent.png", 34), ERR_FILE_NOT_FOUND);
 	memdelete(uids);
 
 	// Without "type", "[remap]" followed by another section is corrupt; at
