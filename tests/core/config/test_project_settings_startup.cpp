@@ -23,11 +23,11 @@ struct Packs {
 
 // Writes a pack at p_pack holding the given files.
 void make_pack(const SettingsEnvironment &p_env, const std::string &p_pack, const std::vector<std::pair<std::string, std::string>> &p_files) {
-	PackSpec spec;
+	PackLayout layout;
 	for (const auto &file : p_files) {
-		spec.entries.push_back({ file.first, file.second });
+		layout.entries.push_back({ file.first, file.second });
 	}
-	write_raw(p_env.path(p_pack), spec.build());
+	write_raw(p_env.path(p_pack), layout.build());
 }
 
 void set_executable(const SettingsEnvironment &p_env, const std::string &p_path) {
@@ -195,7 +195,7 @@ TEST(ProjectSettingsPaths, LocalizeGlobalizeAndPacks) {
 	EXPECT_EQ(ps->get_imported_path(), "res://.quarn/imported");
 
 	// No registry: nothing mounts. With one, "res://" itself is refused.
-	PackSpec extra;
+	PackLayout extra;
 	extra.entries.push_back({ "extra/data.txt", "from the pack" });
 	write_raw(env.path("extra.pck"), extra.build());
 	EXPECT_FALSE(ps->load_resource_pack(env.engine_path("extra.pck")));

@@ -79,7 +79,7 @@ struct ByteImage {
 // A pack whose header and directory fields are chosen freely. The data of
 // every entry follows the header; the directory comes after the data
 // (versions 3 and 4) or right after the header (version 2).
-struct PackSpec {
+struct PackLayout {
 	struct Entry {
 		std::string path;
 		std::string data;

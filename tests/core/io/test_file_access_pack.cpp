@@ -10,12 +10,12 @@
 
 namespace test_file_access_pack {
 
-PackSpec simple_pack(const std::string &p_text = "pack data") {
-	PackSpec spec;
-	spec.entries.push_back({ "x.txt", p_text });
-	spec.entries.push_back({ "dir/sub/a.txt", "nested" });
-	spec.entries.push_back({ "dir/b.bin", std::string("\0\1\2", 3) });
-	return spec;
+PackLayout simple_pack(const std::string &p_text = "pack data") {
+	PackLayout layout;
+	layout.entries.push_back({ "x.txt", p_text });
+	layout.entries.push_back({ "dir/sub/a.txt", "nested" });
+	layout.entries.push_back({ "dir/b.bin", std::string("\0\1\2", 3) });
+	return layout;
 }
 
 TEST(PackRegistry, PathKeys) {
@@ -92,7 +92,7 @@ TEST(PackRegistry, ReplacingRemovingAndDeltas) {
 
 	// A removal entry of a later pack removes the path whatever the
 	// replace flag says; its directory is still listed.
-	PackSpec removal;
+	PackLayout removal;
 	removal.entries.push_back({ "dir/sub/a.txt", "", 2 });
 	write_raw(p.path("r.pck"), removal.build());
 	ASSERT_EQ(p.registry->mount_pack(p.engine_path("r.pck"), false), OK);
@@ -106,9 +106,9 @@ TEST(PackRegistry, ReplacingRemovingAndDeltas) {
 
 TEST(PackRegistry, PackFileReads) {
 	PackEnvironment p;
-	PackSpec spec;
-	spec.entries.push_back({ "ten.bin", "0123456789" });
-	write_raw(p.path("t.pck"), spec.build());
+	PackLayout layout;
+	layout.entries.push_back({ "ten.bin", "0123456789" });
+	write_raw(p.path("t.pck"), layout.build());
 	ASSERT_EQ(p.registry->mount_pack(p.engine_path("t.pck")), OK);
 
 	Ref<FileAccess> f = FileAccess::open("res://ten.bin", FileAccess::READ);
@@ -145,9 +145,9 @@ TEST(PackRegistry, PackFileReads) {
 
 TEST(PackRegistry, EntryOutlivesItsPackFile) {
 	PackEnvironment p;
-	PackSpec spec;
-	spec.entries.push_back({ "gone.txt", "abc" });
-	write_raw(p.path("g.pck"), spec.build());
+	PackLayout layout;
+	layout.entries.push_back({ "gone.txt", "abc" });
+	write_raw(p.path("g.pck"), layout.build());
 	ASSERT_EQ(p.registry->mount_pack(p.engine_path("g.pck")), OK);
 	unlink(p.path("g.pck").c_str());
 	ErrorCapture capture;
@@ -161,12 +161,12 @@ TEST(PackRegistry, EntryOutlivesItsPackFile) {
 
 TEST(PackRegistry, PackDirectoryListing) {
 	PackEnvironment p;
-	PackSpec spec;
-	spec.entries.push_back({ "z.txt", "z" });
-	spec.entries.push_back({ "b/one.txt", "1" });
-	spec.entries.push_back({ "a.txt", "a" });
-	spec.entries.push_back({ "a/two.txt", "2" });
-	write_raw(p.path("l.pck"), spec.build());
+	PackLayout layout;
+	layout.entries.push_back({ "z.txt", "z" });
+	layout.entries.push_back({ "b/one.txt", "1" });
+	layout.entries.push_back({ "a.txt", "a" });
+	layout.entries.push_back({ "a/two.txt", "2" });
+	write_raw(p.path("l.pck"), layout.build());
 	ASSERT_EQ(p.registry->mount_pack(p.engine_path("l.pck")), OK);
 
 	DirAccessPack da;
@@ -287,12 +287,12 @@ TEST(PackFormat, VersionsAndLayouts) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.version * 1000 + c.major * 100 + c.minor * 10 + c.patch);
-		PackSpec spec = simple_pack();
-		spec.version = c.version;
-		spec.major = c.major;
-		spec.minor = c.minor;
-		spec.patch = c.patch;
-		write_raw(p.path("v.pck"), spec.build());
+		PackLayout layout = simple_pack();
+		layout.version = c.version;
+		layout.major = c.major;
+		layout.minor = c.minor;
+		layout.patch = c.patch;
+		write_raw(p.path("v.pck"), layout.build());
 		p.registry->reset();
 		ErrorCapture capture;
 		EXPECT_EQ(p.registry->mount_pack(p.engine_path("v.pck")) == OK, c.accepted);
@@ -311,11 +311,11 @@ TEST(PackFormat, VersionsAndLayouts) {
 	// flag and counts from the pack start with it.
 	for (uint32_t flags : { 0u, 2u }) {
 		SCOPED_TRACE(flags);
-		PackSpec spec = simple_pack();
-		spec.version = 2;
-		spec.flags = flags;
-		spec.pack_start = 16;
-		write_raw(p.path("v2.pck"), std::string(16, 'j') + spec.build());
+		PackLayout layout = simple_pack();
+		layout.version = 2;
+		layout.flags = flags;
+		layout.pack_start = 16;
+		write_raw(p.path("v2.pck"), std::string(16, 'j') + layout.build());
 		p.registry->reset();
 		ASSERT_EQ(p.registry->mount_pack(p.engine_path("v2.pck"), true, 16), OK);
 		EXPECT_EQ(PackEnvironment::read("res://x.txt"), "pack data");
@@ -335,11 +335,11 @@ TEST(PackFormat, SparseBundlesReadLooseFiles) {
 	PackEnvironment p;
 	EXPECT_EQ(std::system(("mkdir -p '" + p.project("art") + "'").c_str()), 0);
 	write_raw(p.project("art/b.txt"), "loose bundle file");
-	PackSpec spec;
-	spec.flags = 2 | 4;
-	spec.entries.push_back({ "art/b.txt", "" });
-	spec.entries[0].size = 17;
-	write_raw(p.path("sparse.pck"), spec.build());
+	PackLayout layout;
+	layout.flags = 2 | 4;
+	layout.entries.push_back({ "art/b.txt", "" });
+	layout.entries[0].size = 17;
+	write_raw(p.path("sparse.pck"), layout.build());
 	ASSERT_EQ(p.registry->mount_pack(p.engine_path("sparse.pck")), OK);
 	// The entry itself stands in the registry; its bytes come from the
 	// loose file, read past the packs.
@@ -352,28 +352,28 @@ TEST(PackFormat, DamagedDirectoriesAreRefused) {
 	PackEnvironment p;
 	struct Case {
 		const char *name;
-		PackSpec spec;
+		PackLayout layout;
 		size_t cut;
 		size_t registered;
 	};
 	std::vector<Case> cases;
 	{
-		PackSpec s = simple_pack();
+		PackLayout s = simple_pack();
 		s.entry_count = 0x7FFFFFFF;
 		cases.push_back({ "forged count", s, 0, 3 });
 	}
 	{
-		PackSpec s = simple_pack();
+		PackLayout s = simple_pack();
 		s.entries[1].path_length = 0xFFFFFFF0;
 		cases.push_back({ "forged path length", s, 0, 1 });
 	}
 	{
-		PackSpec s = simple_pack();
+		PackLayout s = simple_pack();
 		s.entries[2].size = int64_t(1) << 40;
 		cases.push_back({ "data beyond the file", s, 0, 2 });
 	}
 	{
-		PackSpec s = simple_pack();
+		PackLayout s = simple_pack();
 		s.entries[0].offset = int64_t(-16) & INT64_MAX;
 		cases.push_back({ "offset beyond the file", s, 0, 0 });
 	}
@@ -382,7 +382,7 @@ TEST(PackFormat, DamagedDirectoriesAreRefused) {
 
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		std::string bytes = c.spec.build();
+		std::string bytes = c.layout.build();
 		if (c.cut) {
 			bytes.resize(bytes.size() - c.cut);
 		}

@@ -26,10 +26,10 @@ std::string text(int p_seed, int p_lines) {
 	return out;
 }
 
-PackSpec one_entry(const std::string &p_path, const std::string &p_data, uint32_t p_flags = 0) {
-	PackSpec spec;
-	spec.entries.push_back({ p_path, p_data, p_flags });
-	return spec;
+PackLayout one_entry(const std::string &p_path, const std::string &p_data, uint32_t p_flags = 0) {
+	PackLayout layout;
+	layout.entries.push_back({ p_path, p_data, p_flags });
+	return layout;
 }
 
 TEST(DeltaEncoding, RoundTripsAndRefusals) {
