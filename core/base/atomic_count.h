@@ -10,9 +10,11 @@
 // not be revived). Returns the new count, or 0 when nothing was taken.
 template <typename T>
 T atomic_increment_unless_zero(std::atomic<T> &p_count) {
-	T count = p_count.load(std::memory_order_relaxed);
+	// Reading 0 acquires, so a caller that finds the holder dying sees all
+	// the last holder did before letting go.
+	T count = p_count.load(std::memory_order_acquire);
 	while (count != 0) {
-		if (p_count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+		if (p_count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
 			return count + 1;
 		}
 	}
