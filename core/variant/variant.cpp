@@ -621,6 +621,7 @@ void Variant::register_types() {
 	// table is added with its own part of the engine.
 	setup_operator_tables();
 	register_variant_methods();
+	register_value_accessors();
 	register_constructors();
 	register_destructors();
 	register_utility_functions();
@@ -632,6 +633,7 @@ void Variant::unregister_types() {
 	// utility-function table. The constructor tables have no release.
 	clear_operator_tables();
 	unregister_variant_methods();
+	unregister_value_accessors();
 	unregister_destructors();
 	unregister_utility_functions();
 }

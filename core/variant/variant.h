@@ -53,6 +53,7 @@ struct Projection;
 struct Color;
 struct Face3;
 struct MethodInfo;
+struct PropertyInfo;
 template <typename T, typename A>
 class List;
 class IPAddress;
@@ -412,6 +413,31 @@ public:
 	Variant get_named(const StringName &p_member, bool &r_valid) const;
 	// Sets the named member of the value in place.
 	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+
+	// The named members of the math types and Color (variant_setget.cpp).
+	// The validated forms take values already of the member's type (and, for
+	// the getter, a result already of it); the pointer forms take the raw
+	// value and the member in its script representation (64-bit floats and
+	// integers for scalar members).
+	typedef void (*ValidatedSetter)(Variant *p_base, const Variant *p_value);
+	typedef void (*ValidatedGetter)(const Variant *p_base, Variant *r_ret);
+	typedef void (*PtrSetter)(void *p_base, const void *p_value);
+	typedef void (*PtrGetter)(const void *p_base, void *r_value);
+
+	static bool has_member(Type p_type, const StringName &p_member);
+	// NIL for a member the type lacks.
+	static Type get_member_type(Type p_type, const StringName &p_member);
+	static int get_member_count(Type p_type);
+	static void get_member_list(Type p_type, List<StringName, DefaultAllocator> *r_list);
+	static ValidatedSetter get_member_validated_setter(Type p_type, const StringName &p_member);
+	static ValidatedGetter get_member_validated_getter(Type p_type, const StringName &p_member);
+	static PtrSetter get_member_ptr_setter(Type p_type, const StringName &p_member);
+	static PtrGetter get_member_ptr_getter(Type p_type, const StringName &p_member);
+	// The properties of the value: a dictionary's text keys, an object's
+	// properties, or the members of the type.
+	void get_property_list(List<PropertyInfo, DefaultAllocator> *r_list) const;
+	static void register_value_accessors();
+	static void unregister_value_accessors();
 
 	// The entry points of a built-in method (see
 	// core/variant/variant_builtin_registry.h): the checked call on any

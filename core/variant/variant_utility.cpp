@@ -196,7 +196,8 @@ void register_utility_function(const String &p_name, const Vector<String> &p_arg
 	UtilityFunctionRecord bfi = p_record;
 	bfi.argnames = p_argnames;
 	if (!bfi.is_vararg) {
-		ERR_FAIL_COND_MSG(p_argnames.size() != bfi.argcount, vformat("Wrong number of arguments binding utility function: '%s'.", name).utf8().get_data());
+		const Vector<String> &argnames = bfi.argnames;
+		ERR_FAIL_COND_MSG(argnames.size() != bfi.argcount, vformat("Wrong number of arguments binding utility function: '%s'.", name).utf8().get_data());
 	}
 	bfi.category = p_category;
 	utility_function_table.insert(sname, bfi);

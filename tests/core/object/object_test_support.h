@@ -54,12 +54,14 @@ public:
 		Thread::make_main_thread(); // Classes register on the main thread.
 		StringName::setup();
 		Variant::register_variant_methods();
+		Variant::register_value_accessors();
 	}
 	~ObjectEnvironment() {
 		EXPECT_EQ(ObjectDB::get_object_count(), 0) << "objects outlived the test";
 		ClassDB::cleanup_defaults();
 		ClassDB::cleanup();
 		ObjectDB::cleanup();
+		Variant::unregister_value_accessors();
 		Variant::unregister_variant_methods();
 		StringName::cleanup();
 	}
