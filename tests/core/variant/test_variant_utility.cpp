@@ -18,8 +18,10 @@
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
+#include <pcg_random.hpp>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -369,6 +371,37 @@ TEST_F(VariantUtilityTest, RandomNumbers) {
 	EXPECT_EQ(pair[0], int64_t(reference.rand()));
 	EXPECT_EQ(pair[1], int64_t(reference.get_state()));
 	expect_same(call("rand_from_seed", { 99 }), pair, "rand_from_seed again");
+}
+
+// The global generator and rand_from_seed against the reference PCG32 (XSH RR
+// 64/32) seeded with the same seed and stream.
+TEST_F(VariantUtilityTest, RandomNumbersMatchTheReferenceGenerator) {
+	for (const int64_t seed : { int64_t(0), int64_t(42), int64_t(-1), int64_t(0x123456789abcdef) }) {
+		SCOPED_TRACE(seed);
+		// The reference takes the stream selector; ours seeds with it too.
+		pcg32 reference(uint64_t(seed), RandomPCG::DEFAULT_INC);
+		call("seed", { seed });
+		for (int i = 0; i < 16; i++) {
+			EXPECT_EQ(int64_t(call("randi", {})), int64_t(reference()));
+		}
+		// Bounded draws reject the same outputs.
+		for (int i = 0; i < 16; i++) {
+			EXPECT_EQ(int64_t(call("randi_range", { 10, 16 })), 10 + int64_t(reference(7u)));
+		}
+
+		// rand_from_seed: the first output, then the state after it (the last
+		// field of the reference's text form: multiplier, increment, state).
+		pcg32 fresh(uint64_t(seed), RandomPCG::DEFAULT_INC);
+		const PackedInt64Array pair = call("rand_from_seed", { seed });
+		ASSERT_EQ(pair.size(), 2);
+		EXPECT_EQ(pair[0], int64_t(fresh()));
+		std::stringstream text;
+		text << fresh;
+		uint64_t multiplier = 0, increment = 0, state = 0;
+		text >> multiplier >> increment >> state;
+		EXPECT_EQ(uint64_t(pair[1]), state);
+		EXPECT_EQ(increment, (RandomPCG::DEFAULT_INC << 1) | 1);
+	}
 }
 
 TEST_F(VariantUtilityTest, TypesAndText) {
