@@ -439,6 +439,61 @@ public:
 	static void register_value_accessors();
 	static void unregister_value_accessors();
 
+	// Element access by integer index (strings, vectors, colours,
+	// quaternions, the column-based transforms, Array, Dictionary by INT key,
+	// the packed arrays) and by key (Dictionary, Object), in checked,
+	// validated and pointer forms (variant_setget.cpp). r_oob tells a refused
+	// index from an unsuitable value or base. Pointer forms take the raw value
+	// and the element in its script representation (64-bit floats and
+	// integers for scalar elements, Variant for Array and Dictionary).
+	typedef void (*ValidatedIndexedSetter)(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob);
+	typedef void (*ValidatedIndexedGetter)(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob);
+	typedef void (*PtrIndexedSetter)(void *p_base, int64_t p_index, const void *p_member);
+	typedef void (*PtrIndexedGetter)(const void *p_base, int64_t p_index, void *r_member);
+	typedef void (*ValidatedKeyedSetter)(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid);
+	typedef void (*ValidatedKeyedGetter)(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid);
+	typedef bool (*ValidatedKeyedChecker)(const Variant *p_base, const Variant *p_key, bool *r_valid);
+	typedef void (*PtrKeyedSetter)(void *p_base, const void *p_key, const void *p_value);
+	typedef void (*PtrKeyedGetter)(const void *p_base, const void *p_key, void *r_value);
+	typedef uint32_t (*PtrKeyedChecker)(const void *p_base, const void *p_key);
+
+	static bool has_indexing(Type p_type);
+	static Type get_indexed_element_type(Type p_type);
+	static uint32_t get_indexed_element_usage(Type p_type);
+	static ValidatedIndexedSetter get_member_validated_indexed_setter(Type p_type);
+	static ValidatedIndexedGetter get_member_validated_indexed_getter(Type p_type);
+	static PtrIndexedSetter get_member_ptr_indexed_setter(Type p_type);
+	static PtrIndexedGetter get_member_ptr_indexed_getter(Type p_type);
+	static bool is_keyed(Type p_type);
+	static ValidatedKeyedSetter get_member_validated_keyed_setter(Type p_type);
+	static ValidatedKeyedGetter get_member_validated_keyed_getter(Type p_type);
+	static ValidatedKeyedChecker get_member_validated_keyed_checker(Type p_type);
+	static PtrKeyedSetter get_member_ptr_keyed_setter(Type p_type);
+	static PtrKeyedGetter get_member_ptr_keyed_getter(Type p_type);
+	static PtrKeyedChecker get_member_ptr_keyed_checker(Type p_type);
+
+	void set_indexed(int64_t p_index, const Variant &p_value, bool &r_valid, bool &r_oob);
+	// r_valid is the negation of r_oob, except for a type without indexing
+	// (Nil with both false).
+	Variant get_indexed(int64_t p_index, bool &r_valid, bool &r_oob) const;
+	uint64_t get_indexed_size() const;
+	void set_keyed(const Variant &p_key, const Variant &p_value, bool &r_valid);
+	Variant get_keyed(const Variant &p_key, bool &r_valid) const;
+	bool has_key(const Variant &p_key, bool &r_valid) const;
+
+	// Which route of set and get failed.
+	enum AccessError {
+		ACCESS_OK,
+		ACCESS_KEYED_FAILED,
+		ACCESS_NAMED_FAILED,
+		ACCESS_INDEX_OUT_OF_RANGE,
+	};
+	// The generic element access of scripts: keyed for a Dictionary or an
+	// Object base, otherwise named for a String or StringName key and
+	// indexed for an INT or FLOAT key (truncated toward zero).
+	void set(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr, AccessError *r_error = nullptr);
+	Variant get(const Variant &p_key, bool *r_valid = nullptr, AccessError *r_error = nullptr) const;
+
 	// The entry points of a built-in method (see
 	// core/variant/variant_builtin_registry.h): the checked call on any
 	// arguments, the validated call on arguments of the declared types, the

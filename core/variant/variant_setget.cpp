@@ -1,7 +1,10 @@
-// The named members of the math value types and Color: the per-type member
-// registry with its six accessors per member, the generic named get and set
-// of a value (which also reach object properties, dictionary entries and
-// callables on built-in methods) and the property list of a value.
+// Member and element access of values: the named members of the math value
+// types and Color (the per-type member registry with its six accessors per
+// member, the generic named get and set of a value, which also reach object
+// properties, dictionary entries and callables on built-in methods, and the
+// property list of a value); the indexed records of the 24 indexable types
+// and the keyed records of Dictionary and Object, with the generic set and
+// get that choose the keyed, named or indexed route.
 
 #include "core/variant/variant.h"
 
@@ -31,6 +34,8 @@
 #include "core/variant/variant_payload_access.h"
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace variant_setget_local {
 
@@ -47,30 +52,48 @@ struct VariantMemberAccessors {
 LocalVector<StringName> member_names[Variant::VARIANT_MAX];
 LocalVector<VariantMemberAccessors> member_accessors[Variant::VARIANT_MAX];
 
-// How a script value becomes a member's representation S on set.
-template <typename S>
-struct MemberValue {
+// A float truncated toward zero to a 32-bit (or, WIDE, a 64-bit) integer;
+// NaN gives 0 and values beyond the range the nearest bound.
+template <bool WIDE>
+int64_t truncate_float(double p_value) {
+	if (std::isnan(p_value)) {
+		return 0;
+	}
+	if constexpr (WIDE) {
+		if (p_value >= 9223372036854775807.0) {
+			return INT64_MAX;
+		}
+		if (p_value <= -9223372036854775808.0) {
+			return INT64_MIN;
+		}
+		return int64_t(p_value);
+	} else {
+		return int32_t(p_value >= 2147483647.0 ? 2147483647.0 : (p_value <= -2147483648.0 ? -2147483648.0 : p_value));
+	}
+}
+
+// How a script value becomes a member's or element's representation S on a
+// checked set: FLOAT and INT cross over for numbers, other types must match.
+// WIDE integers keep 64 bits; the others take an INT's low 32 bits.
+template <typename S, bool WIDE = false>
+struct ElementValue {
 	static bool accepts(const Variant &p_value) { return p_value.get_type() == TypeInfo<S>::VARIANT_TYPE; }
 	static S convert(const Variant &p_value) { return BindArg<S>::from_variant(p_value); }
 };
-template <>
-struct MemberValue<double> {
+template <bool WIDE>
+struct ElementValue<double, WIDE> {
 	static bool accepts(const Variant &p_value) { return p_value.get_type() == Variant::FLOAT || p_value.get_type() == Variant::INT; }
 	static double convert(const Variant &p_value) { return double(p_value); }
 };
-template <>
-struct MemberValue<int64_t> {
+template <bool WIDE>
+struct ElementValue<int64_t, WIDE> {
 	static bool accepts(const Variant &p_value) { return p_value.get_type() == Variant::FLOAT || p_value.get_type() == Variant::INT; }
-	// A float is truncated toward zero to 32 bits; an int keeps its low 32 bits.
 	static int64_t convert(const Variant &p_value) {
 		if (p_value.get_type() == Variant::FLOAT) {
-			const double d = double(p_value);
-			if (std::isnan(d)) {
-				return 0;
-			}
-			return int32_t(d >= 2147483647.0 ? 2147483647.0 : (d <= -2147483648.0 ? -2147483648.0 : d));
+			return truncate_float<WIDE>(double(p_value));
 		}
-		return int32_t(int64_t(p_value));
+		const int64_t value = *VariantPayloadAccess::get_int(&p_value);
+		return WIDE ? value : int64_t(int32_t(value));
 	}
 };
 
@@ -82,11 +105,11 @@ struct Accessors {
 	typedef typename M::Value S;
 
 	static void setter(Variant *p_base, const Variant *p_value, bool &r_valid) {
-		if (!MemberValue<S>::accepts(*p_value)) {
+		if (!ElementValue<S>::accepts(*p_value)) {
 			r_valid = false;
 			return;
 		}
-		M::set(*VariantTypeTraits<BASE>::get(p_base), MemberValue<S>::convert(*p_value));
+		M::set(*VariantTypeTraits<BASE>::get(p_base), ElementValue<S>::convert(*p_value));
 		r_valid = true;
 	}
 	static void getter(const Variant *p_base, Variant *r_ret) {
@@ -262,6 +285,392 @@ const VariantMemberAccessors *find_accessors(Variant::Type p_type, const StringN
 	return index < 0 ? nullptr : &member_accessors[p_type][index];
 }
 
+/* Indexed and keyed access */
+
+struct VariantIndexedAccessors {
+	void (*setter)(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) = nullptr;
+	void (*getter)(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) = nullptr;
+	Variant::ValidatedIndexedSetter validated_setter = nullptr;
+	Variant::ValidatedIndexedGetter validated_getter = nullptr;
+	Variant::PtrIndexedSetter ptr_setter = nullptr;
+	Variant::PtrIndexedGetter ptr_getter = nullptr;
+	uint64_t (*size)(const Variant *p_base) = nullptr;
+	Variant::Type element_type = Variant::NIL;
+	uint32_t element_usage = PROPERTY_USAGE_DEFAULT;
+	bool valid = false;
+};
+
+struct VariantKeyedAccessors {
+	Variant::ValidatedKeyedSetter setter = nullptr;
+	Variant::ValidatedKeyedGetter getter = nullptr;
+	Variant::ValidatedKeyedChecker checker = nullptr;
+	Variant::PtrKeyedSetter ptr_setter = nullptr;
+	Variant::PtrKeyedGetter ptr_getter = nullptr;
+	Variant::PtrKeyedChecker ptr_checker = nullptr;
+	bool valid = false;
+};
+
+VariantIndexedAccessors indexed_accessors[Variant::VARIANT_MAX];
+VariantKeyedAccessors keyed_accessors[Variant::VARIANT_MAX];
+
+// Sequences take a negative index from the end, once.
+inline bool normalize_sequence_index(int64_t &r_index, int64_t p_size) {
+	if (r_index < 0) {
+		r_index += p_size;
+	}
+	return r_index >= 0 && r_index < p_size;
+}
+
+template <typename T>
+using ElementOf = std::remove_cv_t<std::remove_reference_t<decltype(std::declval<const T &>()[0])>>;
+
+// A value of fixed size N whose elements operator[] reaches (vectors,
+// Quaternion, Color, Transform2D and Projection columns). Every negative
+// index is refused.
+template <Variant::Type BASE, typename E, int N>
+struct FixedIndexing {
+	static constexpr Variant::Type TYPE = BASE;
+	static constexpr bool WIDE = false;
+	// Column types check the value before the index, the others after.
+	static constexpr bool VALUE_FIRST = !std::is_arithmetic_v<E>;
+	typedef VariantNative<BASE> Native;
+	typedef E Element;
+	static bool normalize(const Native &, int64_t &p_index) { return uint64_t(p_index) < uint64_t(N); }
+	static uint64_t size(const Native &) { return N; }
+	static Element read(const Native &p_base, int64_t p_index) { return Element(p_base[int(p_index)]); }
+	static void write(Native &p_base, int64_t p_index, const Element &p_value) { p_base[int(p_index)] = ElementOf<Native>(p_value); }
+};
+
+// Basis elements are columns; operator[] gives rows.
+struct BasisIndexing : FixedIndexing<Variant::BASIS, Vector3, 3> {
+	static Element read(const Native &p_base, int64_t p_index) { return p_base.get_column(int(p_index)); }
+	static void write(Native &p_base, int64_t p_index, const Element &p_value) { p_base.set_column(int(p_index), p_value); }
+};
+
+// A packed array; writes make it unique first (copy on write).
+template <Variant::Type BASE, typename E, bool WIDE_ = false>
+struct PackedIndexing {
+	static constexpr Variant::Type TYPE = BASE;
+	static constexpr bool WIDE = WIDE_;
+	// Numeric arrays check the index before the value, the others after.
+	static constexpr bool VALUE_FIRST = !std::is_arithmetic_v<E>;
+	typedef VariantNative<BASE> Native;
+	typedef E Element;
+	static bool normalize(const Native &p_base, int64_t &r_index) { return normalize_sequence_index(r_index, p_base.size()); }
+	static uint64_t size(const Native &p_base) { return uint64_t(p_base.size()); }
+	static Element read(const Native &p_base, int64_t p_index) { return Element(p_base[p_index]); }
+	static void write(Native &p_base, int64_t p_index, const Element &p_value) { p_base.set(p_index, ElementOf<Native>(p_value)); }
+};
+
+// A String: elements are one-character Strings. A non-empty value puts its
+// first character in place; an empty one removes the character.
+struct StringIndexing {
+	static constexpr Variant::Type TYPE = Variant::STRING;
+	static constexpr bool WIDE = false;
+	static constexpr bool VALUE_FIRST = true;
+	typedef String Native;
+	typedef String Element;
+	static bool normalize(const Native &p_base, int64_t &r_index) { return normalize_sequence_index(r_index, p_base.length()); }
+	static uint64_t size(const Native &p_base) { return uint64_t(p_base.length()); }
+	static Element read(const Native &p_base, int64_t p_index) { return p_base.substr(int(p_index), 1); }
+	static void write(Native &p_base, int64_t p_index, const Element &p_value) {
+		if (p_value.is_empty()) {
+			p_base.remove_at(int(p_index));
+		} else {
+			p_base.set(int(p_index), p_value.get(0));
+		}
+	}
+};
+
+// The seven indexed accessors of a family P.
+template <typename P>
+struct Indexed {
+	typedef typename P::Native T;
+	typedef typename P::Element E;
+	typedef ElementValue<E, P::WIDE> Value;
+
+	static void setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
+		T &base = *VariantTypeTraits<P::TYPE>::get(p_base);
+		*r_valid = false;
+		*r_oob = false;
+		if (P::VALUE_FIRST && !Value::accepts(*p_value)) {
+			return;
+		}
+		if (!P::normalize(base, p_index)) {
+			*r_oob = true;
+			return;
+		}
+		if (!P::VALUE_FIRST && !Value::accepts(*p_value)) {
+			return;
+		}
+		P::write(base, p_index, Value::convert(*p_value));
+		*r_valid = true;
+	}
+	static void getter(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
+		const T &base = *VariantTypeTraits<P::TYPE>::get(p_base);
+		if (!P::normalize(base, p_index)) {
+			*r_oob = true;
+			return;
+		}
+		*r_ret = BindArg<E>::to_variant(P::read(base, p_index));
+		*r_oob = false;
+	}
+	static void validated_setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
+		T &base = *VariantTypeTraits<P::TYPE>::get(p_base);
+		if (!P::normalize(base, p_index)) {
+			*r_oob = true;
+			return;
+		}
+		P::write(base, p_index, BindArg<E>::from_payload(p_value));
+		*r_oob = false;
+	}
+	// The pointer forms trust their caller with the index; one outside the
+	// value is reported and nothing is touched.
+	static void ptr_setter(void *p_base, int64_t p_index, const void *p_member) {
+		T &base = *static_cast<T *>(p_base);
+		if (QUARN_UNLIKELY(!P::normalize(base, p_index))) {
+			ERR_FAIL_INDEX(p_index, int64_t(P::size(base)));
+			return;
+		}
+		P::write(base, p_index, *static_cast<const E *>(p_member));
+	}
+	static void ptr_getter(const void *p_base, int64_t p_index, void *r_member) {
+		const T &base = *static_cast<const T *>(p_base);
+		if (QUARN_UNLIKELY(!P::normalize(base, p_index))) {
+			ERR_FAIL_INDEX(p_index, int64_t(P::size(base)));
+			return;
+		}
+		*static_cast<E *>(r_member) = P::read(base, p_index);
+	}
+	static uint64_t size(const Variant *p_base) { return P::size(*VariantTypeTraits<P::TYPE>::get(p_base)); }
+
+	static void enroll() {
+		VariantIndexedAccessors &a = indexed_accessors[P::TYPE];
+		a.setter = &setter;
+		a.getter = &getter;
+		a.validated_setter = &validated_setter;
+		a.validated_getter = &getter;
+		a.ptr_setter = &ptr_setter;
+		a.ptr_getter = &ptr_getter;
+		a.size = &size;
+		a.element_type = TypeInfo<E>::VARIANT_TYPE;
+		a.element_usage = PROPERTY_USAGE_DEFAULT;
+		a.valid = true;
+	}
+};
+
+// Array: any value; a read-only array refuses writes as a refused index.
+// Typed arrays check the value in Array::set, which reports a mismatch.
+struct ArrayIndexed {
+	static void setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
+		validated_setter(p_base, p_index, p_value, r_oob);
+		*r_valid = !*r_oob;
+	}
+	static void getter(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
+		const Array &array = *VariantPayloadAccess::get_array(p_base);
+		if (!normalize_sequence_index(p_index, array.size())) {
+			*r_oob = true;
+			return;
+		}
+		*r_ret = array[int(p_index)];
+		*r_oob = false;
+	}
+	static void validated_setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
+		Array &array = *VariantPayloadAccess::get_array(p_base);
+		if (array.is_read_only() || !normalize_sequence_index(p_index, array.size())) {
+			*r_oob = true;
+			return;
+		}
+		array.set(int(p_index), *p_value);
+		*r_oob = false;
+	}
+	static void ptr_setter(void *p_base, int64_t p_index, const void *p_member) {
+		Array &array = *static_cast<Array *>(p_base);
+		if (p_index < 0) {
+			p_index += array.size();
+		}
+		ERR_FAIL_INDEX(p_index, int64_t(array.size()));
+		array.set(int(p_index), *static_cast<const Variant *>(p_member));
+	}
+	static void ptr_getter(const void *p_base, int64_t p_index, void *r_member) {
+		const Array &array = *static_cast<const Array *>(p_base);
+		if (p_index < 0) {
+			p_index += array.size();
+		}
+		ERR_FAIL_INDEX(p_index, int64_t(array.size()));
+		*static_cast<Variant *>(r_member) = array[int(p_index)];
+	}
+	static uint64_t size(const Variant *p_base) { return uint64_t(VariantPayloadAccess::get_array(p_base)->size()); }
+};
+
+// Dictionary by INT key: a missing key counts as a refused index on read,
+// a read-only dictionary on write.
+struct DictionaryIndexed {
+	static void setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
+		Dictionary &dictionary = *VariantPayloadAccess::get_dictionary(p_base);
+		*r_valid = dictionary.set(p_index, *p_value);
+		*r_oob = dictionary.is_read_only();
+	}
+	static void getter(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
+		const Variant *value = VariantPayloadAccess::get_dictionary(p_base)->getptr(p_index);
+		*r_oob = value == nullptr;
+		if (value) {
+			*r_ret = *value;
+		}
+	}
+	static void validated_setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
+		Dictionary &dictionary = *VariantPayloadAccess::get_dictionary(p_base);
+		dictionary.set(p_index, *p_value);
+		*r_oob = dictionary.is_read_only();
+	}
+	static void ptr_setter(void *p_base, int64_t p_index, const void *p_member) {
+		static_cast<Dictionary *>(p_base)->set(p_index, *static_cast<const Variant *>(p_member));
+	}
+	static void ptr_getter(const void *p_base, int64_t p_index, void *r_member) {
+		const Variant *value = static_cast<const Dictionary *>(p_base)->getptr(p_index);
+		ERR_FAIL_NULL(value);
+		*static_cast<Variant *>(r_member) = *value;
+	}
+	static uint64_t size(const Variant *p_base) { return uint64_t(VariantPayloadAccess::get_dictionary(p_base)->size()); }
+};
+
+template <typename F>
+void enroll_indexed(Variant::Type p_type, uint32_t p_usage) {
+	VariantIndexedAccessors &a = indexed_accessors[p_type];
+	a.setter = &F::setter;
+	a.getter = &F::getter;
+	a.validated_setter = &F::validated_setter;
+	a.validated_getter = &F::getter;
+	a.ptr_setter = &F::ptr_setter;
+	a.ptr_getter = &F::ptr_getter;
+	a.size = &F::size;
+	a.element_type = Variant::NIL;
+	a.element_usage = p_usage;
+	a.valid = true;
+}
+
+struct DictionaryKeyed {
+	static void set(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid) {
+		*r_valid = VariantPayloadAccess::get_dictionary(p_base)->set(*p_key, *p_value);
+	}
+	static void get(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid) {
+		const Variant *value = VariantPayloadAccess::get_dictionary(p_base)->getptr(*p_key);
+		*r_valid = value != nullptr;
+		if (value) {
+			*r_ret = *value;
+		}
+	}
+	static bool has(const Variant *p_base, const Variant *p_key, bool *r_valid) {
+		*r_valid = true;
+		return VariantPayloadAccess::get_dictionary(p_base)->has(*p_key);
+	}
+	static void ptr_set(void *p_base, const void *p_key, const void *p_value) {
+		static_cast<Dictionary *>(p_base)->set(*static_cast<const Variant *>(p_key), *static_cast<const Variant *>(p_value));
+	}
+	static void ptr_get(const void *p_base, const void *p_key, void *r_value) {
+		const Variant *value = static_cast<const Dictionary *>(p_base)->getptr(*static_cast<const Variant *>(p_key));
+		ERR_FAIL_NULL(value);
+		*static_cast<Variant *>(r_value) = *value;
+	}
+	static uint32_t ptr_has(const void *p_base, const void *p_key) {
+		return static_cast<const Dictionary *>(p_base)->has(*static_cast<const Variant *>(p_key)) ? 1 : 0;
+	}
+};
+
+// An Object through its keyed interface; a freed or null object is invalid.
+// The pointer forms take the raw object pointer.
+struct ObjectKeyed {
+	static void set(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid) {
+		Object *obj = p_base->get_validated_object();
+		if (!obj) {
+			*r_valid = false;
+			return;
+		}
+		obj->set_keyed(*p_key, *p_value, r_valid);
+	}
+	static void get(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid) {
+		Object *obj = p_base->get_validated_object();
+		if (!obj) {
+			*r_valid = false;
+			return;
+		}
+		*r_ret = obj->get_keyed(*p_key, r_valid);
+	}
+	static bool has(const Variant *p_base, const Variant *p_key, bool *r_valid) {
+		Object *obj = p_base->get_validated_object();
+		if (!obj) {
+			*r_valid = false;
+			return false;
+		}
+		*r_valid = true;
+		bool found = false;
+		obj->get_keyed(*p_key, &found);
+		return found;
+	}
+	static Object *object(const void *p_base) { return *static_cast<Object *const *>(p_base); }
+	static void ptr_set(void *p_base, const void *p_key, const void *p_value) {
+		Object *obj = object(p_base);
+		ERR_FAIL_NULL(obj);
+		obj->set_keyed(*static_cast<const Variant *>(p_key), *static_cast<const Variant *>(p_value));
+	}
+	static void ptr_get(const void *p_base, const void *p_key, void *r_value) {
+		Object *obj = object(p_base);
+		ERR_FAIL_NULL(obj);
+		*static_cast<Variant *>(r_value) = obj->get_keyed(*static_cast<const Variant *>(p_key));
+	}
+	static uint32_t ptr_has(const void *p_base, const void *p_key) {
+		Object *obj = object(p_base);
+		ERR_FAIL_NULL_V(obj, 0);
+		bool found = false;
+		obj->get_keyed(*static_cast<const Variant *>(p_key), &found);
+		return found ? 1 : 0;
+	}
+};
+
+template <typename K>
+void enroll_keyed(Variant::Type p_type) {
+	VariantKeyedAccessors &a = keyed_accessors[p_type];
+	a.setter = &K::set;
+	a.getter = &K::get;
+	a.checker = &K::has;
+	a.ptr_setter = &K::ptr_set;
+	a.ptr_getter = &K::ptr_get;
+	a.ptr_checker = &K::ptr_has;
+	a.valid = true;
+}
+
+void register_indexed_accessors() {
+	Indexed<StringIndexing>::enroll();
+	Indexed<FixedIndexing<Variant::VECTOR2, double, 2>>::enroll();
+	Indexed<FixedIndexing<Variant::VECTOR2I, int64_t, 2>>::enroll();
+	Indexed<FixedIndexing<Variant::VECTOR3, double, 3>>::enroll();
+	Indexed<FixedIndexing<Variant::VECTOR3I, int64_t, 3>>::enroll();
+	Indexed<FixedIndexing<Variant::TRANSFORM2D, Vector2, 3>>::enroll();
+	Indexed<FixedIndexing<Variant::VECTOR4, double, 4>>::enroll();
+	Indexed<FixedIndexing<Variant::VECTOR4I, int64_t, 4>>::enroll();
+	Indexed<FixedIndexing<Variant::QUATERNION, double, 4>>::enroll();
+	Indexed<BasisIndexing>::enroll();
+	Indexed<FixedIndexing<Variant::PROJECTION, Vector4, 4>>::enroll();
+	Indexed<FixedIndexing<Variant::COLOR, double, 4>>::enroll();
+	enroll_indexed<DictionaryIndexed>(Variant::DICTIONARY, PROPERTY_USAGE_DEFAULT);
+	enroll_indexed<ArrayIndexed>(Variant::ARRAY, PROPERTY_USAGE_NIL_IS_VARIANT);
+	Indexed<PackedIndexing<Variant::PACKED_BYTE_ARRAY, int64_t>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_INT32_ARRAY, int64_t>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_INT64_ARRAY, int64_t, true>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_FLOAT32_ARRAY, double>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_FLOAT64_ARRAY, double>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_STRING_ARRAY, String>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_VECTOR2_ARRAY, Vector2>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_VECTOR3_ARRAY, Vector3>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_COLOR_ARRAY, Color>>::enroll();
+	Indexed<PackedIndexing<Variant::PACKED_VECTOR4_ARRAY, Vector4>>::enroll();
+}
+
+void register_keyed_accessors() {
+	enroll_keyed<DictionaryKeyed>(Variant::DICTIONARY);
+	enroll_keyed<ObjectKeyed>(Variant::OBJECT);
+}
+
 } // namespace variant_setget_local
 
 namespace vsl = variant_setget_local;
@@ -330,8 +739,12 @@ void Variant::register_value_accessors() {
 	register_member<COLOR, ColorModel<1, 0>>("ok_hsl_h");
 	register_member<COLOR, ColorModel<1, 1>>("ok_hsl_s");
 	register_member<COLOR, ColorModel<1, 2>>("ok_hsl_l");
+
+	register_indexed_accessors();
+	register_keyed_accessors();
 }
 
+// The indexed and keyed records are fixed tables and stay as they are.
 void Variant::unregister_value_accessors() {
 	for (int i = 0; i < VARIANT_MAX; i++) {
 		// Emptied and freed: a moved-from vector holds no storage.
@@ -460,4 +873,195 @@ void Variant::get_property_list(List<PropertyInfo, DefaultAllocator> *r_list) co
 	for (uint32_t i = 0; i < vsl::member_names[type].size(); i++) {
 		r_list->push_back(PropertyInfo(vsl::member_accessors[type][i].type, vsl::member_names[type][i]));
 	}
+}
+
+/* Indexed and keyed access */
+
+bool Variant::has_indexing(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, false);
+	return vsl::indexed_accessors[p_type].valid;
+}
+
+Variant::Type Variant::get_indexed_element_type(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, Variant::VARIANT_MAX);
+	return vsl::indexed_accessors[p_type].element_type;
+}
+
+uint32_t Variant::get_indexed_element_usage(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, PROPERTY_USAGE_DEFAULT);
+	return vsl::indexed_accessors[p_type].element_usage;
+}
+
+Variant::ValidatedIndexedSetter Variant::get_member_validated_indexed_setter(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
+	return vsl::indexed_accessors[p_type].validated_setter;
+}
+
+Variant::ValidatedIndexedGetter Variant::get_member_validated_indexed_getter(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
+	return vsl::indexed_accessors[p_type].validated_getter;
+}
+
+Variant::PtrIndexedSetter Variant::get_member_ptr_indexed_setter(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
+	return vsl::indexed_accessors[p_type].ptr_setter;
+}
+
+Variant::PtrIndexedGetter Variant::get_member_ptr_indexed_getter(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
+	return vsl::indexed_accessors[p_type].ptr_getter;
+}
+
+bool Variant::is_keyed(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, false);
+	return vsl::keyed_accessors[p_type].valid;
+}
+
+Variant::ValidatedKeyedSetter Variant::get_member_validated_keyed_setter(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, nullptr);
+	return vsl::keyed_accessors[p_type].setter;
+}
+
+Variant::ValidatedKeyedGetter Variant::get_member_validated_keyed_getter(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, nullptr);
+	return vsl::keyed_accessors[p_type].getter;
+}
+
+Variant::ValidatedKeyedChecker Variant::get_member_validated_keyed_checker(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, nullptr);
+	return vsl::keyed_accessors[p_type].checker;
+}
+
+Variant::PtrKeyedSetter Variant::get_member_ptr_keyed_setter(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, nullptr);
+	return vsl::keyed_accessors[p_type].ptr_setter;
+}
+
+Variant::PtrKeyedGetter Variant::get_member_ptr_keyed_getter(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, nullptr);
+	return vsl::keyed_accessors[p_type].ptr_getter;
+}
+
+Variant::PtrKeyedChecker Variant::get_member_ptr_keyed_checker(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, nullptr);
+	return vsl::keyed_accessors[p_type].ptr_checker;
+}
+
+void Variant::set_indexed(int64_t p_index, const Variant &p_value, bool &r_valid, bool &r_oob) {
+	const vsl::VariantIndexedAccessors &accessors = vsl::indexed_accessors[type];
+	if (!accessors.valid) {
+		r_valid = false;
+		r_oob = false;
+		return;
+	}
+	accessors.setter(this, p_index, &p_value, &r_valid, &r_oob);
+}
+
+Variant Variant::get_indexed(int64_t p_index, bool &r_valid, bool &r_oob) const {
+	const vsl::VariantIndexedAccessors &accessors = vsl::indexed_accessors[type];
+	if (!accessors.valid) {
+		r_valid = false;
+		r_oob = false;
+		return Variant();
+	}
+	Variant ret;
+	accessors.getter(this, p_index, &ret, &r_oob);
+	r_valid = !r_oob;
+	return ret;
+}
+
+uint64_t Variant::get_indexed_size() const {
+	const vsl::VariantIndexedAccessors &accessors = vsl::indexed_accessors[type];
+	return accessors.valid ? accessors.size(this) : 0;
+}
+
+void Variant::set_keyed(const Variant &p_key, const Variant &p_value, bool &r_valid) {
+	const vsl::VariantKeyedAccessors &accessors = vsl::keyed_accessors[type];
+	if (!accessors.valid) {
+		r_valid = false;
+		return;
+	}
+	accessors.setter(this, &p_key, &p_value, &r_valid);
+}
+
+Variant Variant::get_keyed(const Variant &p_key, bool &r_valid) const {
+	const vsl::VariantKeyedAccessors &accessors = vsl::keyed_accessors[type];
+	if (!accessors.valid) {
+		r_valid = false;
+		return Variant();
+	}
+	Variant ret;
+	accessors.getter(this, &p_key, &ret, &r_valid);
+	return r_valid ? ret : Variant();
+}
+
+bool Variant::has_key(const Variant &p_key, bool &r_valid) const {
+	const vsl::VariantKeyedAccessors &accessors = vsl::keyed_accessors[type];
+	if (!accessors.valid) {
+		r_valid = false;
+		return false;
+	}
+	return accessors.checker(this, &p_key, &r_valid);
+}
+
+void Variant::set(const Variant &p_key, const Variant &p_value, bool *r_valid, AccessError *r_error) {
+	AccessError error = ACCESS_OK;
+	bool valid = false;
+	if (type == DICTIONARY || type == OBJECT) {
+		set_keyed(p_key, p_value, valid);
+		if (!valid) {
+			error = ACCESS_KEYED_FAILED;
+		}
+	} else if (p_key.type == STRING_NAME || p_key.type == STRING) {
+		set_named(p_key.type == STRING_NAME ? *VariantPayloadAccess::get_string_name(&p_key) : StringName(*VariantPayloadAccess::get_string(&p_key)), p_value, valid);
+		if (!valid) {
+			error = ACCESS_NAMED_FAILED;
+		}
+	} else if (p_key.type == INT || p_key.type == FLOAT) {
+		const int64_t index = p_key.type == INT ? *VariantPayloadAccess::get_int(&p_key) : vsl::truncate_float<true>(*VariantPayloadAccess::get_float(&p_key));
+		bool oob = false;
+		set_indexed(index, p_value, valid, oob);
+		if (oob) {
+			valid = false;
+			error = ACCESS_INDEX_OUT_OF_RANGE;
+		}
+	}
+	if (r_valid) {
+		*r_valid = valid;
+	}
+	if (r_error) {
+		*r_error = error;
+	}
+}
+
+Variant Variant::get(const Variant &p_key, bool *r_valid, AccessError *r_error) const {
+	AccessError error = ACCESS_OK;
+	bool valid = false;
+	Variant ret;
+	if (type == DICTIONARY || type == OBJECT) {
+		ret = get_keyed(p_key, valid);
+		if (!valid) {
+			error = ACCESS_KEYED_FAILED;
+		}
+	} else if (p_key.type == STRING_NAME || p_key.type == STRING) {
+		ret = get_named(p_key.type == STRING_NAME ? *VariantPayloadAccess::get_string_name(&p_key) : StringName(*VariantPayloadAccess::get_string(&p_key)), valid);
+		if (!valid) {
+			error = ACCESS_NAMED_FAILED;
+		}
+	} else if (p_key.type == INT || p_key.type == FLOAT) {
+		const int64_t index = p_key.type == INT ? *VariantPayloadAccess::get_int(&p_key) : vsl::truncate_float<true>(*VariantPayloadAccess::get_float(&p_key));
+		bool oob = false;
+		ret = get_indexed(index, valid, oob);
+		if (oob) {
+			valid = false;
+			error = ACCESS_INDEX_OUT_OF_RANGE;
+		}
+	}
+	if (r_valid) {
+		*r_valid = valid;
+	}
+	if (r_error) {
+		*r_error = error;
+	}
+	return ret;
 }

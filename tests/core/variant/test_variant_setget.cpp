@@ -363,4 +363,462 @@ TEST_F(VariantMembersTest, Registry) {
 	Variant::register_value_accessors();
 }
 
+// Indexed access through the checked forms, as Variant::set_indexed and
+// get_indexed give it.
+struct IndexResult {
+	bool valid = false;
+	bool oob = false;
+};
+
+IndexResult set_at(Variant &p_base, int64_t p_index, const Variant &p_value) {
+	IndexResult r;
+	r.valid = !r.valid;
+	r.oob = !r.oob;
+	p_base.set_indexed(p_index, p_value, r.valid, r.oob);
+	return r;
+}
+
+Variant get_at(const Variant &p_base, int64_t p_index, IndexResult *r_result = nullptr) {
+	IndexResult r;
+	const Variant ret = p_base.get_indexed(p_index, r.valid, r.oob);
+	if (r_result) {
+		*r_result = r;
+	} else {
+		EXPECT_TRUE(r.valid) << p_index;
+		EXPECT_FALSE(r.oob) << p_index;
+	}
+	return ret;
+}
+
+void expect_result(const IndexResult &p_result, bool p_valid, bool p_oob) {
+	EXPECT_EQ(p_result.valid, p_valid);
+	EXPECT_EQ(p_result.oob, p_oob);
+}
+
+TEST_F(VariantMembersTest, IndexesStrings) {
+	const Variant abc = String("abc");
+	EXPECT_EQ(get_at(abc, -1), Variant("c"));
+	EXPECT_EQ(get_at(abc, 0), Variant("a"));
+	for (const int64_t refused : { int64_t(3), int64_t(-4), INT64_MIN }) {
+		IndexResult r;
+		EXPECT_EQ(get_at(abc, refused, &r), Variant()) << refused;
+		expect_result(r, false, true);
+	}
+
+	// Writes leave other holders of the text alone.
+	const String shared = "abc";
+	Variant s = shared;
+	expect_result(set_at(s, 1, String()), true, false);
+	EXPECT_EQ(s, Variant("ac"));
+	s = shared;
+	expect_result(set_at(s, 0, String("xy")), true, false);
+	EXPECT_EQ(s, Variant("xbc"));
+	expect_result(set_at(s, -1, String("z")), true, false);
+	EXPECT_EQ(s, Variant("xbz"));
+	expect_result(set_at(s, 0, 5), false, false);
+	expect_result(set_at(s, 3, String("q")), false, true);
+	// The value is checked before the index.
+	expect_result(set_at(s, 3, 5), false, false);
+	EXPECT_EQ(s, Variant("xbz"));
+	EXPECT_EQ(shared, "abc");
+	EXPECT_EQ(s.get_indexed_size(), 3u);
+}
+
+TEST_F(VariantMembersTest, IndexesFixedSizeValues) {
+	// Fixed-size values refuse every negative index; sequences count from
+	// the end.
+	IndexResult r;
+	get_at(Vector2(1, 2), -1, &r);
+	expect_result(r, false, true);
+	Array pair;
+	pair.push_back(1);
+	pair.push_back(2);
+	EXPECT_EQ(get_at(pair, -1), Variant(2));
+
+	Variant vi = Vector2i(0, 0);
+	expect_result(set_at(vi, 0, 2.7), true, false);
+	expect_result(set_at(vi, 1, -2.7), true, false);
+	EXPECT_EQ(vi, Variant(Vector2i(2, -2)));
+	expect_result(set_at(vi, 2, 1), false, true);
+	// The index is checked before the value.
+	expect_result(set_at(vi, 2, "x"), false, true);
+	expect_result(set_at(vi, 0, "x"), false, false);
+
+	const struct {
+		Variant base;
+		int64_t index;
+		Variant value;
+		Variant expected;
+	} writes[] = {
+		{ Vector3(1, 2, 3), 2, 9, Vector3(1, 2, 9) },
+		{ Vector4i(1, 2, 3, 4), 3, 9.9, Vector4i(1, 2, 3, 9) },
+		{ Quaternion(1, 2, 3, 4), 3, 0.5, Quaternion(1, 2, 3, 0.5) },
+		{ Color(0, 0, 0, 1), 3, 2, Color(0, 0, 0, 2) },
+		{ Basis(), 1, Vector3(1, 2, 3), Basis(1, 1, 0, 0, 2, 0, 0, 3, 1) },
+		{ Transform2D(), 2, Vector2(5, 6), Transform2D(1, 0, 0, 1, 5, 6) },
+		{ Projection(), 3, Vector4(1, 2, 3, 4), Projection(Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0), Vector4(1, 2, 3, 4)) },
+	};
+	for (const auto &w : writes) {
+		SCOPED_TRACE(w.base.stringify().utf8().get_data());
+		Variant base = w.base;
+		expect_result(set_at(base, w.index, w.value), true, false);
+		EXPECT_EQ(base, w.expected);
+		EXPECT_EQ(get_at(base, w.index), get_at(w.expected, w.index));
+	}
+
+	// Column types take only their column type, checked before the index.
+	Variant basis = Basis();
+	expect_result(set_at(basis, 1, Vector2(1, 2)), false, false);
+	EXPECT_EQ(basis, Variant(Basis()));
+	for (const Variant &columns : { Variant(Basis()), Variant(Transform2D()), Variant(Projection()) }) {
+		SCOPED_TRACE(columns.stringify().utf8().get_data());
+		Variant base = columns;
+		expect_result(set_at(base, 1, Vector3i(1, 2, 3)), false, false);
+		expect_result(set_at(base, 7, Vector3i(1, 2, 3)), false, false);
+		EXPECT_EQ(base, columns);
+	}
+	EXPECT_EQ(get_at(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), 0), Variant(Vector3(1, 4, 7)));
+	EXPECT_EQ(get_at(Color(0.5, 0.25, 0, 1), 1), Variant(0.25));
+	EXPECT_EQ(Variant(Projection()).get_indexed_size(), 4u);
+}
+
+TEST_F(VariantMembersTest, IndexesPackedArrays) {
+	PackedByteArray bytes;
+	bytes.push_back(1);
+	bytes.push_back(2);
+	const PackedByteArray shared = bytes;
+	Variant b = bytes;
+	expect_result(set_at(b, 0, 300), true, false);
+	expect_result(set_at(b, -1, -1), true, false);
+	EXPECT_EQ(get_at(b, 0), Variant(44));
+	EXPECT_EQ(get_at(b, 1), Variant(255));
+	expect_result(set_at(b, 0, 300.9), true, false);
+	EXPECT_EQ(get_at(b, 0), Variant(44));
+	expect_result(set_at(b, 2, 1), false, true);
+	expect_result(set_at(b, -3, 1), false, true);
+	expect_result(set_at(b, 0, "x"), false, false);
+	EXPECT_EQ(shared[0], 1); // Copy on write.
+
+	PackedInt32Array ints;
+	ints.push_back(0);
+	Variant i32 = ints;
+	expect_result(set_at(i32, 0, (int64_t(1) << 32) + int64_t(-7)), true, false);
+	EXPECT_EQ(get_at(i32, 0), Variant(-7));
+	PackedInt64Array longs;
+	longs.push_back(0);
+	Variant i64 = longs;
+	expect_result(set_at(i64, 0, int64_t(1) << 40), true, false);
+	EXPECT_EQ(get_at(i64, 0), Variant(int64_t(1) << 40));
+	expect_result(set_at(i64, 0, 1e12), true, false);
+	EXPECT_EQ(get_at(i64, 0), Variant(int64_t(1000000000000)));
+	PackedFloat32Array floats;
+	floats.push_back(0);
+	Variant f32 = floats;
+	expect_result(set_at(f32, 0, 3), true, false);
+	EXPECT_EQ(get_at(f32, 0), Variant(3.0));
+	PackedStringArray strings;
+	strings.push_back("a");
+	Variant s = strings;
+	expect_result(set_at(s, 5, 1), false, false); // Value first.
+	expect_result(set_at(s, 5, String("b")), false, true);
+	expect_result(set_at(s, 0, String("b")), true, false);
+	EXPECT_EQ(get_at(s, -1), Variant("b"));
+	PackedColorArray colors;
+	colors.push_back(Color());
+	Variant c = colors;
+	expect_result(set_at(c, 0, Vector4()), false, false);
+	EXPECT_EQ(c.get_indexed_size(), 1u);
+}
+
+TEST_F(VariantMembersTest, IndexesArraysAndDictionaries) {
+	Array array;
+	array.push_back(1);
+	Variant a = array;
+	expect_result(set_at(a, 0, "x"), true, false);
+	EXPECT_EQ(array[0], Variant("x"));
+	expect_result(set_at(a, 1, 2), false, true);
+	array.make_read_only();
+	expect_result(set_at(a, 0, 2), false, true);
+	Variant::AccessError error = Variant::ACCESS_OK;
+	bool valid = true;
+	a.set(0, 2, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_INDEX_OUT_OF_RANGE);
+	EXPECT_EQ(array[0], Variant("x"));
+	EXPECT_EQ(get_at(a, 0), Variant("x"));
+	EXPECT_EQ(a.get_indexed_size(), 1u);
+
+	Dictionary dictionary;
+	Variant d = dictionary;
+	IndexResult r;
+	EXPECT_EQ(get_at(d, 5, &r), Variant());
+	expect_result(r, false, true);
+	expect_result(set_at(d, 5, "five"), true, false);
+	EXPECT_EQ(dictionary[5], Variant("five"));
+	EXPECT_EQ(get_at(d, 5), Variant("five"));
+	EXPECT_EQ(d.get_indexed_size(), 1u);
+	// The generic route of a dictionary is the keyed one.
+	d.get(6, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_KEYED_FAILED);
+	dictionary.make_read_only();
+	{
+		ErrorCapture capture;
+		expect_result(set_at(d, 6, 1), false, true);
+		EXPECT_EQ(capture.last_message(), "Dictionary is in read-only state.");
+	}
+
+	// Types without indexing.
+	Variant rect = Rect2();
+	expect_result(set_at(rect, 0, 1), false, false);
+	get_at(rect, 0, &r);
+	expect_result(r, false, false);
+	EXPECT_EQ(rect.get_indexed_size(), 0u);
+}
+
+TEST_F(VariantMembersTest, SetAndGetChooseTheRouteByKey) {
+	Variant::AccessError error = Variant::ACCESS_KEYED_FAILED;
+	bool valid = false;
+
+	Variant v = Vector2(0, 0);
+	v.set(String("x"), 1, &valid, &error);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_OK);
+	v.set(1.9, 2, &valid, &error);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(v, Variant(Vector2(1, 2)));
+	v.set(0, "text", &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_OK);
+	v.set(StringName("q"), 1, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_NAMED_FAILED);
+	v.set(Vector2(), 1, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_OK);
+	v.set(2, 1); // Both results may be left out.
+
+	EXPECT_EQ(v.get(StringName("y"), &valid, &error), Variant(2.0));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(v.get(-1, &valid, &error), Variant());
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_INDEX_OUT_OF_RANGE);
+	EXPECT_EQ(v.get(String("normalized"), &valid, &error).get_type(), Variant::CALLABLE);
+	EXPECT_TRUE(valid);
+
+	// A dictionary takes every key type through the keyed route.
+	Dictionary dictionary;
+	Variant d = dictionary;
+	d.set(String("x"), 1, &valid, &error);
+	d.set(Vector2(1, 1), 2, &valid, &error);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(d.get(Vector2(1, 1), &valid, &error), Variant(2));
+	EXPECT_EQ(d.get(StringName("x"), &valid, &error), Variant(1));
+	bool has_valid = false;
+	EXPECT_FALSE(d.has_key(3, has_valid));
+	EXPECT_TRUE(has_valid);
+	EXPECT_TRUE(d.has_key(String("x"), has_valid));
+
+	Object *object = memnew(Object);
+	Variant held = object;
+	held.get(String("missing"), &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_KEYED_FAILED);
+	held.has_key(String("missing"), has_valid);
+	EXPECT_TRUE(has_valid);
+	memdelete(object);
+	EXPECT_FALSE(held.has_key(String("missing"), has_valid));
+	EXPECT_FALSE(has_valid);
+	held.set(String("x"), 1, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_KEYED_FAILED);
+
+	// Values that are neither keyed nor hold the key's route.
+	Variant number = 3;
+	EXPECT_EQ(number.get(0, &valid, &error), Variant());
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_OK);
+}
+
+TEST_F(VariantMembersTest, IndexedAndKeyedRecords) {
+	EXPECT_EQ(Variant::get_indexed_element_type(Variant::ARRAY), Variant::NIL);
+	EXPECT_EQ(Variant::get_indexed_element_usage(Variant::ARRAY), uint32_t(PROPERTY_USAGE_NIL_IS_VARIANT));
+	EXPECT_EQ(Variant::get_indexed_element_type(Variant::DICTIONARY), Variant::NIL);
+	EXPECT_EQ(Variant::get_indexed_element_usage(Variant::DICTIONARY), uint32_t(PROPERTY_USAGE_DEFAULT));
+	EXPECT_EQ(Variant::get_indexed_element_type(Variant::PACKED_COLOR_ARRAY), Variant::COLOR);
+	EXPECT_EQ(Variant::get_indexed_element_type(Variant::PACKED_BYTE_ARRAY), Variant::INT);
+	EXPECT_EQ(Variant::get_indexed_element_type(Variant::COLOR), Variant::FLOAT);
+	EXPECT_EQ(Variant::get_indexed_element_type(Variant::RECT2), Variant::NIL);
+	EXPECT_FALSE(Variant::has_indexing(Variant::RECT2));
+	EXPECT_EQ(Variant::get_member_ptr_indexed_getter(Variant::RECT2), nullptr);
+	int indexable = 0;
+	for (int t = 0; t < Variant::VARIANT_MAX; t++) {
+		indexable += Variant::has_indexing(Variant::Type(t)) ? 1 : 0;
+		EXPECT_EQ(Variant::is_keyed(Variant::Type(t)), t == Variant::DICTIONARY || t == Variant::OBJECT) << t;
+	}
+	EXPECT_EQ(indexable, 24);
+
+	ErrorCapture capture;
+	EXPECT_FALSE(Variant::has_indexing(Variant::VARIANT_MAX));
+	EXPECT_EQ(Variant::get_indexed_element_type(Variant::VARIANT_MAX), Variant::VARIANT_MAX);
+	EXPECT_EQ(Variant::get_indexed_element_usage(Variant::VARIANT_MAX), uint32_t(PROPERTY_USAGE_DEFAULT));
+	EXPECT_FALSE(Variant::is_keyed(Variant::VARIANT_MAX));
+	EXPECT_EQ(Variant::get_member_ptr_keyed_checker(Variant::VARIANT_MAX), nullptr);
+	ASSERT_EQ(capture.count(), 5u);
+	EXPECT_EQ(capture.reports()[0].function, "has_indexing");
+	EXPECT_NE(capture.reports()[0].error.find("Variant::VARIANT_MAX"), std::string::npos);
+	EXPECT_EQ(capture.reports()[3].function, "is_keyed");
+	EXPECT_NE(capture.reports()[3].error.find("VARIANT_MAX"), std::string::npos);
+	EXPECT_EQ(capture.reports()[3].error.find("Variant::VARIANT_MAX"), std::string::npos);
+}
+
+template <typename A, typename E>
+Variant pair_of(const E &p_first, const E &p_second) {
+	A array;
+	array.push_back(p_first);
+	array.push_back(p_second);
+	return array;
+}
+
+// A value of each indexable type with at least two elements, and an element
+// value different from all of them.
+Variant sample_indexable(Variant::Type p_type) {
+	switch (p_type) {
+		case Variant::STRING:
+			return String("ab");
+		case Variant::DICTIONARY: {
+			Dictionary d;
+			d[0] = "zero";
+			d[1] = "one";
+			return d;
+		}
+		case Variant::ARRAY: {
+			Array a;
+			a.push_back(0);
+			a.push_back("one");
+			return a;
+		}
+		case Variant::PACKED_BYTE_ARRAY:
+			return pair_of<PackedByteArray>(1, 3);
+		case Variant::PACKED_INT32_ARRAY:
+			return pair_of<PackedInt32Array>(1, 3);
+		case Variant::PACKED_INT64_ARRAY:
+			return pair_of<PackedInt64Array>(1, 3);
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return pair_of<PackedFloat32Array>(0.25, 0.5);
+		case Variant::PACKED_FLOAT64_ARRAY:
+			return pair_of<PackedFloat64Array>(0.25, 0.5);
+		case Variant::PACKED_STRING_ARRAY:
+			return pair_of<PackedStringArray>(String("a"), String("b"));
+		case Variant::PACKED_VECTOR2_ARRAY:
+			return pair_of<PackedVector2Array>(Vector2(1, 2), Vector2(3, 4));
+		case Variant::PACKED_VECTOR3_ARRAY:
+			return pair_of<PackedVector3Array>(Vector3(1, 2, 3), Vector3(4, 5, 6));
+		case Variant::PACKED_COLOR_ARRAY:
+			return pair_of<PackedColorArray>(Color(0.1, 0.2, 0.3), Color(0.4, 0.5, 0.6));
+		case Variant::PACKED_VECTOR4_ARRAY:
+			return pair_of<PackedVector4Array>(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8));
+		default:
+			break;
+	}
+	return sample_with_members(p_type);
+}
+
+Variant new_element_value(Variant::Type p_type) {
+	switch (Variant::get_indexed_element_type(p_type)) {
+		case Variant::NIL:
+			return "new";
+		case Variant::STRING:
+			return "z";
+		case Variant::COLOR:
+			return Color(0.9, 0.9, 0.9, 0.9);
+		case Variant::INT:
+			return 70;
+		default:
+			return new_member_value(Variant::get_indexed_element_type(p_type));
+	}
+}
+
+// Every indexable type: the checked, validated and pointer forms read the
+// same element and write the same element.
+TEST_F(VariantMembersTest, IndexedFormsAgree) {
+	for (int t = 0; t < Variant::VARIANT_MAX; t++) {
+		const Variant::Type type = Variant::Type(t);
+		if (!Variant::has_indexing(type)) {
+			continue;
+		}
+		SCOPED_TRACE(Variant::get_type_name(type).utf8().get_data());
+		const Variant::Type element = Variant::get_indexed_element_type(type);
+		// Elements travel as Variant for Array and Dictionary.
+		VariantPayloadAccess::PayloadGetter raw = VariantPayloadAccess::get_payload_getter(type);
+		auto raw_element = [&](Variant *p_value) -> void * {
+			return element == Variant::NIL ? static_cast<void *>(p_value) : VariantPayloadAccess::get_payload_getter(element)(p_value);
+		};
+		const Variant value = new_element_value(type);
+		Variant base = sample_indexable(type);
+		ASSERT_GE(base.get_indexed_size(), 2u);
+
+		const Variant read = get_at(base, 1);
+		if (element != Variant::NIL) {
+			EXPECT_EQ(read.get_type(), element);
+		}
+		Variant validated_read = value;
+		bool oob = true;
+		Variant::get_member_validated_indexed_getter(type)(&base, 1, &validated_read, &oob);
+		EXPECT_FALSE(oob);
+		EXPECT_EQ(validated_read, read);
+		Variant pointer_read = value;
+		Variant::get_member_ptr_indexed_getter(type)(raw(&base), 1, raw_element(&pointer_read));
+		EXPECT_EQ(pointer_read, read);
+
+		Variant checked = sample_indexable(type);
+		expect_result(set_at(checked, 1, value), true, false);
+		EXPECT_NE(checked, base);
+		Variant validated = sample_indexable(type);
+		oob = true;
+		Variant::get_member_validated_indexed_setter(type)(&validated, 1, &value, &oob);
+		EXPECT_FALSE(oob);
+		EXPECT_EQ(validated, checked);
+		Variant pointer = sample_indexable(type);
+		Variant value_copy = value;
+		Variant::get_member_ptr_indexed_setter(type)(raw(&pointer), 1, raw_element(&value_copy));
+		EXPECT_EQ(pointer, checked);
+
+		// Sequences take a negative index in the pointer forms too; a refused
+		// index is reported and changes nothing.
+		if (type != Variant::DICTIONARY) {
+			Variant sequence = sample_indexable(type);
+			ErrorCapture capture;
+			Variant::get_member_ptr_indexed_setter(type)(raw(&sequence), 1000, raw_element(&value_copy));
+			EXPECT_EQ(capture.count(), 1u);
+			EXPECT_EQ(sequence, base);
+		}
+	}
+}
+
+TEST_F(VariantMembersTest, KeyedForms) {
+	Dictionary dictionary;
+	Variant d = dictionary;
+	const Variant key = "k";
+	const Variant value = 4;
+	bool valid = false;
+	Variant::get_member_validated_keyed_setter(Variant::DICTIONARY)(&d, &key, &value, &valid);
+	EXPECT_TRUE(valid);
+	Variant out;
+	Variant::get_member_validated_keyed_getter(Variant::DICTIONARY)(&d, &key, &out, &valid);
+	EXPECT_EQ(out, value);
+	EXPECT_EQ(Variant::get_member_ptr_keyed_checker(Variant::DICTIONARY)(&dictionary, &key), 1u);
+	const Variant other = "other";
+	Variant::get_member_ptr_keyed_setter(Variant::DICTIONARY)(&dictionary, &other, &value);
+	Variant::get_member_ptr_keyed_getter(Variant::DICTIONARY)(&dictionary, &other, &out);
+	EXPECT_EQ(out, value);
+
+	Object *null_object = nullptr;
+	ErrorCapture capture;
+	EXPECT_EQ(Variant::get_member_ptr_keyed_checker(Variant::OBJECT)(&null_object, &key), 0u);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports()[0].function, "ptr_has");
+	EXPECT_EQ(capture.last_error(), "Parameter \"obj\" is null.");
+}
+
 } // namespace
