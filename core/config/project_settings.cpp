@@ -8,6 +8,7 @@
 #include "core/variant/vformat.h"
 
 ProjectSettings *ProjectSettings::singleton = nullptr;
+ProjectSettings::BuiltinInputActionsSource ProjectSettings::builtin_input_actions_source = nullptr;
 const String ProjectSettings::PROJECT_DATA_DIR_NAME_SUFFIX = "quarn";
 const String ProjectSettings::EDITOR_OVERRIDE_PREFIX = "editor_overrides/";
 
@@ -388,8 +389,19 @@ void ProjectSettings::upgrade_from_config_version(int p_from_version) {
 }
 
 void ProjectSettings::define_builtin_input_actions() {
-	// The input map is not part of this program yet: it has no built-in
-	// actions to declare.
+	if (!builtin_input_actions_source) {
+		return;
+	}
+	List<Pair<String, Array>> actions;
+	builtin_input_actions_source(&actions);
+	for (const Pair<String, Array> &action : actions) {
+		Dictionary value;
+		value["deadzone"] = Variant(0.5f);
+		value["events"] = action.second;
+		const String name = "input/" + action.first;
+		define_project_setting(name, value);
+		builtin_input_actions.push_back(name);
+	}
 }
 
 Error ProjectSettings::load_custom(const String &p_path) {

@@ -39,6 +39,10 @@ public:
 	// The order of a saved custom value that names no stored setting.
 	static constexpr int32_t NO_BUILTIN_ORDER_BASE = 268435455;
 
+	// Fills the built-in input actions, in order: each entry name with its
+	// default events. The input map installs it while it lives.
+	typedef void (*BuiltinInputActionsSource)(List<Pair<String, Array>> *r_actions);
+
 	static const String PROJECT_DATA_DIR_NAME_SUFFIX;
 	static const String EDITOR_OVERRIDE_PREFIX;
 
@@ -70,6 +74,7 @@ private:
 	typedef RBMap<String, List<String>> SectionMap;
 
 	static ProjectSettings *singleton;
+	static BuiltinInputActionsSource builtin_input_actions_source;
 
 	mutable Mutex settings_lock;
 	bool change_pending = false;
@@ -158,6 +163,10 @@ public:
 
 	bool has_custom_feature(const String &p_feature) const;
 	void upgrade_from_config_version(int p_from_version);
+	static void set_builtin_input_actions_source(BuiltinInputActionsSource p_source) { builtin_input_actions_source = p_source; }
+	// Declares "input/<name>" for each built-in input action, with a
+	// dictionary of deadzone 0.5 and the default events; nothing without a
+	// source of built-in actions.
 	void define_builtin_input_actions();
 	const List<String> &get_builtin_input_actions() const { return builtin_input_actions; }
 	Error load_custom(const String &p_path);

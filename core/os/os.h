@@ -262,6 +262,9 @@ public:
 	virtual List<String> get_cmdline_user_args() const { return _user_args; }
 	virtual List<String> get_cmdline_platform_args() const { return List<String>(); }
 	virtual String get_model_name() const { return "GenericDevice"; }
+	// Whether the platform's command key (the one command-or-control
+	// stands for) is Meta; else it is Ctrl.
+	virtual bool meta_is_command_key() const { return false; }
 
 	virtual void benchmark_measure_begin(const String &p_context, const String &p_what) {}
 
