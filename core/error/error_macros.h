@@ -218,25 +218,25 @@ constexpr QuarnIndexOperands<I, S> quarn_index_operands(I p_index, S p_size) {
 
 #define QUARN_ERR_REQUIRED_TEXT(m_param) "Required object \"" QUARN_STR(m_param) "\" is null."
 
-#define ERR_FAIL_REQUIRED(m_param)                                                      \
-	if (QUARN_UNLIKELY((m_param).is_null())) {                                          \
+#define ERR_FAIL_REQUIRED(m_param)                                                        \
+	if (QUARN_UNLIKELY((m_param).is_null())) {                                            \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_REQUIRED_TEXT(m_param)); \
-		return;                                                                         \
-	} else                                                                              \
+		return;                                                                           \
+	} else                                                                                \
 		((void)0)
 
-#define ERR_FAIL_REQUIRED_MSG(m_param, m_msg)                                                      \
-	if (QUARN_UNLIKELY((m_param).is_null())) {                                                     \
+#define ERR_FAIL_REQUIRED_MSG(m_param, m_msg)                                                        \
+	if (QUARN_UNLIKELY((m_param).is_null())) {                                                       \
 		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_REQUIRED_TEXT(m_param), m_msg); \
-		return;                                                                                    \
-	} else                                                                                         \
+		return;                                                                                      \
+	} else                                                                                           \
 		((void)0)
 
-#define ERR_FAIL_REQUIRED_V(m_param, m_retval)                                          \
-	if (QUARN_UNLIKELY((m_param).is_null())) {                                          \
+#define ERR_FAIL_REQUIRED_V(m_param, m_retval)                                            \
+	if (QUARN_UNLIKELY((m_param).is_null())) {                                            \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, QUARN_ERR_REQUIRED_TEXT(m_param)); \
-		return m_retval;                                                                \
-	} else                                                                              \
+		return m_retval;                                                                  \
+	} else                                                                                \
 		((void)0)
 
 // Condition checks.

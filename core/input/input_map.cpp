@@ -201,6 +201,12 @@ void InputMap::load_from_project_settings() {
 		if (!pi.name.begins_with("input/")) {
 			continue;
 		}
+		// A feature override ("input/x.macos") speaks through its base
+		// setting, which reads it below.
+		const int dot = pi.name.rfind_char('.');
+		if (dot != -1 && settings->has_setting(pi.name.substr(0, dot))) {
+			continue;
+		}
 		const String name = pi.name.substr(pi.name.find_char('/') + 1);
 		const Dictionary action = settings->get_setting_with_override(pi.name);
 		if (!action.has("events")) {
