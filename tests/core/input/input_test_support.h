@@ -73,6 +73,16 @@ public:
 	TestOS *get_os() const { return files.get_os(); }
 };
 
+// A key event by key code, on a device.
+inline Ref<InputEventKey> make_key(Key p_keycode, bool p_pressed = true, int32_t p_device = InputEvent::DEVICE_ID_KEYBOARD) {
+	Ref<InputEventKey> key;
+	key.instantiate();
+	key->set_keycode(p_keycode);
+	key->set_pressed(p_pressed);
+	key->set_device(p_device);
+	return key;
+}
+
 // Counts the emissions of a resource's "changed" signal.
 struct ChangedCounter : public Object {
 	QNCLASS(ChangedCounter, Object);

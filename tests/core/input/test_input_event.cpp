@@ -8,14 +8,6 @@
 
 namespace test_input_event {
 
-Ref<InputEventKey> make_key(Key p_keycode, bool p_pressed = true) {
-	Ref<InputEventKey> key;
-	key.instantiate();
-	key->set_keycode(p_keycode);
-	key->set_pressed(p_pressed);
-	return key;
-}
-
 // The outcome of one action_match call; -1 marks an out-value left untouched.
 struct Match {
 	bool result = false;

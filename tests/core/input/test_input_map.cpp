@@ -6,13 +6,9 @@
 
 namespace test_input_map {
 
-Ref<InputEventKey> make_key(Key p_keycode, int32_t p_device = 0, bool p_pressed = true) {
-	Ref<InputEventKey> key;
-	key.instantiate();
-	key->set_keycode(p_keycode);
-	key->set_pressed(p_pressed);
-	key->set_device(p_device);
-	return key;
+// A pressed key on a device (0 unless given).
+Ref<InputEventKey> key_on(Key p_keycode, int32_t p_device = 0) {
+	return make_key(p_keycode, true, p_device);
 }
 
 Ref<InputEventJoypadButton> make_button(JoyButton p_button, int32_t p_device, bool p_pressed = true) {
@@ -67,7 +63,7 @@ TEST(InputMap, AddingEventsGivesDevicesAndDropsExactDuplicates) {
 	InputEnvironment env;
 	InputMap *map = env.get_map();
 	map->add_action("jump");
-	Ref<InputEventKey> space = make_key(KEY_SPACE);
+	Ref<InputEventKey> space = key_on(KEY_SPACE);
 	map->action_add_event("jump", space);
 	EXPECT_EQ(space->get_device(), InputEvent::DEVICE_ID_KEYBOARD);
 	map->action_add_event("jump", space);
@@ -75,11 +71,11 @@ TEST(InputMap, AddingEventsGivesDevicesAndDropsExactDuplicates) {
 
 	// A separate key for the same code is dropped only when its device
 	// agrees with the stored copy's.
-	map->action_add_event("jump", make_key(KEY_SPACE, 16));
+	map->action_add_event("jump", key_on(KEY_SPACE, 16));
 	EXPECT_EQ(event_count(map, "jump"), 1);
-	map->action_add_event("jump", make_key(KEY_SPACE, -1));
+	map->action_add_event("jump", key_on(KEY_SPACE, -1));
 	EXPECT_EQ(event_count(map, "jump"), 2);
-	Ref<InputEventKey> shift_space = make_key(KEY_SPACE, 16);
+	Ref<InputEventKey> shift_space = key_on(KEY_SPACE, 16);
 	shift_space->set_shift_pressed(true);
 	map->action_add_event("jump", shift_space);
 	EXPECT_EQ(event_count(map, "jump"), 3);
@@ -118,20 +114,20 @@ TEST(InputMap, DeviceRuleAndEventIndex) {
 	InputMap *map = env.get_map();
 	map->add_action("fire");
 	map->action_add_event("fire", make_button(JoyButton::X, 3));
-	map->action_add_event("fire", make_key(KEY_B, -1));
+	map->action_add_event("fire", key_on(KEY_B, -1));
 	// The stored key on every device matches keyboard 16; the skipped
 	// joypad binding still counts for the index.
-	EXPECT_EQ(map->event_get_action_index(make_key(KEY_B, 16), "fire"), 1);
-	EXPECT_EQ(map->event_get_action_index(make_key(KEY_B, 99), "fire"), 1);
+	EXPECT_EQ(map->event_get_action_index(key_on(KEY_B, 16), "fire"), 1);
+	EXPECT_EQ(map->event_get_action_index(key_on(KEY_B, 99), "fire"), 1);
 	EXPECT_EQ(map->event_get_action_index(make_button(JoyButton::X, 3), "fire"), 0);
 	EXPECT_EQ(map->event_get_action_index(make_button(JoyButton::X, 4), "fire"), -1);
-	EXPECT_EQ(map->event_get_action_index(make_key(KEY_C), "fire"), -1);
+	EXPECT_EQ(map->event_get_action_index(key_on(KEY_C), "fire"), -1);
 
 	bool pressed = true;
 	float strength = -1;
 	float raw = -1;
 	int index = 7;
-	EXPECT_FALSE(map->event_get_action_status(make_key(KEY_C), "fire", false, &pressed, &strength, &raw, &index));
+	EXPECT_FALSE(map->event_get_action_status(key_on(KEY_C), "fire", false, &pressed, &strength, &raw, &index));
 	EXPECT_EQ(index, 7);
 	EXPECT_EQ(strength, -1.0f);
 }
@@ -140,8 +136,8 @@ TEST(InputMap, ActionEventsAnswerByThemselves) {
 	InputEnvironment env;
 	InputMap *map = env.get_map();
 	map->add_action("fire");
-	map->action_add_event("fire", make_key(KEY_B));
-	map->action_add_event("fire", make_key(KEY_C));
+	map->action_add_event("fire", key_on(KEY_B));
+	map->action_add_event("fire", key_on(KEY_C));
 	map->add_action("other");
 
 	Ref<InputEventAction> action;
@@ -189,17 +185,17 @@ TEST(InputMap, ErasingBindingsReleasesHeldActions) {
 	HeldActions::releases = 0;
 
 	map->add_action("run");
-	Ref<InputEventKey> shift = make_key(KEY_SHIFT);
+	Ref<InputEventKey> shift = key_on(KEY_SHIFT);
 	map->action_add_event("run", shift);
-	map->action_add_event("run", make_key(KEY_R));
+	map->action_add_event("run", key_on(KEY_R));
 	HeldActions::held["run"] = true;
 
 	// An event the action does not hold changes nothing and releases nothing.
-	map->action_erase_event("run", make_key(KEY_Q));
+	map->action_erase_event("run", key_on(KEY_Q));
 	EXPECT_EQ(event_count(map, "run"), 2);
 	EXPECT_EQ(HeldActions::releases, 0);
 
-	map->action_erase_event("run", make_key(KEY_SHIFT, 16));
+	map->action_erase_event("run", key_on(KEY_SHIFT, 16));
 	EXPECT_EQ(event_count(map, "run"), 1);
 	EXPECT_EQ(HeldActions::releases, 1);
 
@@ -228,11 +224,11 @@ TEST(InputMap, ActionDescriptions) {
 	map->action_add_event("pad_only", make_button(JoyButton::A, -1));
 	EXPECT_EQ(map->get_action_description("pad_only"), "Action has no bound inputs");
 	map->add_action("keys");
-	Ref<InputEventKey> ctrl_s = make_key(KEY_S);
+	Ref<InputEventKey> ctrl_s = key_on(KEY_S);
 	ctrl_s->set_ctrl_pressed(true);
 	map->action_add_event("keys", ctrl_s);
 	map->action_add_event("keys", make_button(JoyButton::B, -1));
-	map->action_add_event("keys", make_key(KEY_F2));
+	map->action_add_event("keys", key_on(KEY_F2));
 	EXPECT_EQ(map->get_action_description("keys"), "Ctrl+S or F2");
 }
 
@@ -337,7 +333,7 @@ TEST(InputMapSettings, BuiltinActionsAreDeclaredAsSettings) {
 	EXPECT_EQ(map->action_get_deadzone("ui_accept"), 0.5f);
 	EXPECT_EQ(event_count(map, "ui_left"), 3);
 	EXPECT_EQ(event_count(map, "ui_close_dialog"), 1);
-	EXPECT_TRUE(map->event_is_action(make_key(KEY_ENTER, 16), "ui_accept"));
+	EXPECT_TRUE(map->event_is_action(key_on(KEY_ENTER, 16), "ui_accept"));
 	EXPECT_TRUE(map->event_is_action(make_button(JoyButton::DPAD_LEFT, 5), "ui_left"));
 	EXPECT_EQ(map->get_action_description("ui_accept"), "Enter or Kp Enter or Space");
 }
@@ -351,7 +347,7 @@ TEST(InputMapSettings, LoadingTheProjectsOwnActions) {
 	Dictionary jump;
 	Array jump_events;
 	jump_events.push_back(Variant());
-	jump_events.push_back(make_key(KEY_W));
+	jump_events.push_back(key_on(KEY_W));
 	jump_events.push_back(5);
 	jump["events"] = jump_events;
 	settings->set_setting("input/jump", jump);
@@ -365,7 +361,7 @@ TEST(InputMapSettings, LoadingTheProjectsOwnActions) {
 	settings->set_setting("input/ui_accept", accept);
 	Dictionary cancel_mac;
 	Array cancel_events;
-	cancel_events.push_back(make_key(KEY_Q));
+	cancel_events.push_back(key_on(KEY_Q));
 	cancel_mac["events"] = cancel_events;
 	settings->set_setting("input/ui_cancel.pc", cancel_mac);
 

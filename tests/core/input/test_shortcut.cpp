@@ -6,14 +6,6 @@
 
 namespace test_shortcut {
 
-Ref<InputEventKey> make_key(Key p_keycode) {
-	Ref<InputEventKey> key;
-	key.instantiate();
-	key->set_keycode(p_keycode);
-	key->set_pressed(true);
-	return key;
-}
-
 TEST(Shortcut, SettingEvents) {
 	InputEnvironment env;
 	ChangedCounter *counter = memnew(ChangedCounter);
