@@ -1,5 +1,6 @@
 #include "core/io/marshalls.h"
 
+#include "core/io/resource_loader.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
@@ -392,20 +393,29 @@ void encode_fixed(const Variant &p_variant, uint32_t p_header, Writer &w) {
 	}
 }
 
-// The kind of a container's slot: untyped, a built-in type or a class.
-uint32_t container_type_kind(const ContainerElementType &p_type) {
+// The kind of a container's slot: untyped, a built-in type, a class, or a
+// script (which travels by path only with full objects).
+uint32_t container_type_kind(const ContainerElementType &p_type, bool p_full_objects) {
 	if (p_type.type == Variant::NIL) {
 		return CONTAINER_TYPE_KIND_NONE;
+	}
+	if (p_type.script.is_valid()) {
+		return p_full_objects ? CONTAINER_TYPE_KIND_SCRIPT : CONTAINER_TYPE_KIND_CLASS_NAME;
 	}
 	return p_type.class_name.is_empty() ? CONTAINER_TYPE_KIND_BUILTIN : CONTAINER_TYPE_KIND_CLASS_NAME;
 }
 
-// Without full objects a class travels as the stand-in that its objects
-// decode to.
-void _encode_container_type(const ContainerElementType &p_type, Writer &w, bool p_full_objects) {
-	switch (container_type_kind(p_type)) {
+// Without full objects a class or script travels as the stand-in that its
+// objects decode to.
+Error _encode_container_type(const ContainerElementType &p_type, Writer &w, bool p_full_objects) {
+	switch (container_type_kind(p_type, p_full_objects)) {
 		case CONTAINER_TYPE_KIND_NONE:
 			break;
+		case CONTAINER_TYPE_KIND_SCRIPT: {
+			const String path = p_type.script->get_path();
+			ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), ERR_UNAVAILABLE, "Failed to encode a path to a custom script for a container type.");
+			_encode_string_field(path, w);
+		} break;
 		case CONTAINER_TYPE_KIND_CLASS_NAME:
 			_encode_string_field(p_full_objects ? String(p_type.class_name) : String("EncodedObjectAsID"), w);
 			break;
@@ -413,11 +423,15 @@ void _encode_container_type(const ContainerElementType &p_type, Writer &w, bool 
 			w.u32(uint32_t(p_type.type));
 			break;
 	}
+	return OK;
 }
 
 Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_depth) {
 	if (p_array.is_typed()) {
-		_encode_container_type(p_array.get_element_type(), w, p_full_objects);
+		Error err = _encode_container_type(p_array.get_element_type(), w, p_full_objects);
+		if (err) {
+			return err;
+		}
 	}
 	w.u32(uint32_t(p_array.size()));
 	for (const Variant &element : p_array) {
@@ -431,8 +445,14 @@ Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_d
 
 Error encode_dictionary(const Dictionary &p_dictionary, Writer &w, bool p_full_objects, int p_depth) {
 	if (p_dictionary.is_typed()) {
-		_encode_container_type(p_dictionary.get_key_type(), w, p_full_objects);
-		_encode_container_type(p_dictionary.get_value_type(), w, p_full_objects);
+		Error err = _encode_container_type(p_dictionary.get_key_type(), w, p_full_objects);
+		if (err) {
+			return err;
+		}
+		err = _encode_container_type(p_dictionary.get_value_type(), w, p_full_objects);
+		if (err) {
+			return err;
+		}
 	}
 	w.u32(uint32_t(p_dictionary.size()));
 	for (const KeyValue<Variant, Variant> &entry : p_dictionary) {
@@ -519,14 +539,14 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 		case Variant::DICTIONARY: {
 			const Dictionary &dictionary = *VariantPayloadAccess::get_dictionary(&p_variant);
 			if (dictionary.is_typed()) {
-				header |= container_type_kind(dictionary.get_key_type()) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
-				header |= container_type_kind(dictionary.get_value_type()) << HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT;
+				header |= container_type_kind(dictionary.get_key_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
+				header |= container_type_kind(dictionary.get_value_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT;
 			}
 		} break;
 		case Variant::ARRAY: {
 			const Array &array = *VariantPayloadAccess::get_array(&p_variant);
 			if (array.is_typed()) {
-				header |= container_type_kind(array.get_element_type()) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
+				header |= container_type_kind(array.get_element_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
 			}
 		} break;
 		default:
@@ -928,8 +948,12 @@ Error decode_variant(ObjectPayload, Object *p_object, Reader &r, int p_depth) {
 		}
 		if (name == "script" && value.get_type() != Variant::NIL) {
 			ERR_FAIL_COND_V_MSG(value.get_type() != Variant::STRING, ERR_INVALID_DATA, "Invalid value for \"script\" property, expected script path as String.");
-			// No script can be loaded by path yet: every path is refused.
-			ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", String(value)));
+			const String path = value;
+			ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://") || !ResourceLoader::exists(path, "Script"), ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", path));
+			const Ref<Script> script = ResourceLoader::load(path, "Script");
+			ERR_FAIL_COND_V_MSG(script.is_null(), ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", path));
+			p_object->set_script(Variant(script));
+			continue;
 		}
 		p_object->set(StringName(name), value);
 	}
@@ -1033,8 +1057,11 @@ Error _decode_container_type(Reader &r, bool p_allow_objects, uint32_t p_kind, C
 				r_type.class_name = "EncodedObjectAsID";
 				return OK;
 			}
-			// No script loader is registered here, so no script path exists.
-			ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", path));
+			ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://") || !ResourceLoader::exists(path, "Script"), ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", path));
+			r_type.script = ResourceLoader::load(path, "Script");
+			ERR_FAIL_COND_V_MSG(r_type.script.is_null(), ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", path));
+			r_type.class_name = r_type.script->get_instance_base_type();
+			return OK;
 		}
 	}
 }

@@ -826,13 +826,16 @@ void Array::set_typed(uint32_t p_type, const StringName &p_class_name, const Var
 	ERR_FAIL_COND_MSG(_p->refcount.get() > 1, "Type can only be set when array has no more than one user.");
 	ERR_FAIL_COND_MSG(_p->typed.type != Variant::NIL, "Type can only be set once.");
 	ERR_FAIL_COND_MSG(p_class_name != StringName() && p_type != Variant::OBJECT, "Class names can only be set for type OBJECT");
+	const Ref<Script> script = p_script;
+	ERR_FAIL_COND_MSG(script.is_valid() && p_class_name == StringName(), "Script class can only be set together with base class name");
 	_p->typed.type = Variant::Type(p_type);
 	_p->typed.class_name = p_class_name;
+	_p->typed.script = script;
 	_p->typed.where = "TypedArray";
 }
 
 void Array::set_typed(const ContainerElementType &p_element_type) {
-	set_typed(uint32_t(p_element_type.type), p_element_type.class_name, Variant());
+	set_typed(uint32_t(p_element_type.type), p_element_type.class_name, Variant(p_element_type.script));
 }
 
 bool Array::is_typed() const {
@@ -852,7 +855,7 @@ StringName Array::get_typed_class_name() const {
 }
 
 Variant Array::get_typed_script() const {
-	return Variant(static_cast<const Object *>(nullptr));
+	return Variant(_p->typed.script);
 }
 
 ContainerElementType Array::get_element_type() const {

@@ -192,8 +192,8 @@ public:
 
 	/* Typing and state */
 
-	// Types an empty, writable, untyped array held by one handle; the
-	// script argument is accepted for the interface and holds no script.
+	// Types an empty, writable, untyped array held by one handle. The script
+	// (a Script object, or anything else for none) needs a class name.
 	void set_typed(uint32_t p_type, const StringName &p_class_name, const Variant &p_script);
 	void set_typed(const ContainerElementType &p_element_type);
 	bool is_typed() const;

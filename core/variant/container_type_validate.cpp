@@ -40,6 +40,13 @@ bool ContainerTypeValidate::_internal_validate_object(const Variant &p_variant, 
 	if (object_class != class_name && !ClassDB::is_parent_class(object_class, class_name)) {
 		ERR_FAIL_V_MSG(false, vformat("Attempted to %s an object of type '%s' into a %s, which does not inherit from '%s'.", String(p_operation), object_class, String(where), class_name));
 	}
+	if (script.is_null()) {
+		return true;
+	}
+	const Ref<Script> object_script = object->get_script();
+	if (object_script.is_null() || !object_script->inherits_script(script)) {
+		ERR_FAIL_V_MSG(false, vformat("Attempted to %s an object into a %s, that does not inherit from '%s'.", String(p_operation), String(where), script->get_class()));
+	}
 	return true;
 }
 
@@ -50,8 +57,15 @@ bool ContainerTypeValidate::accepts_all_of(const ContainerTypeValidate &p_other)
 	if (type != Variant::OBJECT) {
 		return true;
 	}
-	if (class_name == StringName()) {
-		return true;
+	if (class_name != StringName()) {
+		if (p_other.class_name == StringName() || (p_other.class_name != class_name && !ClassDB::is_parent_class(p_other.class_name, class_name))) {
+			return false;
+		}
 	}
-	return p_other.class_name != StringName() && (p_other.class_name == class_name || ClassDB::is_parent_class(p_other.class_name, class_name));
+	if (script.is_valid()) {
+		if (p_other.script.is_null() || (p_other.script != script && !p_other.script->inherits_script(script))) {
+			return false;
+		}
+	}
+	return true;
 }

@@ -14,16 +14,18 @@
 // containers hand out and accept (the serialisers carry typed containers
 // with it).
 
+#include "core/object/script_language.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
 struct ContainerElementType {
 	Variant::Type type = Variant::NIL;
 	StringName class_name;
+	Ref<Script> script;
 
 	ContainerElementType() {}
-	ContainerElementType(Variant::Type p_type, const StringName &p_class_name = StringName()) :
-			type(p_type), class_name(p_class_name) {}
+	ContainerElementType(Variant::Type p_type, const StringName &p_class_name = StringName(), const Ref<Script> &p_script = Ref<Script>()) :
+			type(p_type), class_name(p_class_name), script(p_script) {}
 };
 
 struct ContainerTypeValidate {
@@ -31,6 +33,9 @@ struct ContainerTypeValidate {
 	// For OBJECT: the class that objects must be or inherit from; empty for
 	// any object.
 	StringName class_name;
+	// For OBJECT: the script that an object's attached script must be or
+	// inherit from; null for no script requirement.
+	Ref<Script> script;
 	// The container kind named in the messages.
 	const char *where = "container";
 
@@ -49,15 +54,16 @@ public:
 	}
 
 	// The object part of validate, for an OBJECT value: a null object passes;
-	// a live object must be of class_name or inherit from it.
+	// a live object must be of class_name or inherit from it, and carry a
+	// script that is or inherits script when one is required.
 	bool _internal_validate_object(const Variant &p_variant, const char *p_operation) const;
 
 	// Whether every value that p_other admits without conversion passes
 	// this constraint too.
 	bool accepts_all_of(const ContainerTypeValidate &p_other) const;
 
-	ContainerElementType get_element_type() const { return ContainerElementType(type, class_name); }
+	ContainerElementType get_element_type() const { return ContainerElementType(type, class_name, script); }
 
-	bool operator==(const ContainerTypeValidate &p_other) const { return type == p_other.type && class_name == p_other.class_name; }
+	bool operator==(const ContainerTypeValidate &p_other) const { return type == p_other.type && class_name == p_other.class_name && script == p_other.script; }
 	bool operator!=(const ContainerTypeValidate &p_other) const { return !(*this == p_other); }
 };

@@ -193,7 +193,7 @@ template <bool KEYS>
 Array elements(const Dictionary::VariantMap &p_map, const ContainerTypeValidate &p_typed) {
 	Array result;
 	if (p_typed.type != Variant::NIL) {
-		result.set_typed(p_typed.type, p_typed.class_name, Variant());
+		result.set_typed(p_typed.type, p_typed.class_name, Variant(p_typed.script));
 	}
 	result.resize(int(p_map.size()));
 	int i = 0;
@@ -587,18 +587,24 @@ void Dictionary::set_typed(uint32_t p_key_type, const StringName &p_key_class_na
 	ERR_FAIL_COND_MSG(_p->refcount.get() > 1, "Type can only be set when dictionary has no more than one user.");
 	ERR_FAIL_COND_MSG(_p->typed_key.type != Variant::NIL || _p->typed_value.type != Variant::NIL, "Type can only be set once.");
 	ERR_FAIL_COND_MSG((p_key_class_name != StringName() && p_key_type != Variant::OBJECT) || (p_value_class_name != StringName() && p_value_type != Variant::OBJECT), "Class names can only be set for type OBJECT.");
+	const Ref<Script> key_script = p_key_script;
+	ERR_FAIL_COND_MSG(key_script.is_valid() && p_key_class_name == StringName(), "Script class can only be set together with base class name.");
+	const Ref<Script> value_script = p_value_script;
+	ERR_FAIL_COND_MSG(value_script.is_valid() && p_value_class_name == StringName(), "Script class can only be set together with base class name.");
 
 	_p->typed_key.type = Variant::Type(p_key_type);
 	_p->typed_key.class_name = p_key_class_name;
+	_p->typed_key.script = key_script;
 	_p->typed_key.where = "TypedDictionary.Key";
 
 	_p->typed_value.type = Variant::Type(p_value_type);
 	_p->typed_value.class_name = p_value_class_name;
+	_p->typed_value.script = value_script;
 	_p->typed_value.where = "TypedDictionary.Value";
 }
 
 void Dictionary::set_typed(const ContainerElementType &p_key_type, const ContainerElementType &p_value_type) {
-	set_typed(uint32_t(p_key_type.type), p_key_type.class_name, Variant(), uint32_t(p_value_type.type), p_value_type.class_name, Variant());
+	set_typed(uint32_t(p_key_type.type), p_key_type.class_name, Variant(p_key_type.script), uint32_t(p_value_type.type), p_value_type.class_name, Variant(p_value_type.script));
 }
 
 bool Dictionary::is_typed() const {
@@ -642,11 +648,11 @@ StringName Dictionary::get_typed_value_class_name() const {
 }
 
 Variant Dictionary::get_typed_key_script() const {
-	return Variant();
+	return _p->typed_key.script.is_valid() ? Variant(_p->typed_key.script) : Variant();
 }
 
 Variant Dictionary::get_typed_value_script() const {
-	return Variant();
+	return _p->typed_value.script.is_valid() ? Variant(_p->typed_value.script) : Variant();
 }
 
 ContainerElementType Dictionary::get_key_type() const {

@@ -120,8 +120,9 @@ public:
 
 	/* Typing and state */
 
-	// Types an empty, writable, untyped dictionary held by one handle; the
-	// script arguments are accepted for the interface and hold no script.
+	// Types an empty, writable, untyped dictionary held by one handle. A key
+	// or value script (a Script object, or anything else for none) needs a
+	// class name beside it.
 	void set_typed(uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script, uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script);
 	void set_typed(const ContainerElementType &p_key_type, const ContainerElementType &p_value_type);
 	bool is_typed() const;

@@ -3,6 +3,8 @@
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access.h"
 #include "core/io/resource.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
@@ -1354,8 +1356,29 @@ Error VariantParser::_parse_resource(const String &p_kind, Token &r_token, Varia
 		}
 	}
 
-	// No resource loader is registered here, so nothing loads.
-	return p_state.fail("Can't load resource at path: " + path + " with uid: " + uid);
+	// The identifier first, when the registry knows it; then the path.
+	Ref<Resource> resource;
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (!uid.is_empty() && uids) {
+		const ResourceUID::ID id = uids->text_to_id(uid);
+		if (id != ResourceUID::INVALID_ID && uids->has_id(id)) {
+			const String uid_path = uids->get_id_path(id);
+			if (!uid_path.is_empty()) {
+				resource = ResourceLoader::load(uid_path);
+			}
+		}
+	}
+	if (resource.is_null() && !path.is_empty()) {
+		resource = ResourceLoader::load(path);
+	}
+	if (resource.is_null()) {
+		return p_state.fail("Can't load resource at path: " + path + " with uid: " + uid);
+	}
+	if (r_token.type != TK_PAREN_CLOSE) {
+		return p_state.fail("Expected ')'");
+	}
+	r_value = Variant(static_cast<const Object *>(resource.ptr()));
+	return OK;
 }
 
 // Reads the type named by r_token; r_token then holds the token after it.
@@ -1381,6 +1404,12 @@ Error VariantParser::_parse_container_type(Token &r_token, ContainerElementType 
 		}
 		if (err) {
 			return err;
+		}
+		const Ref<Script> script = resource;
+		if (script.is_valid() && script->is_valid()) {
+			r_type.type = Variant::OBJECT;
+			r_type.class_name = script->get_instance_base_type();
+			r_type.script = script;
 		}
 		return p_state.get_token(r_token);
 	}
@@ -1822,18 +1851,6 @@ struct KeyOrder {
 	}
 };
 
-// The type of a typed container's slot: its class, else its built-in type's
-// name ("Variant" for an untyped dictionary slot).
-String type_text(const ContainerElementType &p_type, bool p_dictionary) {
-	if (!p_type.class_name.is_empty()) {
-		return p_type.class_name;
-	}
-	if (p_type.type == Variant::NIL && p_dictionary) {
-		return "Variant";
-	}
-	return Variant::get_type_name(p_type.type);
-}
-
 // The text that stands for a resource: the caller's reference text, else a
 // reference to the file the resource was loaded from; empty when it has
 // neither (it is then written with its properties).
@@ -1851,7 +1868,33 @@ String resource_reference_text(const Ref<Resource> &p_resource, VariantWriter::E
 	if (!path.is_resource_file_path()) {
 		return String();
 	}
+	const ResourceUID *uids = ResourceUID::get_singleton();
+	const ResourceUID::ID id = uids ? uids->find_id_for_path(path) : ResourceUID::INVALID_ID;
+	if (id != ResourceUID::INVALID_ID) {
+		return "Resource(\"" + uids->id_to_text(id) + "\", \"" + path.c_escape_quotes() + "\")";
+	}
 	return "Resource(\"" + path.c_escape_quotes() + "\")";
+}
+
+// The type of a typed container's slot: a reference to its script, else its
+// class, else its built-in type's name ("Variant" for an untyped dictionary
+// slot). p_slot names the slot in the report of a script without a path.
+String type_text(const ContainerElementType &p_type, bool p_dictionary, const char *p_slot, VariantWriter::EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud) {
+	if (p_type.script.is_valid()) {
+		const String reference = resource_reference_text(p_type.script, p_encode_res_func, p_encode_res_ud);
+		if (!reference.is_empty()) {
+			return reference;
+		}
+		ERR_PRINT(vformat("Failed to encode a path to a custom script for %s.", String(p_slot)));
+		return p_type.class_name;
+	}
+	if (!p_type.class_name.is_empty()) {
+		return p_type.class_name;
+	}
+	if (p_type.type == Variant::NIL && p_dictionary) {
+		return "Variant";
+	}
+	return Variant::get_type_name(p_type.type);
 }
 
 void write_dictionary_body(const Dictionary &dict, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud, VariantWriter::EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
@@ -2063,7 +2106,7 @@ Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_str
 			const ContainerElementType value_type = dict.get_value_type();
 			const bool typed = key_type.type != Variant::NIL || value_type.type != Variant::NIL;
 			if (typed) {
-				store("Dictionary[" + type_text(key_type, true) + ", " + type_text(value_type, true) + "](");
+				store("Dictionary[" + type_text(key_type, true, "a dictionary key type", p_encode_res_func, p_encode_res_ud) + ", " + type_text(value_type, true, "a dictionary value type", p_encode_res_func, p_encode_res_ud) + "](");
 			}
 			if (p_recursion_count > MAX_WRITE_RECURSION) {
 				ERR_PRINT("Max recursion reached");
@@ -2080,7 +2123,7 @@ Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_str
 			const ContainerElementType element_type = array.get_element_type();
 			const bool typed = element_type.type != Variant::NIL;
 			if (typed) {
-				store("Array[" + type_text(element_type, false) + "](");
+				store("Array[" + type_text(element_type, false, "an array type", p_encode_res_func, p_encode_res_ud) + "](");
 			}
 			if (p_recursion_count > MAX_WRITE_RECURSION) {
 				ERR_PRINT("Max recursion reached");

@@ -338,8 +338,8 @@ TEST(MarshallsObjects, Failures) {
 	memdelete(gadget);
 	script.unref();
 
-	// Decoding: unknown and uncreatable classes, and scripts, which can't be
-	// loaded by path here. A plain object made before the failure is freed.
+	// Decoding: unknown and uncreatable classes, and script paths that are
+	// not resource paths. A plain object made before the failure is freed.
 	struct Case {
 		const char *bytes;
 		Error error;
@@ -351,7 +351,7 @@ TEST(MarshallsObjects, Failures) {
 		{ "18000000 06000000 5365616c 65640000", ERR_INVALID_DATA, "Condition \"!ClassDB::can_instantiate(str)\" is true. Returning: ERR_INVALID_DATA", "" },
 		{ "18000000 06000000 47616467 65740000", ERR_INVALID_DATA, "Condition \"len < 4\" is true. Returning: ERR_INVALID_DATA", "" },
 		{ "18000000 06000000 47616467 65740000 01000000 06000000 73637269 70740000 02000000 01000000", ERR_INVALID_DATA, "Condition \"value.get_type() != Variant::STRING\" is true. Returning: ERR_INVALID_DATA", "Invalid value for \"script\" property, expected script path as String." },
-		{ "18000000 06000000 47616467 65740000 01000000 06000000 73637269 70740000 04000000 03000000 7265733a", ERR_INVALID_DATA, "Method/function failed. Returning: ERR_INVALID_DATA", "Invalid script path \"res\"." },
+		{ "18000000 06000000 47616467 65740000 01000000 06000000 73637269 70740000 04000000 03000000 7265733a", ERR_INVALID_DATA, "Condition \"path.is_empty() || !path.begins_with(\"res://\") || !ResourceLoader::exists(path, \"Script\")\" is true. Returning: ERR_INVALID_DATA", "Invalid script path \"res\"." },
 		{ "18000000 06000000 47616467 65740000 02000000 04000000 73697a65 02000000 05000000 06000000", ERR_FILE_EOF, "Condition \"strlen < 0 || strlen + pad > len\" is true. Returning: ERR_FILE_EOF", "" },
 	};
 	for (const Case &c : cases) {

@@ -1124,10 +1124,14 @@ TEST(VariantParserObjects, ResourceParserCallbacks) {
 	reader.answer = ERR_PARSE_ERROR;
 	EXPECT_EQ(read("ExtResource(\"3\")").error, ERR_PARSE_ERROR);
 
-	// Without its callback "Resource" is read as a path, which loads nothing
-	// here; and nothing reaches a callback when objects are not allowed.
+	// Without its callback "Resource" is read as a path, which no loader
+	// takes here; and nothing reaches a callback when objects are not allowed.
 	reader.calls = 0;
-	EXPECT_EQ(read("Resource(\"res://a.tres\")").message, "Can't load resource at path: res://a.tres with uid: ");
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(read("Resource(\"res://a.tres\")").message, "Can't load resource at path: res://a.tres with uid: ");
+		expect_report(capture, 0, "_load", "Method/function failed. Returning: Ref<Resource>()", "No loader found for resource: res://a.tres (expected type: unknown)");
+	}
 	VP::StreamString stream("ExtResource(\"1\")");
 	Parsed refused;
 	refused.error = VP::parse(&stream, refused.value, refused.message, refused.line, &parser, false);
