@@ -1,5 +1,7 @@
 #include "core/io/json.h"
 
+#include "core/io/file_test_support.h"
+#include "core/io/resource_test_support.h"
 #include "core/object/class_db_bind.h"
 #include "core/object/object_test_support.h"
 #include "core/object/script_test_support.h"
@@ -254,7 +256,8 @@ TEST(JSONNative, DepthLimit) {
 }
 
 TEST(JSONNative, ObjectsOnlyWhenAllowed) {
-	ObjectEnvironment env;
+	// Script paths are looked up through the file layer.
+	FileEnvironment env;
 	ClassDB::register_class<Gadget>();
 	Ref<Gadget> gadget;
 	gadget.instantiate();
@@ -332,6 +335,78 @@ TEST(JSONNative, ObjectsOnlyWhenAllowed) {
 	const Variant stale = plain;
 	memdelete(plain);
 	EXPECT_EQ(JSON::from_native(stale, true).get_type(), Variant::NIL);
+}
+
+// Hands out one script for every ".gd" path.
+class ScriptLoader : public ResourceFormatLoader {
+	QNCLASS(ScriptLoader, ResourceFormatLoader);
+
+public:
+	Ref<Script> script;
+	int loads = 0;
+
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("gd"); }
+	bool handles_type(const String &p_type) const override { return p_type == "Script"; }
+	String get_resource_type(const String &p_path) const override { return p_path.get_extension() == "gd" ? "Script" : ""; }
+	bool exists(const String &p_path) const override { return true; }
+	Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) override {
+		loads++;
+		if (r_error) {
+			*r_error = OK;
+		}
+		return script;
+	}
+};
+
+TEST(JSONNative, ScriptsComeThroughTheResourceLoaderFromResourcePathsOnly) {
+	ResourceEnvironment env;
+	ClassDB::register_class<Gadget>();
+	Ref<TestScript> script;
+	script.instantiate();
+	Ref<ScriptLoader> loader;
+	loader.instantiate();
+	loader->script = script;
+	ResourceLoader::add_resource_format_loader(loader);
+
+	Dictionary native;
+	native["type"] = "Gadget";
+	Array props;
+	props.push_back("script");
+	props.push_back("s:res://gadget.gd");
+	props.push_back("size");
+	props.push_back("i:4");
+	native["props"] = props;
+	const Ref<Gadget> gadget = JSON::to_native(native, true);
+	ASSERT_TRUE(gadget.is_valid());
+	EXPECT_EQ(gadget->size, 4);
+	EXPECT_EQ(Ref<Script>(gadget->get_script()), Ref<Script>(script));
+	EXPECT_EQ(loader->loads, 1);
+
+	// Only "res://" paths are looked up.
+	props[1] = "s:user://gadget.gd";
+	native["props"] = props;
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(JSON::to_native(native, true).get_type(), Variant::NIL);
+		expect_report(capture, 0, "_to_native", "Condition \"path.is_empty() || !path.begins_with(\"res://\") || !ResourceLoader::exists(path, \"Script\")\" is true. Returning: Variant()", "Invalid script path \"user://gadget.gd\".");
+	}
+	EXPECT_EQ(loader->loads, 1);
+
+	// A container typed with a script: the script is found the same way, and
+	// its base class types the elements; only when objects are allowed.
+	Dictionary typed;
+	typed["type"] = "Array";
+	typed["elem_type"] = "res://gadget.gd";
+	typed["args"] = Array();
+	const Array elements = JSON::to_native(typed, true);
+	EXPECT_TRUE(elements.is_typed());
+	EXPECT_EQ(elements.get_typed_builtin(), Variant::OBJECT);
+	EXPECT_EQ(elements.get_typed_class_name(), StringName("Object"));
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(JSON::to_native(typed).get_type(), Variant::NIL);
+		expect_report(capture, 0, "_decode_container_type", "Condition \"!p_allow_objects\" is true. Returning: false", "");
+	}
 }
 
 } // namespace test_json_native
