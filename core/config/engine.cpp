@@ -1,6 +1,7 @@
 #include "core/config/engine.h"
 
 #include "core/config/engine_build_info.h"
+#include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/string/ustring_error.h"
 #include "core/variant/array.h"
@@ -379,12 +380,31 @@ void Engine::set_max_fps_hook(MaxFpsHook p_hook) {
 	max_fps_hook = p_hook;
 }
 
+namespace engine_local {
+
+// Frame pacing in the OS object reads the extra frame delay and the frame-rate
+// cap from here.
+uint32_t frame_delay_for_pacing() {
+	return Engine::get_singleton() ? Engine::get_singleton()->get_frame_delay() : 0;
+}
+
+int32_t max_fps_for_pacing() {
+	return Engine::get_singleton() ? Engine::get_singleton()->get_max_fps() : 0;
+}
+
+} // namespace engine_local
+
 Engine::Engine() {
 	singleton = this;
+	OS::FramePacingSource source;
+	source.get_frame_delay = &engine_local::frame_delay_for_pacing;
+	source.get_max_fps = &engine_local::max_fps_for_pacing;
+	OS::set_frame_pacing_source(source);
 }
 
 Engine::~Engine() {
 	if (singleton == this) {
 		singleton = nullptr;
+		OS::set_frame_pacing_source(OS::FramePacingSource());
 	}
 }

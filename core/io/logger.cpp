@@ -1,9 +1,13 @@
 #include "core/io/logger.h"
 
 #include "core/base/memory.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
+#include "core/os/time.h"
 #include "core/string/print_string.h"
+#include "core/templates/rb_set.h"
 
 #include <cstdio>
 
@@ -120,5 +124,129 @@ void CompositeLogger::append_logger(Logger *p_logger) {
 CompositeLogger::~CompositeLogger() {
 	for (Logger *logger : loggers) {
 		memdelete(logger);
+	}
+}
+
+namespace logger_local {
+
+// Whether p_text is a rotation's timestamp: "YYYY-MM-DDTHH.MM.SS".
+bool is_backup_timestamp(const String &p_text) {
+	static const char pattern[] = "0000-00-00T00.00.00";
+	if (p_text.length() != int(sizeof(pattern) - 1)) {
+		return false;
+	}
+	for (int i = 0; pattern[i]; i++) {
+		const char32_t c = p_text[i];
+		if (pattern[i] == '0' ? (c < '0' || c > '9') : c != char32_t(pattern[i])) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace logger_local
+
+RotatedFileLogger::RotatedFileLogger(const String &p_base_path, int p_max_files) :
+		base_path(p_base_path),
+		max_files(p_max_files > 0 ? p_max_files : 1) {
+	rotate_file();
+}
+
+void RotatedFileLogger::remove_old_backups() {
+	const String stem = base_path.get_file().get_basename();
+	const String extension = base_path.get_extension();
+	// With no stem, any dated file with the extension would pass for a
+	// backup: leave the folder alone.
+	if (stem.is_empty()) {
+		return;
+	}
+	const String suffix = extension.is_empty() ? String() : "." + extension;
+
+	Ref<DirAccess> da = DirAccess::open(base_path.get_base_dir());
+	if (da.is_null()) {
+		return;
+	}
+
+	da->list_dir_begin();
+	String name = da->get_next();
+	RBSet<String> backups;
+	while (!name.is_empty()) {
+		// The log's stem, a timestamp, the log's extension, and nothing else.
+		if (!da->current_is_dir() && name.begins_with(stem) && name.ends_with(suffix) && name.get_extension() == extension &&
+				logger_local::is_backup_timestamp(name.substr(stem.length(), name.length() - stem.length() - suffix.length()))) {
+			backups.insert(name);
+		}
+		name = da->get_next();
+	}
+	da->list_dir_end();
+
+	if (int(backups.size()) >= max_files) {
+		int to_remove = int(backups.size()) - max_files + 1;
+		// Ascending order is oldest first: the dates have a fixed width.
+		for (const String &backup : backups) {
+			if (to_remove-- <= 0) {
+				break;
+			}
+			da->remove(backup);
+		}
+	}
+}
+
+void RotatedFileLogger::rotate_file() {
+	file.unref();
+
+	if (!FileAccess::exists(base_path)) {
+		Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_USERDATA);
+		if (da.is_valid()) {
+			da->make_dir_recursive(base_path.get_base_dir());
+		}
+	} else if (max_files > 1) {
+		const String timestamp = calendar::format_datetime(calendar::get_datetime_fields_from_system(false)).replace(":", ".");
+		String backup_name = base_path.get_basename() + timestamp;
+		const String extension = base_path.get_extension();
+		if (!extension.is_empty()) {
+			backup_name += "." + extension;
+		}
+
+		Ref<DirAccess> da = DirAccess::open(base_path.get_base_dir());
+		if (da.is_valid()) {
+			da->copy(base_path, backup_name);
+		}
+		remove_old_backups();
+	}
+
+	file = FileAccess::open(base_path, FileAccess::WRITE);
+	ERR_FAIL_COND_MSG(file.is_null(), "Failed to open log file for writing: " + base_path);
+	// The log outlives every object the engine tracks: keep it out of the
+	// live-object registry.
+	file->detach_from_database();
+}
+
+void RotatedFileLogger::logv(const char *p_format, va_list p_list, bool p_err) {
+	if (!is_enabled_for(p_err) || file.is_null()) {
+		return;
+	}
+
+	const int static_buffer_size = 512;
+	char static_buf[static_buffer_size];
+	char *buf = static_buf;
+	va_list list_copy;
+	va_copy(list_copy, p_list);
+	const int len = vsnprintf(buf, static_buffer_size, p_format, p_list);
+	if (len >= static_buffer_size) {
+		buf = (char *)Memory::alloc_static(size_t(len) + 1);
+		vsnprintf(buf, size_t(len) + 1, p_format, list_copy);
+	}
+	va_end(list_copy);
+	if (len > 0) {
+		file->store_buffer((const uint8_t *)buf, uint64_t(len));
+	}
+	if (buf != static_buf) {
+		Memory::free_static(buf);
+	}
+
+	if (p_err || flush_stdout_on_print) {
+		// Errors reach the file at once, in case the engine stops next.
+		file->flush();
 	}
 }

@@ -6,13 +6,14 @@
 // file). Ordinary text arrives at `logv`, error records at `log_error`.
 
 #include "core/error/error_macros.h"
+#include "core/object/ref_counted.h"
+#include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
 #include <cstdarg>
 
+class FileAccess;
 class ScriptBacktrace;
-template <typename T>
-class Ref;
 
 class Logger {
 protected:
@@ -67,4 +68,25 @@ public:
 
 	// Adds p_logger at the end of the chain and takes ownership of it.
 	void append_logger(Logger *p_logger);
+};
+
+// Writes every piece of text to a log file, exactly as formatted. On creation
+// it keeps the previous log as a backup named after the log with the local
+// date and time of the rotation ("quarn2024-05-01T10.20.30.log" beside
+// "quarn.log") and removes the oldest backups, so that at most `max_files`
+// files exist, the new log included. Only names of that exact form count as
+// backups: no other file in the folder is ever removed.
+class RotatedFileLogger : public Logger {
+	String base_path;
+	int max_files;
+	Ref<FileAccess> file;
+
+	void remove_old_backups();
+	void rotate_file();
+
+public:
+	// A count of 0 or less is taken as 1: the log is overwritten, no backup.
+	explicit RotatedFileLogger(const String &p_base_path, int p_max_files = 10);
+
+	void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
 };

@@ -4,9 +4,12 @@
 
 #include "core/base/memory.h"
 #include "core/base/os_hooks.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/io/logger.h"
 #include "core/math/rect2.h"
 #include "core/os/midi_driver.h"
+#include "core/variant/dictionary.h"
 
 #include <cstdio>
 #include <thread>
@@ -191,6 +194,70 @@ String OS::make_safe_dir_name(const String &p_name, bool p_allow_paths) {
 		end--;
 	}
 	return safe_dir_name.left(end);
+}
+
+String OS::get_user_data_dir() const {
+	const String app_name = make_safe_dir_name(settings_front::read_setting_with_override("application/config/name", String()));
+	if (app_name.is_empty()) {
+		return get_user_data_dir_for(get_engine_dir_name().path_join("app_userdata").path_join("[unnamed project]"));
+	}
+	if (bool(settings_front::read_setting_with_override("application/config/use_custom_user_dir", false))) {
+		String custom_dir = make_safe_dir_name(settings_front::read_setting_with_override("application/config/custom_user_dir_name", String()), true);
+		if (custom_dir.is_empty()) {
+			custom_dir = app_name;
+		}
+		return get_user_data_dir_for(custom_dir);
+	}
+	return get_user_data_dir_for(get_engine_dir_name().path_join("app_userdata").path_join(app_name));
+}
+
+String OS::get_resource_dir() const {
+	return FileSystemRoots::get().resource_path();
+}
+
+void OS::ensure_user_data_dir() {
+	const String dd = get_user_data_dir();
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	if (da.is_null() || da->change_dir(dd) == OK) {
+		return;
+	}
+	const Error err = da->make_dir_recursive(dd);
+	ERR_FAIL_COND_MSG(err != OK, "Error attempting to create data dir: " + dd + ".");
+}
+
+void OS::create_recovery_mode_lock() {
+	const String lock_path = get_user_data_dir().path_join(".recovery_mode_lock");
+	// An empty file: it is closed again at once.
+	Ref<FileAccess> lock_file = FileAccess::open(lock_path, FileAccess::WRITE);
+}
+
+void OS::remove_recovery_mode_lock() {
+	DirAccess::remove_absolute(get_user_data_dir().path_join(".recovery_mode_lock"));
+}
+
+Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
+	return Dictionary();
+}
+
+Error OS::shell_show_in_file_manager(String p_path, bool p_open_folder) {
+	p_path = p_path.trim_prefix("file://");
+	if (!DirAccess::dir_exists_absolute(p_path)) {
+		p_path = p_path.get_base_dir();
+	}
+	return shell_open("file://" + p_path);
+}
+
+Dictionary OS::get_memory_info() const {
+	Dictionary meminfo;
+	meminfo["physical"] = -1;
+	meminfo["free"] = -1;
+	meminfo["available"] = -1;
+	meminfo["stack"] = -1;
+	return meminfo;
+}
+
+Error OS::setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path) {
+	return default_rfs.synchronize(p_server_host, p_port, p_password, r_project_path);
 }
 
 void OS::set_cmdline(const char *p_execpath, const List<String> &p_args, const List<String> &p_user_args) {

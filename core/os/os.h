@@ -7,6 +7,7 @@
 // talks to the real system is pure here and provided by the platform class.
 
 #include "core/error/error_list.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
 #include "core/templates/vector.h"
@@ -15,7 +16,9 @@
 #include <cstdarg>
 
 class CompositeLogger;
+class Dictionary;
 class Logger;
+class MainLoop;
 class Mutex;
 struct Rect2;
 struct Vector2;
@@ -107,6 +110,9 @@ protected:
 	bool restart_on_exit = false;
 	List<String> restart_commandline;
 
+	// Mirrors a project served over the network (`setup_remote_filesystem`).
+	RemoteFilesystemClient default_rfs;
+
 	bool _use_benchmark = false;
 	String _benchmark_file;
 
@@ -176,10 +182,22 @@ public:
 	// directories; without, it is refused too.
 	static String make_safe_dir_name(const String &p_name, bool p_allow_paths = false);
 
+	// Creates the user data directory with its missing parents, unless it
+	// exists already.
+	void ensure_user_data_dir();
+	// The empty file ".recovery_mode_lock" in the user data directory: there
+	// while the engine runs, removed by an orderly shutdown, so that a start
+	// finding it knows the last run ended abnormally.
+	void create_recovery_mode_lock();
+	void remove_recovery_mode_lock();
+
 	/* Virtual operations, in slot order */
 
 	virtual void initialize() = 0;
 	virtual void initialize_input_devices() = 0;
+	// The main loop is the OS object's to delete.
+	virtual void set_main_loop(MainLoop *p_main_loop) = 0;
+	virtual void delete_main_loop() = 0;
 	virtual void finalize() = 0;
 	virtual void finalize_core() = 0;
 
@@ -232,6 +250,10 @@ public:
 	// output (and standard error with p_read_stderr), appended under
 	// p_pipe_mutex when one is given.
 	virtual Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) = 0;
+	// Starts a program with its standard streams on pipes: "stdio" (reads its
+	// output, writes its input), "stderr" (reads its errors) and "pid". Empty
+	// when the pipes or the process cannot be made.
+	virtual Dictionary execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking = true);
 	// Starts a program and returns at once.
 	virtual Error create_process(const String &p_path, const List<String> &p_arguments, ProcessID *r_child_id = nullptr, bool p_open_console = false) = 0;
 	virtual Error create_instance(const List<String> &p_arguments, ProcessID *r_child_id = nullptr);
@@ -244,6 +266,9 @@ public:
 	virtual void process_section_hook() {}
 
 	virtual Error shell_open(const String &p_uri) { return ERR_UNAVAILABLE; }
+	// Opens the folder that holds p_path (p_path itself when it is a folder)
+	// through `shell_open`.
+	virtual Error shell_show_in_file_manager(String p_path, bool p_open_folder = true);
 	virtual Error set_cwd(const String &p_cwd) { return ERR_CANT_OPEN; }
 	virtual String get_cwd() const { return "."; }
 
@@ -265,6 +290,8 @@ public:
 	// Whether the platform's command key (the one command-or-control
 	// stands for) is Meta; else it is Ctrl.
 	virtual bool meta_is_command_key() const { return false; }
+
+	virtual MainLoop *get_main_loop() const = 0;
 
 	virtual void benchmark_measure_begin(const String &p_context, const String &p_what) {}
 
@@ -295,6 +322,8 @@ public:
 
 	virtual uint64_t get_static_memory_usage() const;
 	virtual uint64_t get_static_memory_peak_usage() const;
+	// "physical", "free", "available" and "stack", in bytes; -1 where unknown.
+	virtual Dictionary get_memory_info() const;
 
 	virtual String get_locale() const { return "en"; }
 	virtual uint64_t get_embedded_pck_offset() const { return 0; }
@@ -308,6 +337,11 @@ public:
 	virtual String get_platform_icon_path() const { return String(); }
 	virtual String get_platform_empty_path() const { return String(); }
 	virtual String get_user_data_dir_for(const String &p_user_dir) const { return "."; }
+	// Where "user://" lies: below the platform's data root, named after the
+	// project ("quarn/app_userdata/<name>") or by the custom user directory.
+	virtual String get_user_data_dir() const;
+	// The project's resource folder ("res://").
+	virtual String get_resource_dir() const;
 	virtual String get_system_dir(SystemDir p_dir, bool p_shared_storage = true) const { return "."; }
 	virtual String expand_home_path(const String &p_path) const { return p_path; }
 	virtual Error move_to_trash(const String &p_path) { return FAILED; }
@@ -331,6 +365,9 @@ public:
 
 	virtual void benchmark_measure_end(const String &p_context, const String &p_what) {}
 
+	// Mirrors the project served at p_server_host into the local cache;
+	// r_project_path becomes the folder that holds it.
+	virtual Error setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path);
 	virtual int get_preferred_texture_format() const { return 0; }
 	virtual void load_platform_extensions() {}
 

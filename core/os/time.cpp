@@ -1,7 +1,10 @@
 #include "core/os/time.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/class_db_bind.h"
+#include "core/os/os.h"
 #include "core/string/ustring_error.h"
+#include "core/variant/dictionary.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -333,6 +336,236 @@ String get_offset_string_from_offset_minutes(int64_t p_offset_minutes) {
 	return String(buffer);
 }
 
+DateTimeFields get_datetime_fields_from_system(bool p_utc, bool *r_dst) {
+	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	DateTimeFields fields;
+	fields.year = dt.year;
+	fields.month = dt.month;
+	fields.day = dt.day;
+	fields.weekday = dt.weekday;
+	fields.hour = dt.hour;
+	fields.minute = dt.minute;
+	fields.second = dt.second;
+	if (r_dst) {
+		*r_dst = dt.dst;
+	}
+	return fields;
+}
+
+String format_date(const DateTimeFields &p_fields) {
+	return time_calendar_local::format_date(p_fields.year, p_fields.month, p_fields.day);
+}
+
+String format_time(const DateTimeFields &p_fields) {
+	return time_calendar_local::format_time(p_fields.hour, p_fields.minute, p_fields.second);
+}
+
+String format_datetime(const DateTimeFields &p_fields, bool p_use_space) {
+	return time_calendar_local::format_datetime(p_fields, p_use_space);
+}
+
 } // namespace calendar
 
 #undef TIME_VALIDATE_DATETIME_FIELDS
+
+/* Time */
+
+namespace time_calendar_local {
+
+const char *const YEAR_KEY = "year";
+const char *const MONTH_KEY = "month";
+const char *const DAY_KEY = "day";
+const char *const WEEKDAY_KEY = "weekday";
+const char *const HOUR_KEY = "hour";
+const char *const MINUTE_KEY = "minute";
+const char *const SECOND_KEY = "second";
+const char *const DST_KEY = "dst";
+
+enum DictParts {
+	DICT_DATE = 1,
+	DICT_WEEKDAY = 2,
+	DICT_TIME = 4,
+	DICT_DATETIME = DICT_DATE | DICT_WEEKDAY | DICT_TIME,
+};
+
+// The fields as a dictionary, its keys always in the same order.
+Dictionary dict_of(const calendar::DateTimeFields &p_fields, int p_parts) {
+	Dictionary dict;
+	if (p_parts & DICT_DATE) {
+		dict[YEAR_KEY] = p_fields.year;
+		dict[MONTH_KEY] = p_fields.month;
+		dict[DAY_KEY] = p_fields.day;
+	}
+	if (p_parts & DICT_WEEKDAY) {
+		dict[WEEKDAY_KEY] = p_fields.weekday;
+	}
+	if (p_parts & DICT_TIME) {
+		dict[HOUR_KEY] = p_fields.hour;
+		dict[MINUTE_KEY] = p_fields.minute;
+		dict[SECOND_KEY] = p_fields.second;
+	}
+	return dict;
+}
+
+// The year is read as a 64-bit integer, every other field as a 32-bit one.
+calendar::DateTimeFields fields_from_dict(const Dictionary &p_dict) {
+	calendar::DateTimeFields fields;
+	fields.year = p_dict.has(YEAR_KEY) ? int64_t(p_dict[YEAR_KEY]) : fields.year;
+	fields.month = p_dict.has(MONTH_KEY) ? int32_t(p_dict[MONTH_KEY]) : fields.month;
+	fields.day = p_dict.has(DAY_KEY) ? int32_t(p_dict[DAY_KEY]) : fields.day;
+	fields.hour = p_dict.has(HOUR_KEY) ? int32_t(p_dict[HOUR_KEY]) : fields.hour;
+	fields.minute = p_dict.has(MINUTE_KEY) ? int32_t(p_dict[MINUTE_KEY]) : fields.minute;
+	fields.second = p_dict.has(SECOND_KEY) ? int32_t(p_dict[SECOND_KEY]) : fields.second;
+	return fields;
+}
+
+} // namespace time_calendar_local
+
+Time *Time::singleton = nullptr;
+
+Time *Time::get_singleton() {
+	return singleton;
+}
+
+Dictionary Time::get_datetime_dict_from_unix_time(int64_t p_unix_time_val) const {
+	return time_calendar_local::dict_of(calendar::get_datetime_fields_from_unix_time(p_unix_time_val), time_calendar_local::DICT_DATETIME);
+}
+
+Dictionary Time::get_date_dict_from_unix_time(int64_t p_unix_time_val) const {
+	return time_calendar_local::dict_of(calendar::get_datetime_fields_from_unix_time(p_unix_time_val), time_calendar_local::DICT_DATE | time_calendar_local::DICT_WEEKDAY);
+}
+
+Dictionary Time::get_time_dict_from_unix_time(int64_t p_unix_time_val) const {
+	return time_calendar_local::dict_of(calendar::get_datetime_fields_from_unix_time(p_unix_time_val), time_calendar_local::DICT_TIME);
+}
+
+String Time::get_datetime_string_from_unix_time(int64_t p_unix_time_val, bool p_use_space) const {
+	return calendar::get_datetime_string_from_unix_time(p_unix_time_val, p_use_space);
+}
+
+String Time::get_date_string_from_unix_time(int64_t p_unix_time_val) const {
+	return calendar::get_date_string_from_unix_time(p_unix_time_val);
+}
+
+String Time::get_time_string_from_unix_time(int64_t p_unix_time_val) const {
+	return calendar::get_time_string_from_unix_time(p_unix_time_val);
+}
+
+Dictionary Time::get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const {
+	calendar::DateTimeFields fields;
+	if (!calendar::get_datetime_fields_from_datetime_string(p_datetime, p_weekday, fields)) {
+		return Dictionary();
+	}
+	return time_calendar_local::dict_of(fields, time_calendar_local::DICT_DATE | time_calendar_local::DICT_TIME | (p_weekday ? time_calendar_local::DICT_WEEKDAY : 0));
+}
+
+String Time::get_datetime_string_from_datetime_dict(const Dictionary &p_datetime, bool p_use_space) const {
+	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), "", "Invalid datetime Dictionary: Dictionary is empty.");
+	return calendar::get_datetime_string_from_datetime_fields(time_calendar_local::fields_from_dict(p_datetime), p_use_space);
+}
+
+int64_t Time::get_unix_time_from_datetime_dict(const Dictionary &p_datetime) const {
+	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), 0, "Invalid datetime Dictionary: Dictionary is empty");
+	return calendar::get_unix_time_from_datetime_fields(time_calendar_local::fields_from_dict(p_datetime));
+}
+
+int64_t Time::get_unix_time_from_datetime_string(const String &p_datetime) const {
+	return calendar::get_unix_time_from_datetime_string(p_datetime);
+}
+
+String Time::get_offset_string_from_offset_minutes(int64_t p_offset_minutes) const {
+	return calendar::get_offset_string_from_offset_minutes(p_offset_minutes);
+}
+
+Dictionary Time::get_datetime_dict_from_system(bool p_utc) const {
+	// One reading of the clock for every field.
+	bool dst = false;
+	Dictionary dict = time_calendar_local::dict_of(calendar::get_datetime_fields_from_system(p_utc, &dst), time_calendar_local::DICT_DATETIME);
+	dict[time_calendar_local::DST_KEY] = dst;
+	return dict;
+}
+
+Dictionary Time::get_date_dict_from_system(bool p_utc) const {
+	return time_calendar_local::dict_of(calendar::get_datetime_fields_from_system(p_utc), time_calendar_local::DICT_DATE | time_calendar_local::DICT_WEEKDAY);
+}
+
+Dictionary Time::get_time_dict_from_system(bool p_utc) const {
+	return time_calendar_local::dict_of(calendar::get_datetime_fields_from_system(p_utc), time_calendar_local::DICT_TIME);
+}
+
+String Time::get_datetime_string_from_system(bool p_utc, bool p_use_space) const {
+	return calendar::format_datetime(calendar::get_datetime_fields_from_system(p_utc), p_use_space);
+}
+
+String Time::get_date_string_from_system(bool p_utc) const {
+	return calendar::format_date(calendar::get_datetime_fields_from_system(p_utc));
+}
+
+String Time::get_time_string_from_system(bool p_utc) const {
+	return calendar::format_time(calendar::get_datetime_fields_from_system(p_utc));
+}
+
+Dictionary Time::get_time_zone_from_system() const {
+	const OS::TimeZoneInfo info = OS::get_singleton()->get_time_zone_info();
+	Dictionary dict;
+	dict["bias"] = info.bias;
+	dict["name"] = info.name;
+	return dict;
+}
+
+double Time::get_unix_time_from_system() const {
+	return OS::get_singleton()->get_unix_time();
+}
+
+uint64_t Time::get_ticks_msec() const {
+	return OS::get_singleton()->get_ticks_msec();
+}
+
+uint64_t Time::get_ticks_usec() const {
+	return OS::get_singleton()->get_ticks_usec();
+}
+
+void Time::_bind_methods() {
+	ClassDB::bind_method("get_datetime_dict_from_unix_time", &Time::get_datetime_dict_from_unix_time);
+	ClassDB::bind_method("get_date_dict_from_unix_time", &Time::get_date_dict_from_unix_time);
+	ClassDB::bind_method("get_time_dict_from_unix_time", &Time::get_time_dict_from_unix_time);
+	ClassDB::bind_method("get_datetime_string_from_unix_time", &Time::get_datetime_string_from_unix_time, Variant(false));
+	ClassDB::bind_method("get_date_string_from_unix_time", &Time::get_date_string_from_unix_time);
+	ClassDB::bind_method("get_time_string_from_unix_time", &Time::get_time_string_from_unix_time);
+	ClassDB::bind_method("get_datetime_dict_from_datetime_string", &Time::get_datetime_dict_from_datetime_string);
+	ClassDB::bind_method("get_datetime_string_from_datetime_dict", &Time::get_datetime_string_from_datetime_dict);
+	ClassDB::bind_method("get_unix_time_from_datetime_dict", &Time::get_unix_time_from_datetime_dict);
+	ClassDB::bind_method("get_unix_time_from_datetime_string", &Time::get_unix_time_from_datetime_string);
+	ClassDB::bind_method("get_offset_string_from_offset_minutes", &Time::get_offset_string_from_offset_minutes);
+
+	ClassDB::bind_method("get_datetime_dict_from_system", &Time::get_datetime_dict_from_system, Variant(false));
+	ClassDB::bind_method("get_date_dict_from_system", &Time::get_date_dict_from_system, Variant(false));
+	ClassDB::bind_method("get_time_dict_from_system", &Time::get_time_dict_from_system, Variant(false));
+	ClassDB::bind_method("get_datetime_string_from_system", &Time::get_datetime_string_from_system, Variant(false), Variant(false));
+	ClassDB::bind_method("get_date_string_from_system", &Time::get_date_string_from_system, Variant(false));
+	ClassDB::bind_method("get_time_string_from_system", &Time::get_time_string_from_system, Variant(false));
+	ClassDB::bind_method("get_time_zone_from_system", &Time::get_time_zone_from_system);
+	ClassDB::bind_method("get_unix_time_from_system", &Time::get_unix_time_from_system);
+	ClassDB::bind_method("get_ticks_msec", &Time::get_ticks_msec);
+	ClassDB::bind_method("get_ticks_usec", &Time::get_ticks_usec);
+
+	static const char *const month_names[] = { "MONTH_JANUARY", "MONTH_FEBRUARY", "MONTH_MARCH", "MONTH_APRIL", "MONTH_MAY", "MONTH_JUNE", "MONTH_JULY", "MONTH_AUGUST", "MONTH_SEPTEMBER", "MONTH_OCTOBER", "MONTH_NOVEMBER", "MONTH_DECEMBER" };
+	for (int i = 0; i < 12; i++) {
+		ClassDB::bind_integer_constant(get_class_static(), "Month", month_names[i], calendar::MONTH_JANUARY + i);
+	}
+	static const char *const weekday_names[] = { "WEEKDAY_SUNDAY", "WEEKDAY_MONDAY", "WEEKDAY_TUESDAY", "WEEKDAY_WEDNESDAY", "WEEKDAY_THURSDAY", "WEEKDAY_FRIDAY", "WEEKDAY_SATURDAY" };
+	for (int i = 0; i < 7; i++) {
+		ClassDB::bind_integer_constant(get_class_static(), "Weekday", weekday_names[i], calendar::WEEKDAY_SUNDAY + i);
+	}
+}
+
+Time::Time() {
+	ERR_FAIL_COND_MSG(singleton, "Singleton for Time already exists.");
+	singleton = this;
+}
+
+Time::~Time() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}

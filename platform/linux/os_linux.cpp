@@ -2,7 +2,9 @@
 
 #include "core/base/memory.h"
 #include "core/base/thread.h"
+#include "core/os/main_loop.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
 #include "platform/linux/dir_access_linux.h"
 #include "platform/linux/elf_section.h"
@@ -147,6 +149,8 @@ void OS_Linux::initialize_input_devices() {
 }
 
 void OS_Linux::finalize() {
+	// A main loop still set at shutdown goes with the platform objects.
+	delete_main_loop();
 }
 
 void OS_Linux::finalize_core() {
@@ -287,6 +291,67 @@ Error OS_Linux::execute(const String &p_path, const List<String> &p_arguments, S
 		*r_exitcode = waited ? os_linux_local::exit_code_of(status) : -1;
 	}
 	return OK;
+}
+
+Dictionary OS_Linux::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
+	Dictionary ret;
+	os_linux_local::ArgumentVector arguments(p_path, p_arguments);
+	const CharString path = p_path.utf8();
+
+	// The child's input, output and error streams; the parent keeps the
+	// other ends, which the child does not inherit.
+	int pipe_in[2] = { -1, -1 };
+	int pipe_out[2] = { -1, -1 };
+	int pipe_err[2] = { -1, -1 };
+	const auto close_all = [&]() {
+		for (int *pipe_fds : { pipe_in, pipe_out, pipe_err }) {
+			for (int i = 0; i < 2; i++) {
+				if (pipe_fds[i] >= 0) {
+					close(pipe_fds[i]);
+				}
+			}
+		}
+	};
+	if (pipe2(pipe_in, O_CLOEXEC) != 0 || pipe2(pipe_out, O_CLOEXEC) != 0 || pipe2(pipe_err, O_CLOEXEC) != 0) {
+		close_all();
+		ERR_FAIL_V_MSG(ret, "Could not create the pipes of a child process.");
+	}
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, pipe_in[0], STDIN_FILENO);
+	posix_spawn_file_actions_adddup2(&actions, pipe_out[1], STDOUT_FILENO);
+	posix_spawn_file_actions_adddup2(&actions, pipe_err[1], STDERR_FILENO);
+	pid_t pid = 0;
+	const int spawned = posix_spawnp(&pid, path.get_data(), &actions, nullptr, arguments.argv(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	if (spawned != 0) {
+		close_all();
+		ERR_FAIL_V_MSG(ret, "Could not create child process: " + arguments.command_line);
+	}
+
+	// The child's ends belong to the child now.
+	close(pipe_in[0]);
+	close(pipe_out[1]);
+	close(pipe_err[1]);
+	{
+		MutexLock lock(process_map_lock);
+		if (process_map) {
+			process_map->insert(pid, ProcessInfo());
+		}
+	}
+
+	Ref<FileAccessLinuxPipe> main_pipe;
+	main_pipe.instantiate();
+	main_pipe->open_existing(pipe_out[0], pipe_in[1], p_blocking);
+	Ref<FileAccessLinuxPipe> err_pipe;
+	err_pipe.instantiate();
+	err_pipe->open_existing(pipe_err[0], -1, p_blocking);
+
+	ret["stdio"] = main_pipe;
+	ret["stderr"] = err_pipe;
+	ret["pid"] = int64_t(pid);
+	return ret;
 }
 
 Error OS_Linux::create_process(const String &p_path, const List<String> &p_arguments, ProcessID *r_child_id, bool p_open_console) {
@@ -487,6 +552,80 @@ OS_Linux::~OS_Linux() {
 		memdelete(process_map);
 		process_map = nullptr;
 	}
+}
+
+void OS_Linux::set_main_loop(MainLoop *p_main_loop) {
+	main_loop = p_main_loop;
+}
+
+void OS_Linux::delete_main_loop() {
+	if (main_loop) {
+		memdelete(main_loop);
+	}
+	main_loop = nullptr;
+}
+
+MainLoop *OS_Linux::get_main_loop() const {
+	return main_loop;
+}
+
+Error OS_Linux::shell_open(const String &p_uri) {
+	List<String> args;
+	args.push_back(p_uri);
+	return create_process("xdg-open", args);
+}
+
+Dictionary OS_Linux::get_memory_info() const {
+	Dictionary meminfo = OS::get_memory_info();
+
+	FILE *file = fopen("/proc/meminfo", "r");
+	if (file) {
+		char line[256];
+		while (fgets(line, sizeof(line), file)) {
+			char name[64];
+			long long kilobytes = 0;
+			if (sscanf(line, "%63[^:]: %lld kB", name, &kilobytes) != 2) {
+				continue;
+			}
+			const int64_t bytes = int64_t(kilobytes) * 1024;
+			if (strcmp(name, "MemTotal") == 0) {
+				meminfo["physical"] = bytes;
+			} else if (strcmp(name, "MemFree") == 0) {
+				meminfo["free"] = bytes;
+			} else if (strcmp(name, "MemAvailable") == 0) {
+				meminfo["available"] = bytes;
+			}
+		}
+		fclose(file);
+	}
+
+	pthread_attr_t attributes;
+	if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+		void *stack_address = nullptr;
+		size_t stack_size = 0;
+		if (pthread_attr_getstack(&attributes, &stack_address, &stack_size) == 0 && stack_size > 0) {
+			meminfo["stack"] = int64_t(stack_size);
+		}
+		pthread_attr_destroy(&attributes);
+	}
+	return meminfo;
+}
+
+String OS_Linux::get_data_dir() const {
+	const String xdg = get_environment("XDG_DATA_HOME");
+	// A relative XDG_DATA_HOME is invalid and ignored.
+	if (xdg.begins_with("/")) {
+		return xdg;
+	}
+	const String home = get_environment("HOME");
+	if (home.begins_with("/")) {
+		return home.path_join(".local/share");
+	}
+	return ".";
+}
+
+String OS_Linux::get_user_data_dir_for(const String &p_user_dir) const {
+	return get_data_dir().path_join(p_user_dir);
 }
 
 String OS_Linux::get_temp_dir() const {

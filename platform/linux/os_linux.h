@@ -15,6 +15,8 @@ class OS_Linux : public OS {
 		int exit_code = -1;
 	};
 
+	MainLoop *main_loop = nullptr;
+
 	// The origin of `get_ticks_usec`, on the monotonic clock.
 	uint64_t ticks_start = 0;
 
@@ -31,6 +33,8 @@ class OS_Linux : public OS {
 public:
 	void initialize() override;
 	void initialize_input_devices() override;
+	void set_main_loop(MainLoop *p_main_loop) override;
+	void delete_main_loop() override;
 	void finalize() override;
 	void finalize_core() override;
 
@@ -47,11 +51,16 @@ public:
 	Error get_entropy(uint8_t *r_buffer, int p_bytes) override;
 
 	Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) override;
+	// The program is started directly, never through a shell.
+	Dictionary execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking = true) override;
 	Error create_process(const String &p_path, const List<String> &p_arguments, ProcessID *r_child_id = nullptr, bool p_open_console = false) override;
 	Error kill(const ProcessID &p_pid) override;
 	int get_process_id() const override;
 	bool is_process_running(const ProcessID &p_pid) const override;
 	int get_process_exit_code(const ProcessID &p_pid) const override;
+
+	// Through the desktop's "xdg-open", given the address as its argument.
+	Error shell_open(const String &p_uri) override;
 
 	bool has_environment(const String &p_var) const override;
 	String get_environment(const String &p_var) const override;
@@ -62,6 +71,8 @@ public:
 	String get_distribution_name() const override;
 	String get_version() const override;
 
+	MainLoop *get_main_loop() const override;
+
 	DateTime get_datetime(bool p_utc = false) const override;
 	TimeZoneInfo get_time_zone_info() const override;
 	double get_unix_time() const override;
@@ -69,12 +80,17 @@ public:
 	void delay_usec(uint32_t p_usec) const override;
 	uint64_t get_ticks_usec() const override;
 
+	// From /proc/meminfo, and the calling thread's stack size.
+	Dictionary get_memory_info() const override;
 	String get_locale() const override;
 
 	// Through iconv; "" names UTF-8, the system's own encoding here.
 	String multibyte_to_string(const String &p_encoding, const PackedByteArray &p_array) const override;
 	PackedByteArray string_to_multibyte(const String &p_encoding, const String &p_string) const override;
+	// $XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute.
+	String get_data_dir() const override;
 	String get_temp_dir() const override;
+	String get_user_data_dir_for(const String &p_user_dir) const override;
 	// The file offset of the executable's "pck" section; 0 without one.
 	uint64_t get_embedded_pck_offset() const override;
 

@@ -1,14 +1,20 @@
 #include "core/io/logger.h"
 
 #include "core/base/memory.h"
+#include "core/io/file_test_support.h"
+#include "core/object/object.h"
 #include "core/string/print_string.h"
 
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,6 +186,136 @@ TEST(CompositeLogger, CallsNoLoggerWhenTheSwitchOfTheKindIsOff) {
 	line_printing_enabled = true;
 
 	EXPECT_EQ(journal, std::vector<std::string>({ "a:line\n", "a:E:error\n" }));
+}
+
+/* The rotating log file */
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const std::string &p_dir) {
+	std::vector<std::string> names;
+	for (const auto &entry : std::filesystem::directory_iterator(p_dir)) {
+		names.push_back(entry.path().filename().string());
+	}
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+// Backups are named "<stem><local date>T<time with dots>.<extension>".
+bool is_new_backup(const std::string &p_name, const std::string &p_stem, const std::string &p_extension) {
+	if (p_name.size() != p_stem.size() + 19 + p_extension.size() || p_name.compare(0, p_stem.size(), p_stem) != 0) {
+		return false;
+	}
+	return p_name[p_stem.size() + 10] == 'T' && p_name[p_stem.size() + 13] == '.' && p_name.compare(p_name.size() - p_extension.size(), p_extension.size(), p_extension) == 0 && p_name.compare(p_stem.size(), 4, "2020") > 0;
+}
+
+void call_logv_file(Logger &p_logger, bool p_err, const char *p_format, ...) {
+	va_list list;
+	va_start(list, p_format);
+	p_logger.logv(p_format, list, p_err);
+	va_end(list);
+}
+
+TEST(RotatedFileLogger, KeepsTheNewestBackupsAndNoOtherFile) {
+	FileEnvironment env;
+	const std::string dir = env.path("logs");
+	ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+	ASSERT_TRUE(write_raw(dir + "/game.log", "previous run\n"));
+	for (int day = 1; day <= 6; day++) {
+		ASSERT_TRUE(write_raw(dir + "/game2020-01-0" + std::to_string(day) + "T10.00.00.log", "old"));
+	}
+	// Files that only look like backups stay: another extension, a name that
+	// is not stem + date, a directory, and a file of another program.
+	ASSERT_TRUE(write_raw(dir + "/game2020-01-01T10.00.00.txt", "keep"));
+	ASSERT_TRUE(write_raw(dir + "/game-notes.log", "keep"));
+	ASSERT_TRUE(write_raw(dir + "/game2020-01-01T10.00.00x.log", "keep"));
+	ASSERT_EQ(mkdir((dir + "/game2019-01-01T10.00.00.log").c_str(), 0700), 0);
+	ASSERT_TRUE(write_raw(dir + "/notes.txt", "keep"));
+
+	const int objects = ObjectDB::get_object_count();
+	{
+		RotatedFileLogger logger(String::from_utf8((dir + "/game.log").c_str()), 5);
+		// The open log is not one of the tracked objects.
+		EXPECT_EQ(ObjectDB::get_object_count(), objects);
+		call_logv_file(logger, false, "%s %d\n", "frame", 7);
+	}
+
+	std::vector<std::string> expected = { "game-notes.log", "game.log", "game2019-01-01T10.00.00.log", "game2020-01-01T10.00.00.txt", "game2020-01-01T10.00.00x.log", "game2020-01-04T10.00.00.log", "game2020-01-05T10.00.00.log", "game2020-01-06T10.00.00.log", "notes.txt" };
+	std::vector<std::string> names = names_in(dir);
+	// The copy of the previous log, dated now, is the newest backup.
+	std::string copy;
+	for (auto it = names.begin(); it != names.end(); ++it) {
+		if (is_new_backup(*it, "game", ".log")) {
+			copy = *it;
+			names.erase(it);
+			break;
+		}
+	}
+	ASSERT_FALSE(copy.empty());
+	EXPECT_EQ(read_raw(dir + "/" + copy), "previous run\n");
+	EXPECT_EQ(names, expected);
+	EXPECT_EQ(read_raw(dir + "/game.log"), "frame 7\n");
+}
+
+TEST(RotatedFileLogger, OneFileOverwritesTheLogAndMissingFoldersAreMade) {
+	FileEnvironment env;
+	ASSERT_TRUE(write_raw(env.path("solo.log"), "previous"));
+	{
+		RotatedFileLogger logger(env.engine_path("solo.log"), 1);
+	}
+	EXPECT_EQ(names_in(env.dir()), std::vector<std::string> { "solo.log" });
+	EXPECT_EQ(read_raw(env.path("solo.log")), "");
+
+	// A count below 1 counts as 1.
+	{
+		RotatedFileLogger logger(env.engine_path("solo.log"), -3);
+	}
+	EXPECT_EQ(names_in(env.dir()), std::vector<std::string> { "solo.log" });
+
+	{
+		RotatedFileLogger logger(env.engine_path("a/b/deep.log"), 3);
+		call_logv_file(logger, true, "%s\n", "made");
+	}
+	EXPECT_EQ(read_raw(env.path("a/b/deep.log")), "made\n");
+}
+
+TEST(RotatedFileLogger, WritesLongPiecesWholeAndOnlyWhileTheSwitchIsOn) {
+	FileEnvironment env;
+	SwitchGuard guard;
+	const std::string long_text(600, 'x');
+	{
+		RotatedFileLogger logger(env.engine_path("out.log"));
+		call_logv_file(logger, false, "[%s]\n", long_text.c_str());
+		line_printing_enabled = false;
+		call_logv_file(logger, false, "%s\n", "hidden line");
+		call_logv_file(logger, true, "%s\n", "shown error");
+		error_printing_enabled = false;
+		call_logv_file(logger, true, "%s\n", "hidden error");
+	}
+	EXPECT_EQ(read_raw(env.path("out.log")), "[" + long_text + "]\nshown error\n");
+}
+
+TEST(RotatedFileLogger, ReportsALogItCannotOpenAndThenWritesNothing) {
+	FileEnvironment env;
+	ASSERT_TRUE(write_raw(env.path("plain"), "a file, not a folder"));
+	const String path = env.engine_path("plain/x.log");
+	ErrorCapture capture;
+	RotatedFileLogger logger(path);
+	expect_report(capture, 0, "rotate_file", "Condition \"file.is_null()\" is true.", "Failed to open log file for writing: " + to_std(path));
+	call_logv_file(logger, true, "%s\n", "lost");
+	EXPECT_EQ(read_raw(env.path("plain")), "a file, not a folder");
+}
+
+TEST(RotatedFileLogger, AnEmptyStemRemovesNothing) {
+	FileEnvironment env;
+	ASSERT_TRUE(write_raw(env.path(".log"), "previous"));
+	ASSERT_TRUE(write_raw(env.path("2020-01-01T10.00.00.log"), "not ours to remove"));
+	{
+		RotatedFileLogger logger(env.engine_path(".log"), 1);
+	}
+	{
+		RotatedFileLogger logger(env.engine_path(".log"), 2);
+	}
+	EXPECT_EQ(read_raw(env.path("2020-01-01T10.00.00.log")), "not ours to remove");
 }
 
 } // namespace test_logger

@@ -1,11 +1,19 @@
 #include "core/os/time.h"
 
+#include "core/object/class_db.h"
+#include "core/object/object_test_support.h"
+#include "core/os/os_test_support.h"
 #include "core/string/string_test_support.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "tests/test_support.h"
+#include "tests/tool_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <sstream>
 #include <string>
 
 namespace test_time {
@@ -354,6 +362,213 @@ TEST(Time, EnumValues) {
 	EXPECT_EQ(calendar::MONTH_DECEMBER, 12);
 	EXPECT_EQ(calendar::WEEKDAY_SUNDAY, 0);
 	EXPECT_EQ(calendar::WEEKDAY_SATURDAY, 6);
+}
+
+/* The script-facing object */
+
+// A clock that always reads the same local and UTC date.
+class FixedClockOS : public TestOS {
+public:
+	DateTime get_datetime(bool p_utc) const override {
+		DateTime dt;
+		dt.year = 2024;
+		dt.month = 2;
+		dt.day = 29;
+		dt.weekday = 4;
+		dt.hour = p_utc ? 22 : 3;
+		dt.minute = 4;
+		dt.second = 5;
+		dt.dst = !p_utc;
+		return dt;
+	}
+	TimeZoneInfo get_time_zone_info() const override { return { 330, "IST" }; }
+	double get_unix_time() const override { return 1709244245.5; }
+};
+
+struct TimeObjectEnvironment {
+	ObjectEnvironment objects;
+	FixedClockOS *os = nullptr;
+	Time *time = nullptr;
+
+	TimeObjectEnvironment() {
+		os = memnew(FixedClockOS);
+		ClassDB::register_class<Time>();
+		time = memnew(Time);
+	}
+	~TimeObjectEnvironment() {
+		memdelete(time);
+		memdelete(os);
+	}
+	TimeObjectEnvironment(const TimeObjectEnvironment &) = delete;
+	TimeObjectEnvironment &operator=(const TimeObjectEnvironment &) = delete;
+};
+
+std::string keys_of(const Dictionary &p_dict) {
+	std::string keys;
+	const Array list = p_dict.keys();
+	for (int i = 0; i < list.size(); i++) {
+		keys += (i ? "," : "") + str(String(list[i]));
+	}
+	return keys;
+}
+
+TEST(TimeObject, DictionaryFormsKeepTheirKeysInOrder) {
+	TimeObjectEnvironment env;
+	const Dictionary full = env.time->call("get_datetime_dict_from_unix_time", -1);
+	EXPECT_EQ(keys_of(full), "year,month,day,weekday,hour,minute,second");
+	EXPECT_EQ(int64_t(full["year"]), 1969);
+	EXPECT_EQ(int64_t(full["weekday"]), calendar::WEEKDAY_WEDNESDAY);
+	EXPECT_EQ(int64_t(full["second"]), 59);
+	EXPECT_EQ(keys_of(env.time->call("get_date_dict_from_unix_time", 0)), "year,month,day,weekday");
+	EXPECT_EQ(keys_of(env.time->call("get_time_dict_from_unix_time", 0)), "hour,minute,second");
+	EXPECT_EQ(str(env.time->call("get_datetime_string_from_unix_time", 0)), "1970-01-01T00:00:00");
+	EXPECT_EQ(str(env.time->call("get_datetime_string_from_unix_time", 0, true)), "1970-01-01 00:00:00");
+
+	// The weekday is there only when asked for; the text is not validated.
+	const Dictionary parsed = env.time->call("get_datetime_dict_from_datetime_string", "2001-02-30 25:00:00", false);
+	EXPECT_EQ(keys_of(parsed), "year,month,day,hour,minute,second");
+	EXPECT_EQ(int64_t(parsed["day"]), 30);
+	EXPECT_EQ(int64_t(Dictionary(env.time->call("get_datetime_dict_from_datetime_string", "2000-02-29", true))["weekday"]), calendar::WEEKDAY_TUESDAY);
+	{
+		ErrorCapture capture;
+		EXPECT_TRUE(Dictionary(env.time->call("get_datetime_dict_from_datetime_string", "2000-02T10:00:00", true)).is_empty());
+		expect_report(capture, 0, "get_datetime_fields_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: Dictionary()", "Invalid ISO 8601 date string.");
+	}
+
+	// Missing keys take the fields of the epoch; "weekday" and "dst" are ignored.
+	Dictionary only_year;
+	only_year["year"] = 2000;
+	only_year["weekday"] = 99;
+	only_year["dst"] = true;
+	EXPECT_EQ(int64_t(env.time->call("get_unix_time_from_datetime_dict", only_year)), 946684800);
+	EXPECT_EQ(str(env.time->call("get_datetime_string_from_datetime_dict", only_year, true)), "2000-01-01 00:00:00");
+	// Fields other than the year are read as 32-bit integers.
+	Dictionary wide;
+	wide["year"] = int64_t(1) << 33;
+	wide["month"] = (int64_t(1) << 32) + 3;
+	EXPECT_EQ(Dictionary(env.time->call("get_datetime_dict_from_unix_time", env.time->call("get_unix_time_from_datetime_dict", wide)))["month"], Variant(3));
+
+	EXPECT_EQ(str(env.time->call("get_offset_string_from_offset_minutes", -330)), "-05:30");
+	EXPECT_EQ(str(env.time->call("get_offset_string_from_offset_minutes", 90)), "+01:30");
+}
+
+TEST(TimeObject, DictionaryValidationMessages) {
+	TimeObjectEnvironment env;
+	struct Case {
+		const char *key;
+		int64_t value;
+		const char *condition;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "day", 31, "day > days_in_this_month", "Invalid day value of: 31 which is larger than the maximum for this month, 30." },
+		{ "month", 0, "month == 0", "Invalid month value of: 0, months are 1-indexed and cannot be 0. See the Time.Month enum for valid values." },
+		{ "month", -1, "month < 0", "Invalid month value of: -1." },
+		{ "second", 60, "second > 59", "Invalid second value of: 60 (leap seconds are not supported)." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.message);
+		Dictionary dict;
+		dict["month"] = 4;
+		dict[c.key] = c.value;
+		ErrorCapture capture;
+		EXPECT_EQ(int64_t(env.time->call("get_unix_time_from_datetime_dict", dict)), 0);
+		EXPECT_EQ(str(env.time->call("get_datetime_string_from_datetime_dict", dict, false)), "");
+		ASSERT_EQ(capture.count(), 2u);
+		EXPECT_EQ(capture.reports()[0].error, std::string("Condition \"") + c.condition + "\" is true. Returning: 0");
+		EXPECT_EQ(capture.reports()[1].error, std::string("Condition \"") + c.condition + "\" is true. Returning: \"\"");
+		EXPECT_EQ(capture.reports()[0].message, c.message);
+		EXPECT_EQ(capture.reports()[1].message, c.message);
+	}
+
+	ErrorCapture capture;
+	EXPECT_EQ(int64_t(env.time->call("get_unix_time_from_datetime_dict", Dictionary())), 0);
+	EXPECT_EQ(str(env.time->call("get_datetime_string_from_datetime_dict", Dictionary(), false)), "");
+	expect_report(capture, 0, "get_unix_time_from_datetime_dict", "Condition \"p_datetime.is_empty()\" is true. Returning: 0", "Invalid datetime Dictionary: Dictionary is empty");
+	expect_report(capture, 1, "get_datetime_string_from_datetime_dict", "Condition \"p_datetime.is_empty()\" is true. Returning: \"\"", "Invalid datetime Dictionary: Dictionary is empty.");
+}
+
+TEST(TimeObject, SystemClockTimeZoneAndConstants) {
+	TimeObjectEnvironment env;
+	const Dictionary local = env.time->call("get_datetime_dict_from_system");
+	EXPECT_EQ(keys_of(local), "year,month,day,weekday,hour,minute,second,dst");
+	EXPECT_EQ(local["hour"], Variant(3));
+	EXPECT_EQ(local["dst"], Variant(true));
+	EXPECT_EQ(Dictionary(env.time->call("get_datetime_dict_from_system", true))["dst"], Variant(false));
+	EXPECT_EQ(keys_of(env.time->call("get_date_dict_from_system")), "year,month,day,weekday");
+	EXPECT_EQ(keys_of(env.time->call("get_time_dict_from_system", true)), "hour,minute,second");
+	EXPECT_EQ(str(env.time->call("get_datetime_string_from_system", true)), "2024-02-29T22:04:05");
+	EXPECT_EQ(str(env.time->call("get_datetime_string_from_system", false, true)), "2024-02-29 03:04:05");
+	EXPECT_EQ(str(env.time->call("get_date_string_from_system")), "2024-02-29");
+	EXPECT_EQ(str(env.time->call("get_time_string_from_system", true)), "22:04:05");
+	const Dictionary zone = env.time->call("get_time_zone_from_system");
+	EXPECT_EQ(keys_of(zone), "bias,name");
+	EXPECT_EQ(zone["bias"], Variant(330));
+	EXPECT_EQ(zone["name"], Variant("IST"));
+	EXPECT_EQ(double(env.time->call("get_unix_time_from_system")), 1709244245.5);
+	env.os->now = 123456789;
+	EXPECT_EQ(uint64_t(env.time->call("get_ticks_usec")), 123456789u);
+	EXPECT_EQ(uint64_t(env.time->call("get_ticks_msec")), 123456u);
+
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "MONTH_JANUARY"), 1);
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "MONTH_DECEMBER"), 12);
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "WEEKDAY_SATURDAY"), 6);
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Time", "MONTH_MAY"), StringName("Month"));
+	List<StringName> weekdays;
+	ClassDB::get_enum_constants("Time", "Weekday", &weekdays);
+	EXPECT_EQ(weekdays.size(), 7);
+
+	// The first instance stays the singleton.
+	EXPECT_EQ(Time::get_singleton(), env.time);
+	ErrorCapture capture;
+	Time *second = memnew(Time);
+	expect_report(capture, 0, "Time", "Condition \"singleton\" is true.", "Singleton for Time already exists.");
+	EXPECT_EQ(Time::get_singleton(), env.time);
+	memdelete(second);
+	EXPECT_EQ(Time::get_singleton(), env.time);
+}
+
+// Random instants between the years 1000 and 9999 against GNU date, in UTC
+// and at a fixed offset of +05:30: the text, the weekday and the dictionary
+// forms, and back.
+TEST(TimeObject, AgreesWithGnuDate) {
+	QUARN_SKIP_WITHOUT_TOOL("date");
+	TimeObjectEnvironment env;
+	std::mt19937_64 rng(20240229);
+	std::uniform_int_distribution<int64_t> instants(-30610224000LL, 253402300799LL - 86400);
+	std::vector<int64_t> times;
+	std::string input;
+	for (int i = 0; i < 40; i++) {
+		times.push_back(instants(rng));
+		input += "@" + std::to_string(times.back()) + "\n";
+	}
+	const int64_t offset_minutes = 330;
+	struct Zone {
+		const char *command;
+		int64_t offset;
+	};
+	const Zone zones[] = {
+		{ "TZ=UTC0 date -f - '+%Y-%m-%dT%H:%M:%S %w %z'", 0 },
+		{ "TZ='<+0530>-5:30' date -f - '+%Y-%m-%dT%H:%M:%S %w %z'", offset_minutes },
+	};
+	for (const Zone &zone : zones) {
+		std::string output;
+		ASSERT_TRUE(run_tool(zone.command, input, &output));
+		std::istringstream lines(output);
+		for (int64_t t : times) {
+			SCOPED_TRACE(t);
+			std::string text, weekday, offset;
+			ASSERT_TRUE(bool(lines >> text >> weekday >> offset));
+			const int64_t local = t + zone.offset * 60;
+			EXPECT_EQ(str(env.time->call("get_datetime_string_from_unix_time", local)), text);
+			const Dictionary dict = env.time->call("get_datetime_dict_from_unix_time", local);
+			EXPECT_EQ(std::to_string(int64_t(dict["weekday"])), weekday);
+			EXPECT_EQ(str(env.time->call("get_offset_string_from_offset_minutes", zone.offset)), offset.substr(0, 3) + ":" + offset.substr(3));
+			EXPECT_EQ(int64_t(env.time->call("get_unix_time_from_datetime_dict", dict)), local);
+			EXPECT_EQ(int64_t(env.time->call("get_unix_time_from_datetime_string", String(text.c_str()))), local);
+			EXPECT_EQ(str(env.time->call("get_datetime_string_from_datetime_dict", dict, false)), text);
+		}
+	}
 }
 
 } // namespace test_time
