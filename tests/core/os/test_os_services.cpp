@@ -94,7 +94,10 @@ TEST(OSUserData, AFolderThatCannotBeMadeIsReported) {
 	const std::string dir = env.path("plain") + "/quarn/app_userdata/[unnamed project]";
 	ErrorCapture capture;
 	os->ensure_user_data_dir();
-	expect_report(capture, 0, "ensure_user_data_dir", "Condition \"err != OK\" is true.", "Error attempting to create data dir: " + dir + ".");
+	// The directory layer reports the folder it could not make, then the OS
+	// object the data directory.
+	ASSERT_EQ(capture.count(), 2u);
+	expect_report(capture, 1, "ensure_user_data_dir", "Condition \"err != OK\" is true.", "Error attempting to create data dir: " + dir + ".");
 }
 
 TEST(OSResourceDir, IsTheProjectFolder) {

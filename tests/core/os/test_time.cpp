@@ -392,6 +392,7 @@ struct TimeObjectEnvironment {
 
 	TimeObjectEnvironment() {
 		os = memnew(FixedClockOS);
+		os->record_output();
 		ClassDB::register_class<Time>();
 		time = memnew(Time);
 	}
