@@ -204,8 +204,8 @@ String Object::get_class_name_for_saving() const {
 	return get_class();
 }
 
-StringName Object::get_class_name_for_extension(const StringName *p_library) const {
-	if (_extension && p_library && _extension->library == *p_library) {
+StringName Object::get_class_name_for_extension(const QNExtension *p_library) const {
+	if (_extension && p_library && _extension->library == p_library) {
 		return _extension->class_name;
 	}
 	StringName class_name = get_qntype_name();

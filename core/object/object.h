@@ -46,6 +46,7 @@ class Dictionary;
 template <typename T>
 class TypedArray;
 struct ObjectQNExtension;
+class QNExtension;
 
 // The out-of-line steps of the per-class glue (object.cpp, qntype.cpp).
 // Makes the class's type record under p_super on first use.
@@ -628,7 +629,7 @@ public:
 	// The extension record's class name when it belongs to p_library; else
 	// this class's name, or its nearest ancestor's, that the registry
 	// exposes; "Object" when none is.
-	StringName get_class_name_for_extension(const StringName *p_library) const;
+	StringName get_class_name_for_extension(const QNExtension *p_library) const;
 	// Finds the extension's implementation of an overridable virtual method.
 	// r_function receives the all-ones pointer when there is none.
 	void _qnvirtual_resolve(uint32_t p_hash, void *&r_function, const StringName &p_name, bool p_skip_compat_check) const;

@@ -6,20 +6,12 @@
 // callback may be null. The pointer types are the opaque ones the extension
 // interface hands across the library boundary.
 
+#include "core/extension/qnextension_interface.h"
 #include "core/string/string_name.h"
 #include "core/templates/list.h"
 
+class QNExtension;
 class QNType;
-
-typedef void *QNExtensionClassInstancePtr;
-typedef const void *QNExtensionConstStringNamePtr;
-typedef const void *QNExtensionConstVariantPtr;
-typedef void *QNExtensionVariantPtr;
-typedef void *QNExtensionStringPtr;
-typedef const void *QNExtensionConstTypePtr;
-typedef void *QNExtensionTypePtr;
-typedef void *QNExtensionObjectPtr;
-typedef uint8_t QNExtensionBool;
 
 // A constant pointer to a native structure or value handed across the
 // extension boundary; scripts see it as an integer holding the address.
@@ -33,28 +25,14 @@ struct QNExtensionConstPtr {
 	operator const T *() const { return data; }
 };
 
-// One property as an extension passes it (48 bytes): type, name, class name,
-// hint, hint string, usage.
-struct QNExtensionPropertyInfo {
-	uint32_t type;
-	QNExtensionConstStringNamePtr name;
-	QNExtensionConstStringNamePtr class_name;
-	uint32_t hint;
-	QNExtensionStringPtr hint_string;
-	uint32_t usage;
-};
-
-static_assert(sizeof(QNExtensionPropertyInfo) == 48, "The extension property record is 48 bytes.");
-
 struct PropertyInfo;
 // The engine's description of a property record (names and hint text
 // copied from what the record points to).
 PropertyInfo property_from_extension(const QNExtensionPropertyInfo &p_info);
 
-typedef void (*QNExtensionClassMethodCall)(QNExtensionClassInstancePtr p_instance, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret);
-
 struct ObjectQNExtension {
-	StringName library;
+	// The library that registered the class (its token).
+	QNExtension *library = nullptr;
 	StringName parent_class_name;
 	StringName class_name;
 	bool editor_class = false;
@@ -78,13 +56,16 @@ struct ObjectQNExtension {
 	void (*to_string_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionBool *r_is_valid, QNExtensionStringPtr r_out) = nullptr;
 	void (*ref_callback)(QNExtensionClassInstancePtr p_instance) = nullptr;
 	void (*unref_callback)(QNExtensionClassInstancePtr p_instance) = nullptr;
+	// The resource identifier of an instance, from the oldest records.
+	QNExtensionClassGetRID get_rid_legacy = nullptr;
 
 	void *class_userdata = nullptr;
 
 	void (*free_instance_callback)(void *p_class_userdata, QNExtensionClassInstancePtr p_instance) = nullptr;
-	QNExtensionClassMethodCall (*get_virtual_legacy)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name) = nullptr;
+	QNExtensionClassRecreateInstance recreate_instance_callback = nullptr;
+	QNExtensionClassCallVirtual (*get_virtual_legacy)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name) = nullptr;
 	void *(*get_virtual_data_legacy)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name) = nullptr;
-	QNExtensionClassMethodCall (*get_virtual_callback)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) = nullptr;
+	QNExtensionClassCallVirtual (*get_virtual_callback)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) = nullptr;
 	void *(*get_virtual_data_callback)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) = nullptr;
 	void (*call_virtual_callback)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, void *p_virtual_call_userdata, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret) = nullptr;
 
@@ -126,13 +107,6 @@ struct QNExtensionMethodInfo {
 };
 
 static_assert(sizeof(QNExtensionMethodInfo) == 96, "The extension method record is 96 bytes.");
-
-// The result record of a call, laid out as Callable::CallError.
-struct QNExtensionCallError {
-	int32_t error;
-	int32_t argument;
-	int32_t expected;
-};
 
 typedef void *QNExtensionScriptInstanceDataPtr;
 typedef void *QNExtensionScriptLanguagePtr;

@@ -59,7 +59,7 @@ inline bool OverridableMethod::call_extension(const Object *p_object, void *&r_f
 	if (call_data) {
 		ext->call_virtual_callback(p_object->_get_extension_instance(), &p_name, r_function, p_args, r_ret);
 	} else {
-		reinterpret_cast<QNExtensionClassMethodCall>(r_function)(p_object->_get_extension_instance(), p_args, r_ret);
+		reinterpret_cast<QNExtensionClassCallVirtual>(r_function)(p_object->_get_extension_instance(), p_args, r_ret);
 	}
 	return true;
 }

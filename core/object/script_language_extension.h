@@ -269,14 +269,14 @@ void call(Object *p_self, const char *p_name, void *&r_slot, uint32_t p_flags, s
 				if (extension->call_virtual_callback) {
 					extension->call_virtual_callback(p_self->_get_extension_instance(), &name, r_slot, arguments, nullptr);
 				} else {
-					reinterpret_cast<QNExtensionClassMethodCall>(r_slot)(p_self->_get_extension_instance(), arguments, nullptr);
+					reinterpret_cast<QNExtensionClassCallVirtual>(r_slot)(p_self->_get_extension_instance(), arguments, nullptr);
 				}
 			} else {
 				typename Ret<R>::Native holder = Ret<R>::initial();
 				if (extension->call_virtual_callback) {
 					extension->call_virtual_callback(p_self->_get_extension_instance(), &name, r_slot, arguments, &holder);
 				} else {
-					reinterpret_cast<QNExtensionClassMethodCall>(r_slot)(p_self->_get_extension_instance(), arguments, &holder);
+					reinterpret_cast<QNExtensionClassCallVirtual>(r_slot)(p_self->_get_extension_instance(), arguments, &holder);
 				}
 				*r_ret = Ret<R>::from_native(holder);
 			}

@@ -13,12 +13,15 @@
 #include "platform/linux/ip_unix.h"
 #include "platform/linux/net_socket_unix.h"
 
+#include "core/io/file_access.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <pthread.h>
@@ -449,6 +452,82 @@ void OS_Linux::set_environment(const String &p_var, const String &p_value) const
 void OS_Linux::unset_environment(const String &p_var) const {
 	ERR_FAIL_COND_MSG(p_var.is_empty() || p_var.find_char('=') != -1, "Invalid environment variable name '" + p_var + "', cannot be empty or include '='.");
 	unsetenv(p_var.utf8().get_data());
+}
+
+namespace os_linux_local {
+
+// The folder of the running executable: where a library missing at its own
+// path is looked for next.
+String executable_dir(const OS *p_os) {
+	String path = p_os->get_executable_path();
+	if (path.is_empty()) {
+		char buffer[4096];
+		const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+		if (length > 0) {
+			buffer[length] = '\0';
+			path = String::from_utf8(buffer);
+		}
+	}
+	return path.get_base_dir();
+}
+
+String last_dl_error() {
+	const char *text = dlerror();
+	return text ? String::from_utf8(text) : String();
+}
+
+} // namespace os_linux_local
+
+Error OS_Linux::open_dynamic_library(const String &p_path, void *&p_library_handle, DynamicLibraryOptions *p_data) {
+	String path = p_path;
+	if (!FileAccess::exists(path)) {
+		// Beside the executable, by file name.
+		path = os_linux_local::executable_dir(this).path_join(p_path.get_file());
+	}
+	ERR_FAIL_COND_V(!FileAccess::exists(path), ERR_FILE_NOT_FOUND);
+
+	// The dependencies first: the library then finds them loaded under their
+	// names. Their handles are dropped once the library holds them.
+	LocalVector<void *> dependencies;
+	if (p_data && p_data->dependencies) {
+		for (const String &dependency : *p_data->dependencies) {
+			void *handle = dlopen(dependency.utf8().get_data(), RTLD_NOW | RTLD_LOCAL);
+			if (handle) {
+				dependencies.push_back(handle);
+			}
+		}
+	}
+	p_library_handle = dlopen(path.utf8().get_data(), RTLD_NOW | RTLD_LOCAL);
+	const String error = p_library_handle ? String() : os_linux_local::last_dl_error();
+	for (void *handle : dependencies) {
+		dlclose(handle);
+	}
+	ERR_FAIL_NULL_V_MSG(p_library_handle, ERR_CANT_OPEN, vformat("Can't open dynamic library: %s. Error: %s.", p_path, error));
+
+	if (p_data && p_data->resolved_path) {
+		*p_data->resolved_path = path;
+	}
+	return OK;
+}
+
+Error OS_Linux::close_dynamic_library(void *p_library_handle) {
+	if (dlclose(p_library_handle) != 0) {
+		return FAILED;
+	}
+	return OK;
+}
+
+Error OS_Linux::get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool p_optional) {
+	dlerror(); // Clears an earlier error.
+	p_symbol_handle = dlsym(p_library_handle, p_name.utf8().get_data());
+	const char *error = dlerror();
+	if (error != nullptr || p_symbol_handle == nullptr) {
+		if (!p_optional) {
+			ERR_FAIL_V_MSG(ERR_CANT_RESOLVE, vformat("Can't resolve symbol %s, error: \"%s\".", p_name, error ? String::from_utf8(error) : String()));
+		}
+		return ERR_CANT_RESOLVE;
+	}
+	return OK;
 }
 
 String OS_Linux::get_name() const {

@@ -67,6 +67,12 @@ public:
 	void set_environment(const String &p_var, const String &p_value) const override;
 	void unset_environment(const String &p_var) const override;
 
+	// Libraries through dlopen (RTLD_NOW | RTLD_LOCAL). The dependency list
+	// is opened first, so the library finds them by their names.
+	Error open_dynamic_library(const String &p_path, void *&p_library_handle, DynamicLibraryOptions *p_data = nullptr) override;
+	Error close_dynamic_library(void *p_library_handle) override;
+	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool p_optional = false) override;
+
 	String get_name() const override;
 	String get_distribution_name() const override;
 	String get_version() const override;

@@ -522,7 +522,7 @@ void native_count(QNExtensionClassInstancePtr, const QNExtensionConstTypePtr *, 
 	*static_cast<int64_t *>(r_ret) = 3;
 }
 
-QNExtensionClassMethodCall native_lookup(void *, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+QNExtensionClassCallVirtual native_lookup(void *, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) {
 	const String name = *static_cast<const StringName *>(p_name);
 	native().looked_up.push_back(name.utf8().get_data());
 	native().hashes.push_back(p_hash);
@@ -541,7 +541,6 @@ TEST(PacketPeerExtension, NativeExtensionSuppliesTheMethods) {
 	ObjectQNExtension extension;
 	extension.class_name = "NativePeer";
 	extension.parent_class_name = "PacketPeerExtension";
-	extension.library = "lib";
 	extension.get_virtual_callback = &native_lookup;
 
 	Ref<PacketPeerExtension> peer;

@@ -432,7 +432,9 @@ TEST_F(ObjectTest, ExtensionVirtualsAndTypes) {
 	ObjectQNExtension extension;
 	extension.class_name = "ExtThing";
 	extension.parent_class_name = "Object";
-	extension.library = "lib";
+	// Any address stands for the library token; only its identity counts.
+	int token = 0;
+	extension.library = reinterpret_cast<QNExtension *>(&token);
 	extension.get_virtual_data_callback = virtual_lookup;
 	extension.call_virtual_callback = [](QNExtensionClassInstancePtr, QNExtensionConstStringNamePtr, void *, const QNExtensionConstTypePtr *, QNExtensionTypePtr) {};
 	extension.create_qntype();
@@ -448,8 +450,9 @@ TEST_F(ObjectTest, ExtensionVirtualsAndTypes) {
 	object->refresh_type_cache();
 	EXPECT_EQ(object->get_class(), "ExtThing");
 	EXPECT_TRUE(object->is_class("Object"));
-	const StringName library = "lib";
-	EXPECT_EQ(object->get_class_name_for_extension(&library), StringName("ExtThing"));
+	EXPECT_EQ(object->get_class_name_for_extension(extension.library), StringName("ExtThing"));
+	int other_token = 0;
+	EXPECT_EQ(object->get_class_name_for_extension(reinterpret_cast<QNExtension *>(&other_token)), StringName("Object"));
 
 	void *function = nullptr;
 	object->_qnvirtual_resolve(0, function, "_ready", false);

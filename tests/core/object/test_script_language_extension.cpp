@@ -15,10 +15,10 @@ namespace test_script_language_extension {
 // counts how often the class was asked for one.
 struct ExtensionClass {
 	ObjectQNExtension record;
-	std::map<std::string, QNExtensionClassMethodCall> methods;
+	std::map<std::string, QNExtensionClassCallVirtual> methods;
 	int lookups = 0;
 
-	static QNExtensionClassMethodCall lookup(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+	static QNExtensionClassCallVirtual lookup(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash) {
 		ExtensionClass *self = static_cast<ExtensionClass *>(p_class_userdata);
 		self->lookups++;
 		const std::string name = String(*static_cast<const StringName *>(p_name)).utf8().get_data();
@@ -29,7 +29,6 @@ struct ExtensionClass {
 	ExtensionClass(const char *p_class, const char *p_parent) {
 		record.class_name = p_class;
 		record.parent_class_name = p_parent;
-		record.library = "lib";
 		record.class_userdata = this;
 		record.get_virtual_callback = &ExtensionClass::lookup;
 		record.create_qntype();

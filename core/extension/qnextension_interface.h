@@ -1,0 +1,373 @@
+#ifndef QNEXTENSION_INTERFACE_H
+#define QNEXTENSION_INTERFACE_H
+
+/*
+ * The records and function types that a native extension library and the
+ * engine exchange. Plain C, so a library written in C compiles against it;
+ * the engine includes it too, so both sides share one definition of every
+ * record. Layouts are fixed: 8-byte pointers, booleans as one byte, 32-bit
+ * enumerations and flags, natural alignment. Engine values (names, texts,
+ * values, objects) cross only as untyped pointers to the engine's own
+ * objects.
+ *
+ * A library exports one entry function (QNExtensionInitializationFunction).
+ * It receives the lookup function, its library token and the
+ * initialization record to fill, and finds every other service by name
+ * through the lookup function.
+ */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define QNEXTENSION_STATIC_ASSERT(m_cond, m_text) static_assert(m_cond, m_text)
+extern "C" {
+#else
+#define QNEXTENSION_STATIC_ASSERT(m_cond, m_text) _Static_assert(m_cond, m_text)
+#endif
+
+typedef uint8_t QNExtensionBool;
+typedef int64_t QNExtensionInt;
+typedef void *QNExtensionClassInstancePtr;
+typedef const void *QNExtensionConstStringNamePtr;
+typedef void *QNExtensionUninitializedStringNamePtr;
+typedef const void *QNExtensionConstStringPtr;
+typedef void *QNExtensionStringPtr;
+typedef void *QNExtensionUninitializedStringPtr;
+typedef const void *QNExtensionConstVariantPtr;
+typedef void *QNExtensionVariantPtr;
+typedef const void *QNExtensionConstTypePtr;
+typedef void *QNExtensionTypePtr;
+typedef void *QNExtensionObjectPtr;
+typedef const void *QNExtensionConstObjectPtr;
+typedef void *QNExtensionClassLibraryPtr;
+typedef void *QNExtensionMethodBindPtr;
+
+/* An untyped entry of the interface table. */
+typedef void (*QNExtensionInterfaceFunctionPtr)(void);
+typedef QNExtensionInterfaceFunctionPtr (*QNExtensionInterfaceGetProcAddress)(const char *p_function_name);
+
+/* Initialization levels. */
+typedef enum {
+	QNEXTENSION_INITIALIZATION_CORE,
+	QNEXTENSION_INITIALIZATION_SERVERS,
+	QNEXTENSION_INITIALIZATION_SCENE,
+	QNEXTENSION_INITIALIZATION_EDITOR,
+	QNEXTENSION_MAX_INITIALIZATION_LEVEL,
+} QNExtensionInitializationLevel;
+
+/* What the entry function fills. */
+typedef struct {
+	QNExtensionInitializationLevel minimum_initialization_level;
+	void *userdata;
+	void (*initialize)(void *p_userdata, QNExtensionInitializationLevel p_level);
+	void (*deinitialize)(void *p_userdata, QNExtensionInitializationLevel p_level);
+} QNExtensionInitialization;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionInitialization) == 32, "The initialization record is 32 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionInitialization, userdata) == 8, "The user data follows the level and its padding.");
+
+typedef QNExtensionBool (*QNExtensionInitializationFunction)(QNExtensionInterfaceGetProcAddress p_get_proc_address, QNExtensionClassLibraryPtr p_library, QNExtensionInitialization *r_initialization);
+
+typedef void (*QNExtensionMainLoopStartupCallback)(void);
+typedef void (*QNExtensionMainLoopShutdownCallback)(void);
+typedef void (*QNExtensionMainLoopFrameCallback)(void);
+
+typedef struct {
+	QNExtensionMainLoopStartupCallback startup_func;
+	QNExtensionMainLoopShutdownCallback shutdown_func;
+	QNExtensionMainLoopFrameCallback frame_func;
+} QNExtensionMainLoopCallbacks;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionMainLoopCallbacks) == 24, "The main-loop callback record is 24 bytes.");
+
+/* The engine's call errors. */
+typedef enum {
+	QNEXTENSION_CALL_OK,
+	QNEXTENSION_CALL_ERROR_INVALID_METHOD,
+	QNEXTENSION_CALL_ERROR_INVALID_ARGUMENT,
+	QNEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS,
+	QNEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS,
+	QNEXTENSION_CALL_ERROR_INSTANCE_IS_NULL,
+	QNEXTENSION_CALL_ERROR_METHOD_NOT_CONST,
+} QNExtensionCallErrorType;
+
+typedef struct {
+	int32_t error;
+	int32_t argument;
+	int32_t expected;
+} QNExtensionCallError;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionCallError) == 12, "The call-error record is 12 bytes.");
+
+/* The two version records. */
+typedef struct {
+	uint32_t major;
+	uint32_t minor;
+	uint32_t patch;
+	const char *string;
+} QNExtensionQuarnVersion;
+
+typedef struct {
+	uint32_t major;
+	uint32_t minor;
+	uint32_t patch;
+	uint32_t hex;
+	const char *status;
+	const char *build;
+	const char *hash;
+	uint64_t timestamp;
+	const char *string;
+} QNExtensionQuarnVersion2;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionQuarnVersion) == 24, "The first version record is 24 bytes.");
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionQuarnVersion2) == 56, "The second version record is 56 bytes.");
+
+/* One property: type, name, class name, hint, hint text, usage. */
+typedef struct {
+	uint32_t type;
+	QNExtensionConstStringNamePtr name;
+	QNExtensionConstStringNamePtr class_name;
+	uint32_t hint;
+	QNExtensionStringPtr hint_string;
+	uint32_t usage;
+} QNExtensionPropertyInfo;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionPropertyInfo) == 48, "The property record is 48 bytes.");
+
+/* Method flags as the engine numbers them. */
+typedef enum {
+	QNEXTENSION_METHOD_FLAG_NORMAL = 1,
+	QNEXTENSION_METHOD_FLAG_EDITOR = 2,
+	QNEXTENSION_METHOD_FLAG_CONST = 4,
+	QNEXTENSION_METHOD_FLAG_VIRTUAL = 8,
+	QNEXTENSION_METHOD_FLAG_VARARG = 16,
+	QNEXTENSION_METHOD_FLAG_STATIC = 32,
+	QNEXTENSION_METHOD_FLAGS_DEFAULT = QNEXTENSION_METHOD_FLAG_NORMAL,
+} QNExtensionClassMethodFlags;
+
+typedef void (*QNExtensionClassMethodCall)(void *p_method_userdata, QNExtensionClassInstancePtr p_instance, const QNExtensionConstVariantPtr *p_args, QNExtensionInt p_argument_count, QNExtensionVariantPtr r_return, QNExtensionCallError *r_error);
+typedef void (*QNExtensionClassMethodPtrCall)(void *p_method_userdata, QNExtensionClassInstancePtr p_instance, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret);
+
+/* One method a library binds for one of its classes. */
+typedef struct {
+	QNExtensionConstStringNamePtr name;
+	void *method_userdata;
+	QNExtensionClassMethodCall call_func;
+	QNExtensionClassMethodPtrCall ptrcall_func;
+	uint32_t method_flags;
+	QNExtensionBool has_return_value;
+	QNExtensionPropertyInfo *return_value_info;
+	uint32_t return_value_metadata;
+	uint32_t argument_count;
+	QNExtensionPropertyInfo *arguments_info;
+	uint32_t *arguments_metadata;
+	uint32_t default_argument_count;
+	QNExtensionVariantPtr *default_arguments;
+} QNExtensionClassMethodInfo;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionClassMethodInfo) == 88, "The method record is 88 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassMethodInfo, return_value_info) == 40, "The result description is at byte 40.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassMethodInfo, argument_count) == 52, "The argument count is at byte 52.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassMethodInfo, default_arguments) == 80, "The defaults are at byte 80.");
+
+/* An overridable method a class declares; the engine does not read it. */
+typedef struct {
+	QNExtensionConstStringNamePtr name;
+	uint32_t method_flags;
+	QNExtensionPropertyInfo return_value;
+	uint32_t return_value_metadata;
+	uint32_t argument_count;
+	QNExtensionPropertyInfo *arguments;
+	uint32_t *arguments_metadata;
+} QNExtensionClassVirtualMethodInfo;
+
+/* The per-instance and per-class callbacks of a library's class. */
+typedef QNExtensionBool (*QNExtensionClassSet)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value);
+typedef QNExtensionBool (*QNExtensionClassGet)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret);
+typedef const QNExtensionPropertyInfo *(*QNExtensionClassGetPropertyList)(QNExtensionClassInstancePtr p_instance, uint32_t *r_count);
+typedef void (*QNExtensionClassFreePropertyList)(QNExtensionClassInstancePtr p_instance, const QNExtensionPropertyInfo *p_list);
+typedef void (*QNExtensionClassFreePropertyList2)(QNExtensionClassInstancePtr p_instance, const QNExtensionPropertyInfo *p_list, uint32_t p_count);
+typedef QNExtensionBool (*QNExtensionClassPropertyCanRevert)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name);
+typedef QNExtensionBool (*QNExtensionClassPropertyGetRevert)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret);
+typedef QNExtensionBool (*QNExtensionClassValidateProperty)(QNExtensionClassInstancePtr p_instance, QNExtensionPropertyInfo *p_property);
+typedef void (*QNExtensionClassNotification)(QNExtensionClassInstancePtr p_instance, int32_t p_what);
+typedef void (*QNExtensionClassNotification2)(QNExtensionClassInstancePtr p_instance, int32_t p_what, QNExtensionBool p_reversed);
+typedef void (*QNExtensionClassToString)(QNExtensionClassInstancePtr p_instance, QNExtensionBool *r_is_valid, QNExtensionStringPtr p_out);
+typedef void (*QNExtensionClassReference)(QNExtensionClassInstancePtr p_instance);
+typedef void (*QNExtensionClassUnreference)(QNExtensionClassInstancePtr p_instance);
+typedef void (*QNExtensionClassCallVirtual)(QNExtensionClassInstancePtr p_instance, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret);
+typedef QNExtensionObjectPtr (*QNExtensionClassCreateInstance)(void *p_class_userdata);
+typedef QNExtensionObjectPtr (*QNExtensionClassCreateInstance2)(void *p_class_userdata, QNExtensionBool p_notify_postinitialize);
+typedef void (*QNExtensionClassFreeInstance)(void *p_class_userdata, QNExtensionClassInstancePtr p_instance);
+typedef QNExtensionClassInstancePtr (*QNExtensionClassRecreateInstance)(void *p_class_userdata, QNExtensionObjectPtr p_object);
+typedef QNExtensionClassCallVirtual (*QNExtensionClassGetVirtual)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name);
+typedef QNExtensionClassCallVirtual (*QNExtensionClassGetVirtual2)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash);
+typedef void *(*QNExtensionClassGetVirtualCallData)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name);
+typedef void *(*QNExtensionClassGetVirtualCallData2)(void *p_class_userdata, QNExtensionConstStringNamePtr p_name, uint32_t p_hash);
+typedef void (*QNExtensionClassCallVirtualWithData)(QNExtensionClassInstancePtr p_instance, QNExtensionConstStringNamePtr p_name, void *p_virtual_call_userdata, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret);
+typedef uint64_t (*QNExtensionClassGetRID)(QNExtensionClassInstancePtr p_instance);
+
+/* Class-creation records, oldest first. */
+typedef struct {
+	QNExtensionBool is_virtual;
+	QNExtensionBool is_abstract;
+	QNExtensionClassSet set_func;
+	QNExtensionClassGet get_func;
+	QNExtensionClassGetPropertyList get_property_list_func;
+	QNExtensionClassFreePropertyList free_property_list_func;
+	QNExtensionClassPropertyCanRevert property_can_revert_func;
+	QNExtensionClassPropertyGetRevert property_get_revert_func;
+	QNExtensionClassNotification notification_func;
+	QNExtensionClassToString to_string_func;
+	QNExtensionClassReference reference_func;
+	QNExtensionClassUnreference unreference_func;
+	QNExtensionClassCreateInstance create_instance_func;
+	QNExtensionClassFreeInstance free_instance_func;
+	QNExtensionClassGetVirtual get_virtual_func;
+	QNExtensionClassGetRID get_rid_func;
+	void *class_userdata;
+} QNExtensionClassCreationInfo;
+
+typedef struct {
+	QNExtensionBool is_virtual;
+	QNExtensionBool is_abstract;
+	QNExtensionBool is_exposed;
+	QNExtensionClassSet set_func;
+	QNExtensionClassGet get_func;
+	QNExtensionClassGetPropertyList get_property_list_func;
+	QNExtensionClassFreePropertyList free_property_list_func;
+	QNExtensionClassPropertyCanRevert property_can_revert_func;
+	QNExtensionClassPropertyGetRevert property_get_revert_func;
+	QNExtensionClassValidateProperty validate_property_func;
+	QNExtensionClassNotification2 notification_func;
+	QNExtensionClassToString to_string_func;
+	QNExtensionClassReference reference_func;
+	QNExtensionClassUnreference unreference_func;
+	QNExtensionClassCreateInstance create_instance_func;
+	QNExtensionClassFreeInstance free_instance_func;
+	QNExtensionClassRecreateInstance recreate_instance_func;
+	QNExtensionClassGetVirtual get_virtual_func;
+	QNExtensionClassGetVirtualCallData get_virtual_call_data_func;
+	QNExtensionClassCallVirtualWithData call_virtual_with_data_func;
+	QNExtensionClassGetRID get_rid_func;
+	void *class_userdata;
+} QNExtensionClassCreationInfo2;
+
+typedef struct {
+	QNExtensionBool is_virtual;
+	QNExtensionBool is_abstract;
+	QNExtensionBool is_exposed;
+	QNExtensionBool is_runtime;
+	QNExtensionClassSet set_func;
+	QNExtensionClassGet get_func;
+	QNExtensionClassGetPropertyList get_property_list_func;
+	QNExtensionClassFreePropertyList2 free_property_list_func;
+	QNExtensionClassPropertyCanRevert property_can_revert_func;
+	QNExtensionClassPropertyGetRevert property_get_revert_func;
+	QNExtensionClassValidateProperty validate_property_func;
+	QNExtensionClassNotification2 notification_func;
+	QNExtensionClassToString to_string_func;
+	QNExtensionClassReference reference_func;
+	QNExtensionClassUnreference unreference_func;
+	QNExtensionClassCreateInstance create_instance_func;
+	QNExtensionClassFreeInstance free_instance_func;
+	QNExtensionClassRecreateInstance recreate_instance_func;
+	QNExtensionClassGetVirtual get_virtual_func;
+	QNExtensionClassGetVirtualCallData get_virtual_call_data_func;
+	QNExtensionClassCallVirtualWithData call_virtual_with_data_func;
+	QNExtensionClassGetRID get_rid_func;
+	void *class_userdata;
+} QNExtensionClassCreationInfo3;
+
+/* Versions 4, 5 and 6 share one layout; they differ in which creator
+ * generation sits at byte 104. */
+typedef struct {
+	QNExtensionBool is_virtual;
+	QNExtensionBool is_abstract;
+	QNExtensionBool is_exposed;
+	QNExtensionBool is_runtime;
+	QNExtensionConstStringPtr icon_path;
+	QNExtensionClassSet set_func;
+	QNExtensionClassGet get_func;
+	QNExtensionClassGetPropertyList get_property_list_func;
+	QNExtensionClassFreePropertyList2 free_property_list_func;
+	QNExtensionClassPropertyCanRevert property_can_revert_func;
+	QNExtensionClassPropertyGetRevert property_get_revert_func;
+	QNExtensionClassValidateProperty validate_property_func;
+	QNExtensionClassNotification2 notification_func;
+	QNExtensionClassToString to_string_func;
+	QNExtensionClassReference reference_func;
+	QNExtensionClassUnreference unreference_func;
+	QNExtensionClassCreateInstance2 create_instance_func;
+	QNExtensionClassFreeInstance free_instance_func;
+	QNExtensionClassRecreateInstance recreate_instance_func;
+	QNExtensionClassGetVirtual2 get_virtual_func;
+	QNExtensionClassGetVirtualCallData2 get_virtual_call_data_func;
+	QNExtensionClassCallVirtualWithData call_virtual_with_data_func;
+	void *class_userdata;
+} QNExtensionClassCreationInfo4;
+
+typedef QNExtensionClassCreationInfo4 QNExtensionClassCreationInfo5;
+/* In version 6, create_instance_func hands back an object whose creation
+ * reference is already initialised. */
+typedef QNExtensionClassCreationInfo4 QNExtensionClassCreationInfo6;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionClassCreationInfo) == 128, "The version 1 class record is 128 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo, create_instance_func) == 88, "Version 1 creates at byte 88.");
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionClassCreationInfo2) == 160, "The version 2 class record is 160 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo2, get_rid_func) == 144, "Version 2 keeps get_rid at byte 144.");
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionClassCreationInfo3) == 160, "The version 3 class record is 160 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo3, free_property_list_func) == 32, "Version 3 frees property lists at byte 32.");
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionClassCreationInfo4) == 160, "The version 4 to 6 class records are 160 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo4, icon_path) == 8, "The icon path is at byte 8.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo4, create_instance_func) == 104, "Versions 4 to 6 create at byte 104.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo4, class_userdata) == 152, "The class data ends the record.");
+
+/* Entries of the interface table, by the name a library looks up. */
+typedef void (*QNExtensionInterfaceGetQuarnVersion)(QNExtensionQuarnVersion *r_quarn_version);
+typedef void (*QNExtensionInterfaceGetQuarnVersion2)(QNExtensionQuarnVersion2 *r_quarn_version);
+
+typedef void *(*QNExtensionInterfaceMemAlloc)(size_t p_bytes);
+typedef void *(*QNExtensionInterfaceMemRealloc)(void *p_ptr, size_t p_bytes);
+typedef void (*QNExtensionInterfaceMemFree)(void *p_ptr);
+typedef void *(*QNExtensionInterfaceMemAlloc2)(size_t p_bytes, QNExtensionBool p_pad_align);
+typedef void *(*QNExtensionInterfaceMemRealloc2)(void *p_ptr, size_t p_bytes, QNExtensionBool p_pad_align);
+typedef void (*QNExtensionInterfaceMemFree2)(void *p_ptr, QNExtensionBool p_pad_align);
+
+typedef void (*QNExtensionInterfacePrintError)(const char *p_description, const char *p_function, const char *p_file, int32_t p_line, QNExtensionBool p_editor_notify);
+typedef void (*QNExtensionInterfacePrintErrorWithMessage)(const char *p_description, const char *p_message, const char *p_function, const char *p_file, int32_t p_line, QNExtensionBool p_editor_notify);
+typedef void (*QNExtensionInterfacePrintWarning)(const char *p_description, const char *p_function, const char *p_file, int32_t p_line, QNExtensionBool p_editor_notify);
+typedef void (*QNExtensionInterfacePrintWarningWithMessage)(const char *p_description, const char *p_message, const char *p_function, const char *p_file, int32_t p_line, QNExtensionBool p_editor_notify);
+typedef void (*QNExtensionInterfacePrintScriptError)(const char *p_description, const char *p_function, const char *p_file, int32_t p_line, QNExtensionBool p_editor_notify);
+typedef void (*QNExtensionInterfacePrintScriptErrorWithMessage)(const char *p_description, const char *p_message, const char *p_function, const char *p_file, int32_t p_line, QNExtensionBool p_editor_notify);
+
+typedef void (*QNExtensionInterfaceStringNameNewWithLatin1Chars)(QNExtensionUninitializedStringNamePtr r_dest, const char *p_contents, QNExtensionBool p_is_static);
+
+typedef void (*QNExtensionInterfaceObjectSetInstance)(QNExtensionObjectPtr p_o, QNExtensionConstStringNamePtr p_classname, QNExtensionClassInstancePtr p_instance);
+typedef QNExtensionObjectPtr (*QNExtensionInterfaceClassdbConstructObject2)(QNExtensionConstStringNamePtr p_classname);
+
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClass)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_parent_class_name, const QNExtensionClassCreationInfo *p_extension_funcs);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClass2)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_parent_class_name, const QNExtensionClassCreationInfo2 *p_extension_funcs);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClass3)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_parent_class_name, const QNExtensionClassCreationInfo3 *p_extension_funcs);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClass4)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_parent_class_name, const QNExtensionClassCreationInfo4 *p_extension_funcs);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClass5)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_parent_class_name, const QNExtensionClassCreationInfo5 *p_extension_funcs);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClass6)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_parent_class_name, const QNExtensionClassCreationInfo6 *p_extension_funcs);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClassMethod)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, const QNExtensionClassMethodInfo *p_method_info);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClassVirtualMethod)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, const QNExtensionClassVirtualMethodInfo *p_method_info);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClassIntegerConstant)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_enum_name, QNExtensionConstStringNamePtr p_constant_name, QNExtensionInt p_constant_value, QNExtensionBool p_is_bitfield);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClassProperty)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, const QNExtensionPropertyInfo *p_info, QNExtensionConstStringNamePtr p_setter, QNExtensionConstStringNamePtr p_getter);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClassPropertyIndexed)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, const QNExtensionPropertyInfo *p_info, QNExtensionConstStringNamePtr p_setter, QNExtensionConstStringNamePtr p_getter, QNExtensionInt p_index);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClassPropertyGroup)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringPtr p_group_name, QNExtensionConstStringPtr p_prefix);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClassPropertySubgroup)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringPtr p_subgroup_name, QNExtensionConstStringPtr p_prefix);
+typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClassSignal)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_signal_name, const QNExtensionPropertyInfo *p_argument_info, QNExtensionInt p_argument_count);
+typedef void (*QNExtensionInterfaceClassdbUnregisterExtensionClass)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name);
+typedef void (*QNExtensionInterfaceGetLibraryPath)(QNExtensionClassLibraryPtr p_library, QNExtensionUninitializedStringPtr r_path);
+typedef void (*QNExtensionInterfaceEditorRegisterGetClassesUsedCallback)(QNExtensionClassLibraryPtr p_library, void *p_callback);
+typedef void (*QNExtensionInterfaceRegisterMainLoopCallbacks)(QNExtensionClassLibraryPtr p_library, const QNExtensionMainLoopCallbacks *p_callbacks);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QNEXTENSION_INTERFACE_H */
