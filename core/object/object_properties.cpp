@@ -85,12 +85,19 @@ void clear_object_embedded_paths(Object *p_object, EmbeddedWalk &r_walk) {
 } // namespace object_properties_local
 
 PropertyInfo property_from_extension(const QNExtensionPropertyInfo &p_info) {
+	// A library may leave a name or text pointer null: it reads as empty.
 	PropertyInfo info;
 	info.type = Variant::Type(p_info.type);
-	info.name = *static_cast<const StringName *>(p_info.name);
-	info.class_name = *static_cast<const StringName *>(p_info.class_name);
+	if (p_info.name) {
+		info.name = *static_cast<const StringName *>(p_info.name);
+	}
+	if (p_info.class_name) {
+		info.class_name = *static_cast<const StringName *>(p_info.class_name);
+	}
 	info.hint = PropertyHint(p_info.hint);
-	info.hint_string = *static_cast<const String *>(p_info.hint_string);
+	if (p_info.hint_string) {
+		info.hint_string = *static_cast<const String *>(p_info.hint_string);
+	}
 	info.usage = p_info.usage;
 	return info;
 }

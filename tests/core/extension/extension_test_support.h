@@ -40,7 +40,7 @@ public:
 		manager = memnew(QNExtensionManager);
 	}
 	~ExtensionEnvironment() {
-		memdelete(manager);
+		destroy_manager();
 		QNExtension::clear_interface_functions();
 		memdelete(engine);
 	}
@@ -48,6 +48,13 @@ public:
 	ExtensionEnvironment &operator=(const ExtensionEnvironment &) = delete;
 
 	QNExtensionManager *get_manager() const { return manager; }
+	// Ends the manager before the environment (as core unregistration does).
+	void destroy_manager() {
+		if (manager) {
+			memdelete(manager);
+			manager = nullptr;
+		}
+	}
 	SettingsEnvironment &get_settings() { return settings; }
 	// The project folder as an engine path, and a file in it as text.
 	String project_path(const std::string &p_name = "") const { return settings.engine_path("game/" + p_name); }

@@ -197,13 +197,24 @@ TEST(QNExtensionInterface, InProcessExtensionLevelsAndFunctionLoader) {
 	EXPECT_TRUE(manager->get_extension("libquarn://none").is_null());
 	expect_report(capture, 1, "get_extension", "Condition \"!E\" is true. Returning: Ref<QNExtension>()", "");
 
-	// The script methods that no longer touch the library.
+	// The older script method, kept for its hash, touches no library.
+	const Vector<uint32_t> open_hashes = ClassDB::get_method_compatibility_hashes("QNExtension", "open_library");
+	ASSERT_EQ(open_hashes.size(), 1);
+	MethodBind *open = ClassDB::get_method_by_hash("QNExtension", "open_library", open_hashes[0]);
+	ASSERT_NE(open, nullptr);
 	Callable::CallError error;
 	const Variant a = "a", b = "b";
 	const Variant *args[2] = { &a, &b };
-	EXPECT_EQ(ext.extension->callp("open_library", args, 2, error), Variant(int64_t(ERR_UNAVAILABLE)));
+	EXPECT_EQ(open->call(ext.extension.ptr(), args, 2, error), Variant(int64_t(ERR_UNAVAILABLE)));
 	EXPECT_TRUE(ext.extension->is_library_open());
+	EXPECT_EQ(ClassDB::get_method_compatibility_hashes("QNExtension", "initialize_library").size(), 1);
+	EXPECT_EQ(ClassDB::get_method_compatibility_hashes("QNExtension", "close_library").size(), 1);
+
+	// Unloaded, the manager lets go; the library closes with the last
+	// reference.
 	manager->unload_extension("libquarn://test");
+	EXPECT_TRUE(ext.extension->is_library_open());
+	ext.extension->close_library();
 	EXPECT_FALSE(ext.extension->is_library_open());
 }
 
@@ -348,35 +359,37 @@ TEST(QNExtensionInterface, OlderRecordsKeepTheirExposureRules) {
 }
 
 TEST(QNExtensionInterface, LegacyHashesLiveWithTheManager) {
-	{
-		ExtensionEnvironment env;
-		uint32_t current = 0;
-		EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("AESContext", "start", 3167574919u, &current));
-		EXPECT_EQ(current, 3122411423u);
-		EXPECT_FALSE(LegacyMethodHashes::lookup_current_hash("AESContext", "start", 3122411423u, &current)); // Current hashes need no row.
-		for (uint32_t legacy : { 3697947785u, 2221377757u }) {
-			EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("AnimationPlayer", "play", legacy, &current));
-			EXPECT_EQ(current, 3118260607u);
-		}
-		EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("PopupMenu", "add_shortcut", 2482211467u, &current));
-		EXPECT_EQ(current, 3451850107u);
-		EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("PopupMenu", "add_shortcut", 2168272394u, &current));
-		EXPECT_EQ(current, 1642193386u);
-		// Only the class's own rows: not through a subclass or a base.
-		EXPECT_FALSE(LegacyMethodHashes::lookup_current_hash("Control", "add_child", 3070154285u, &current));
-		EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("Node", "add_child", 3070154285u, &current));
-
-		// Listing without the check gives every legacy hash in row order;
-		// with it, rows whose current method is missing are warned about.
-		Array hashes;
-		EXPECT_TRUE(LegacyMethodHashes::get_legacy_hashes("AnimationPlayer", "play", hashes, false));
-		EXPECT_EQ(hashes, Array({ int64_t(3697947785u), int64_t(2221377757u) }));
-		ErrorCapture capture;
-		Array checked;
-		EXPECT_FALSE(LegacyMethodHashes::get_legacy_hashes("Object", "connect", checked, true));
-		expect_report(capture, 0, "get_legacy_hashes", "Compatibility hash 1469446357 for Object::connect() mapped to non-existent hash 1518946055 in qnextension_special_compat_hashes.cpp.", "", REPORT_WARNING);
-	}
+	ExtensionEnvironment env;
 	uint32_t current = 0;
+	EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("AESContext", "start", 3167574919u, &current));
+	EXPECT_EQ(current, 3122411423u);
+	EXPECT_FALSE(LegacyMethodHashes::lookup_current_hash("AESContext", "start", 3122411423u, &current)); // Current hashes need no row.
+	for (uint32_t legacy : { 3697947785u, 2221377757u }) {
+		EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("AnimationPlayer", "play", legacy, &current));
+		EXPECT_EQ(current, 3118260607u);
+	}
+	EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("PopupMenu", "add_shortcut", 2482211467u, &current));
+	EXPECT_EQ(current, 3451850107u);
+	EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("PopupMenu", "add_shortcut", 2168272394u, &current));
+	EXPECT_EQ(current, 1642193386u);
+	// Only the class's own rows: not through a subclass or a base.
+	EXPECT_FALSE(LegacyMethodHashes::lookup_current_hash("Control", "add_child", 3070154285u, &current));
+	EXPECT_TRUE(LegacyMethodHashes::lookup_current_hash("Node", "add_child", 3070154285u, &current));
+
+	// Listing: without the check every legacy hash in row order; with it,
+	// only those whose current method exists, the others warned about.
+	Array hashes;
+	EXPECT_TRUE(LegacyMethodHashes::get_legacy_hashes("AnimationPlayer", "play", hashes, false));
+	EXPECT_EQ(hashes, Array({ int64_t(3697947785u), int64_t(2221377757u) }));
+	Array checked;
+	EXPECT_TRUE(LegacyMethodHashes::get_legacy_hashes("Object", "connect", checked, true)); // This engine's connect.
+	EXPECT_EQ(checked, Array({ int64_t(1469446357u) }));
+	ErrorCapture capture;
+	Array missing;
+	EXPECT_FALSE(LegacyMethodHashes::get_legacy_hashes("Node", "add_child", missing, true));
+	expect_report(capture, 0, "get_legacy_hashes", "Compatibility hash 3070154285 for Node::add_child() mapped to non-existent hash 3863233950 in qnextension_special_compat_hashes.cpp.", "", REPORT_WARNING);
+
+	env.destroy_manager();
 	EXPECT_FALSE(LegacyMethodHashes::lookup_current_hash("AESContext", "start", 3167574919u, &current));
 	EXPECT_EQ(LegacyMethodHashes::get_class_count(), 0u);
 }
