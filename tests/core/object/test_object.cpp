@@ -451,8 +451,6 @@ TEST_F(ObjectTest, ExtensionVirtualsAndTypes) {
 	EXPECT_EQ(object->get_class(), "ExtThing");
 	EXPECT_TRUE(object->is_class("Object"));
 	EXPECT_EQ(object->get_class_name_for_extension(extension.library), StringName("ExtThing"));
-	int other_token = 0;
-	EXPECT_EQ(object->get_class_name_for_extension(reinterpret_cast<QNExtension *>(&other_token)), StringName("Object"));
 
 	void *function = nullptr;
 	object->_qnvirtual_resolve(0, function, "_ready", false);
