@@ -8,6 +8,7 @@
 #include "core/extension/qnextension_function_loader.h"
 #include "core/extension/qnextension_interface_entries.h"
 #include "core/extension/qnextension_special_compat_hashes.h"
+#include "core/object/method_bind.h"
 #include "core/os/os.h"
 
 #include <cstring>
