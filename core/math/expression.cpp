@@ -13,56 +13,6 @@
 
 namespace expression_local {
 
-// A value read by index: the element of an array, string or packed array at
-// an integer position (negative positions count from the end), the value of a
-// dictionary key, or an object's property by name.
-Variant get_indexed_value(const Variant &p_base, const Variant &p_index, bool &r_valid) {
-	r_valid = false;
-	const Variant::Type base_type = p_base.get_type();
-	if (base_type == Variant::DICTIONARY) {
-		const Dictionary dict = p_base;
-		const Variant *value = dict.getptr(p_index);
-		if (value) {
-			r_valid = true;
-			return *value;
-		}
-		return Variant();
-	}
-	if (base_type == Variant::OBJECT) {
-		if (p_index.get_type() != Variant::STRING && p_index.get_type() != Variant::STRING_NAME) {
-			return Variant();
-		}
-		return p_base.get_named(p_index, r_valid);
-	}
-	if (p_index.get_type() != Variant::INT && p_index.get_type() != Variant::FLOAT) {
-		return Variant();
-	}
-	int64_t index = p_index;
-	if (base_type == Variant::STRING) {
-		const String text = p_base;
-		if (index < 0) {
-			index += text.length();
-		}
-		if (index < 0 || index >= text.length()) {
-			return Variant();
-		}
-		r_valid = true;
-		return String::chr(text[index]);
-	}
-	if (base_type == Variant::ARRAY || (base_type >= Variant::PACKED_BYTE_ARRAY && base_type < Variant::VARIANT_MAX)) {
-		const Array array = p_base;
-		if (index < 0) {
-			index += array.size();
-		}
-		if (index < 0 || index >= array.size()) {
-			return Variant();
-		}
-		r_valid = true;
-		return array[int(index)];
-	}
-	return Variant();
-}
-
 // Binding strength of each operator; smaller binds tighter, -1 none.
 int operator_priority(Variant::Operator p_op) {
 	switch (p_op) {
@@ -1073,7 +1023,7 @@ bool Expression::_evaluate_node(const Array &p_inputs, Object *p_instance, ENode
 				return true;
 			}
 			bool valid = false;
-			r_ret = get_indexed_value(base, idx, valid);
+			r_ret = base.get(idx, &valid);
 			if (!valid) {
 				r_error_str = vformat(translate_text("Invalid index of type %s for base type %s"), Variant::get_type_name(idx.get_type()), Variant::get_type_name(base.get_type()));
 				return true;
