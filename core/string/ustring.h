@@ -666,9 +666,10 @@ String operator+(char32_t p_chr, const String &p_str);
 // unsigned values), or 0 when the texts are equal.
 int64_t compare_char32_strings(const char32_t *p_left, const char32_t *p_right);
 
-// The translation shorthands for user-visible text. No translation server
-// exists yet: translate_text gives the text back, translate_text_plural the
-// text for a count of 1 and the plural text for any other count.
+// The translation shorthands for user-visible text, through the translation
+// server's main domain. Without a server, translate_text gives the text back
+// and translate_text_plural the text for a count of 1 and the plural text for
+// any other count.
 String translate_text(const String &p_text, const String &p_context = "");
 String translate_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context = "");
 
