@@ -167,8 +167,8 @@ class GettextExpression {
 				return false;
 			}
 			const bool result = op == 1 ? r_value <= right : op == 2 ? r_value >= right
-													: op == 3	 ? r_value < right
-																 : r_value > right;
+													 : op == 3		 ? r_value < right
+																	 : r_value > right;
 			r_value = result ? 1 : 0;
 		}
 	}
@@ -337,7 +337,7 @@ bool PluralRules::_split_rule(const String &p_rule, Ref<EQNode> &p_node) {
 	p_node->left.instantiate();
 	p_node->right.instantiate();
 	return _split_rule(rule.substr(question + 1, colon - question - 1).strip_edges(), p_node->left) &&
-			_split_rule(rule.substr(colon + 1).strip_edges(), p_node->right);
+		   _split_rule(rule.substr(colon + 1).strip_edges(), p_node->right);
 }
 
 PluralRules *PluralRules::parse(const String &p_rules) {

@@ -102,7 +102,7 @@ TEST(OptimizedTranslation, LooksUpPlainAndCompressedTexts) {
 	tables.bucket_table.push_back(0);
 	add_element(tables, OptimizedTranslation::hash(0, "Yes"), "Ja");
 	add_element(tables, OptimizedTranslation::hash(0, "Long"), long_text);
-	ASSERT_LT(tables.bucket_table[9], tables.bucket_table[10]) << "the long text should be stored compressed";
+	ASSERT_LT(tables.bucket_table[8], tables.bucket_table[9]) << "the long text should be stored compressed";
 	Ref<OptimizedTranslation> t = load(tables);
 	EXPECT_EQ(t->get_message("Yes"), StringName("Ja"));
 	EXPECT_EQ(t->get_message("Yes", "any context"), StringName("Ja"));

@@ -172,7 +172,7 @@ TEST(PluralRules, LocaleRulesAgreeWithGettext) {
 
 	std::ostringstream script;
 	script << "import gettext, sys\n"
-		   << "counts = [" ;
+		   << "counts = [";
 	for (size_t i = 0; i < counts.size(); i++) {
 		script << (i ? "," : "") << counts[i];
 	}
