@@ -23,24 +23,23 @@ namespace translation_local {
 
 const char *const ENGLISH_PLURAL_RULES = "nplurals=2; plural=(n != 1);";
 
-MethodInfo get_message_shape() {
-	MethodInfo info("_get_message");
+// A const overridable method that gives a StringName.
+MethodInfo name_lookup_shape(const char *p_name, std::initializer_list<PropertyInfo> p_arguments) {
+	MethodInfo info(p_name);
 	info.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
 	info.return_value = PropertyInfo(Variant::STRING_NAME, "");
-	info.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "src_message"));
-	info.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "context"));
+	for (const PropertyInfo &argument : p_arguments) {
+		info.arguments.push_back(argument);
+	}
 	return info;
 }
 
+MethodInfo get_message_shape() {
+	return name_lookup_shape("_get_message", { PropertyInfo(Variant::STRING_NAME, "src_message"), PropertyInfo(Variant::STRING_NAME, "context") });
+}
+
 MethodInfo get_plural_message_shape() {
-	MethodInfo info("_get_plural_message");
-	info.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
-	info.return_value = PropertyInfo(Variant::STRING_NAME, "");
-	info.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "src_message"));
-	info.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "src_plural_message"));
-	info.arguments.push_back(PropertyInfo(Variant::INT, "n"));
-	info.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "context"));
-	return info;
+	return name_lookup_shape("_get_plural_message", { PropertyInfo(Variant::STRING_NAME, "src_message"), PropertyInfo(Variant::STRING_NAME, "src_plural_message"), PropertyInfo(Variant::INT, "n"), PropertyInfo(Variant::STRING_NAME, "context") });
 }
 
 uint32_t get_message_hash() {

@@ -54,6 +54,30 @@ bool is_vowel(char32_t p_c) {
 	}
 }
 
+// The text that p_lookup finds in the translation that fits p_locale best:
+// among those with a positive score, a later one of equal score wins, and a
+// perfect score that has the text ends the search. Translations without the
+// text take no part.
+template <typename Lookup>
+StringName find_best(const HashSet<Ref<Translation>> &p_translations, const String &p_locale, const Lookup &p_lookup) {
+	StringName result;
+	int best = 0;
+	for (const Ref<Translation> &t : p_translations) {
+		const int s = score(p_locale, t->get_locale());
+		if (s > 0 && s >= best) {
+			const StringName r = p_lookup(t);
+			if (r != StringName()) {
+				result = r;
+				if (s == 10) {
+					break;
+				}
+				best = s;
+			}
+		}
+	}
+	return result;
+}
+
 } // namespace translation_domain_local
 
 /* Lookups */
@@ -63,41 +87,15 @@ String TranslationDomain::_get_locale() const {
 }
 
 StringName TranslationDomain::find_message(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
-	StringName result;
-	int best = 0;
-	for (const Ref<Translation> &t : translations) {
-		const int score = translation_domain_local::score(p_locale, t->get_locale());
-		if (score > 0 && score >= best) {
-			const StringName r = t->get_message(p_message, p_context);
-			if (r != StringName()) {
-				result = r;
-				if (score == 10) {
-					break;
-				}
-				best = score;
-			}
-		}
-	}
-	return result;
+	return translation_domain_local::find_best(translations, p_locale, [&](const Ref<Translation> &p_translation) {
+		return p_translation->get_message(p_message, p_context);
+	});
 }
 
 StringName TranslationDomain::find_plural_message(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	StringName result;
-	int best = 0;
-	for (const Ref<Translation> &t : translations) {
-		const int score = translation_domain_local::score(p_locale, t->get_locale());
-		if (score > 0 && score >= best) {
-			const StringName r = t->get_plural_message(p_message, p_message_plural, p_n, p_context);
-			if (r != StringName()) {
-				result = r;
-				if (score == 10) {
-					break;
-				}
-				best = score;
-			}
-		}
-	}
-	return result;
+	return translation_domain_local::find_best(translations, p_locale, [&](const Ref<Translation> &p_translation) {
+		return p_translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
+	});
 }
 
 StringName TranslationDomain::translate(const StringName &p_message, const StringName &p_context) const {
@@ -228,56 +226,43 @@ bool TranslationDomain::_is_placeholder(const String &p_text, int p_index) const
 	}
 }
 
-String TranslationDomain::_override(const String &p_text) const {
+String TranslationDomain::_map_characters(const String &p_text, void (*p_write)(String &r_out, char32_t p_char)) const {
 	String result;
 	for (int i = 0; i < p_text.length(); i++) {
 		if (pseudolocalization_skip_placeholders_enabled && _is_placeholder(p_text, i)) {
 			result += p_text[i];
 			result += p_text[i + 1];
 			i++;
-			continue;
+		} else {
+			p_write(result, p_text[i]);
 		}
-		result += '*';
 	}
 	return result;
+}
+
+String TranslationDomain::_override(const String &p_text) const {
+	return _map_characters(p_text, [](String &r_out, char32_t p_char) { r_out += '*'; });
 }
 
 String TranslationDomain::_double_vowels(const String &p_text) const {
-	String result;
-	for (int i = 0; i < p_text.length(); i++) {
-		if (pseudolocalization_skip_placeholders_enabled && _is_placeholder(p_text, i)) {
-			result += p_text[i];
-			result += p_text[i + 1];
-			i++;
-			continue;
+	return _map_characters(p_text, [](String &r_out, char32_t p_char) {
+		r_out += p_char;
+		if (translation_domain_local::is_vowel(p_char)) {
+			r_out += p_char;
 		}
-		result += p_text[i];
-		if (translation_domain_local::is_vowel(p_text[i])) {
-			result += p_text[i];
-		}
-	}
-	return result;
+	});
 }
 
 String TranslationDomain::_replace_with_accented(const String &p_text) const {
-	String result;
-	for (int i = 0; i < p_text.length(); i++) {
-		if (pseudolocalization_skip_placeholders_enabled && _is_placeholder(p_text, i)) {
-			result += p_text[i];
-			result += p_text[i + 1];
-			i++;
-			continue;
-		}
-		const char32_t c = p_text[i];
-		if (c >= 'A' && c <= 'Z') {
-			result += translation_domain_local::ACCENTED[c - 'A'];
-		} else if (c >= 'a' && c <= 'z') {
-			result += translation_domain_local::ACCENTED[26 + (c - 'a')];
+	return _map_characters(p_text, [](String &r_out, char32_t p_char) {
+		if (p_char >= 'A' && p_char <= 'Z') {
+			r_out += translation_domain_local::ACCENTED[p_char - 'A'];
+		} else if (p_char >= 'a' && p_char <= 'z') {
+			r_out += translation_domain_local::ACCENTED[26 + (p_char - 'a')];
 		} else {
-			result += c;
+			r_out += p_char;
 		}
-	}
-	return result;
+	});
 }
 
 String TranslationDomain::_wrap_with_fake_bidi(const String &p_text) const {

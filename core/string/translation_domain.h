@@ -33,6 +33,9 @@ class TranslationDomain : public RefCounted {
 	String pseudolocalization_suffix = "]";
 
 	bool _is_placeholder(const String &p_text, int p_index) const;
+	// Copies skipped placeholders and writes every other character through
+	// p_write.
+	String _map_characters(const String &p_text, void (*p_write)(String &r_out, char32_t p_char)) const;
 	String _override(const String &p_text) const;
 	String _double_vowels(const String &p_text) const;
 	String _replace_with_accented(const String &p_text) const;

@@ -1,3 +1,4 @@
+#include "core/object/script_test_support.h"
 #include "core/string/translation_test_support.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -150,6 +151,25 @@ TEST(Translation, MessagesPropertyRoundTrips) {
 	EXPECT_EQ(capture.reports()[2].error, "Invalid key type in messages dictionary: int.");
 	EXPECT_EQ(copy->get_message_count(), 1);
 	EXPECT_EQ(copy->get_message("Old"), StringName("Alt"));
+}
+
+// A script's answer wins over the table; where the script does not
+// implement the method, the table answers.
+TEST(Translation, ScriptAnswersWinOverTheTable) {
+	TranslationEnvironment env(false);
+	Ref<Translation> t = make_translation("fr");
+	t->add_message("Open", "Ouvrir");
+	t->add_plural_message("file", forms({ "fichier", "fichiers" }));
+	Ref<TestScript> script;
+	script.instantiate();
+	script->methods["_get_message"] = [](Object *, const Variant **p_args, int p_count, Callable::CallError &) {
+		return Variant(StringName(String("script: ") + String(*p_args[0]) + " in " + String(*p_args[1])));
+	};
+	t->set_script(script);
+	EXPECT_EQ(t->get_message("Open", "menu"), StringName("script: Open in menu"));
+	EXPECT_EQ(t->get_plural_message("file", "files", 2), StringName("fichiers"));
+	t->set_script(Variant());
+	EXPECT_EQ(t->get_message("Open"), StringName("Ouvrir"));
 }
 
 } // namespace test_translation
