@@ -6,6 +6,8 @@
 
 #include "core/config/settings_front.h"
 #include "core/io/compression.h"
+#include "core/math/vector2i.h"
+#include "core/variant/dictionary.h"
 
 namespace project_settings_defaults_local {
 
