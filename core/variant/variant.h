@@ -494,6 +494,17 @@ public:
 	void set(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr, AccessError *r_error = nullptr);
 	Variant get(const Variant &p_key, bool *r_valid = nullptr, AccessError *r_error = nullptr) const;
 
+	// Iteration over the value with an iterator the caller keeps: an INT
+	// position for strings, arrays and packed arrays, the current number for
+	// numeric ranges (int n, float f, Vector2/Vector2i from x below y,
+	// Vector3/Vector3i from x toward y by z), the current key for a
+	// Dictionary, or what an object's "_iter_init", "_iter_next" and
+	// "_iter_get" make of it. r_valid false: the value cannot be iterated
+	// (or the object's script failed); a plain end is false with r_valid true.
+	bool iter_init(Variant &r_iter, bool &r_valid) const;
+	bool iter_next(Variant &r_iter, bool &r_valid) const;
+	Variant iter_get(const Variant &r_iter, bool &r_valid) const;
+
 	// The entry points of a built-in method (see
 	// core/variant/variant_builtin_registry.h): the checked call on any
 	// arguments, the validated call on arguments of the declared types, the

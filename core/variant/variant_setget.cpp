@@ -4,7 +4,7 @@
 // properties, dictionary entries and callables on built-in methods, and the
 // property list of a value); the indexed records of the 24 indexable types
 // and the keyed records of Dictionary and Object, with the generic set and
-// get that choose the keyed, named or indexed route.
+// get that choose the keyed, named or indexed route; iteration over values.
 
 #include "core/variant/variant.h"
 
@@ -671,6 +671,11 @@ void register_keyed_accessors() {
 	enroll_keyed<ObjectKeyed>(Variant::OBJECT);
 }
 
+// The script methods of the object iteration protocol, interned at start-up.
+StringName iter_init_name;
+StringName iter_next_name;
+StringName iter_get_name;
+
 } // namespace variant_setget_local
 
 namespace vsl = variant_setget_local;
@@ -742,6 +747,10 @@ void Variant::register_value_accessors() {
 
 	register_indexed_accessors();
 	register_keyed_accessors();
+
+	iter_init_name = StringName("_iter_init");
+	iter_next_name = StringName("_iter_next");
+	iter_get_name = StringName("_iter_get");
 }
 
 // The indexed and keyed records are fixed tables and stay as they are.
@@ -751,6 +760,9 @@ void Variant::unregister_value_accessors() {
 		vsl::member_names[i] = LocalVector<StringName>();
 		vsl::member_accessors[i] = LocalVector<vsl::VariantMemberAccessors>();
 	}
+	vsl::iter_init_name = StringName();
+	vsl::iter_next_name = StringName();
+	vsl::iter_get_name = StringName();
 }
 
 bool Variant::has_member(Variant::Type p_type, const StringName &p_member) {
@@ -1064,4 +1076,271 @@ Variant Variant::get(const Variant &p_key, bool *r_valid, AccessError *r_error) 
 		*r_error = error;
 	}
 	return ret;
+}
+
+/* Iteration */
+
+namespace variant_setget_local {
+
+// Calls p_method of the object with a one-element array holding r_iter; the
+// script may replace the element, which becomes the new iterator.
+bool object_iter_step(const Variant &p_base, const StringName &p_method, Variant &r_iter, bool &r_valid) {
+	Object *obj = p_base.get_validated_object();
+	if (!obj) {
+		r_valid = false;
+		return false;
+	}
+	Array ref;
+	ref.push_back(r_iter);
+	const Variant ref_arg = ref;
+	const Variant *args[] = { &ref_arg };
+	Callable::CallError error;
+	const Variant ret = obj->callp(p_method, args, 1, error);
+	if (ref.size() != 1 || error.error != Callable::CallError::CALL_OK) {
+		r_valid = false;
+		return false;
+	}
+	r_iter = ref[0];
+	return bool(ret);
+}
+
+// The next number of a range, unless it would leave int64.
+inline bool next_int(const Variant &p_iter, int64_t p_step, int64_t &r_next) {
+	return !__builtin_add_overflow(int64_t(p_iter), p_step, &r_next);
+}
+
+// A stepped range from p_from toward p_to continues at p_next.
+template <typename N>
+bool stepped_range_continues(N p_next, N p_to, N p_step) {
+	if (p_step < 0) {
+		return p_next > p_to;
+	}
+	if (p_step > 0) {
+		return p_next < p_to;
+	}
+	return true;
+}
+
+template <typename N>
+bool stepped_range_starts(N p_from, N p_to, N p_step) {
+	if (p_from == p_to) {
+		return false;
+	}
+	return p_from < p_to ? p_step > 0 : p_step < 0;
+}
+
+// The element at position p_index of a packed array of type T, widened to
+// its script type; a position outside the array is reported.
+template <Variant::Type T>
+Variant packed_element(const Variant &p_base, int64_t p_index, bool &r_valid) {
+	const VariantNative<T> &array = *VariantTypeTraits<T>::get(&p_base);
+	if (QUARN_UNLIKELY(p_index < 0 || p_index >= array.size())) {
+		r_valid = false;
+		ERR_FAIL_INDEX_V(p_index, array.size(), Variant());
+	}
+	return BindArg<std::remove_cv_t<std::remove_reference_t<decltype(array[0])>>>::to_variant(array[p_index]);
+}
+
+} // namespace variant_setget_local
+
+bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
+	r_valid = true;
+	switch (type) {
+		case INT:
+			r_iter = int64_t(0);
+			return _data._int > 0;
+		case FLOAT:
+			r_iter = 0.0;
+			return _data._float > 0.0;
+		case VECTOR2: {
+			const Vector2 &range = *VariantPayloadAccess::get_vector2(this);
+			r_iter = double(range.x);
+			return range.x < range.y;
+		}
+		case VECTOR2I: {
+			const Vector2i &range = *VariantPayloadAccess::get_vector2i(this);
+			r_iter = int64_t(range.x);
+			return range.x < range.y;
+		}
+		case VECTOR3: {
+			const Vector3 &range = *VariantPayloadAccess::get_vector3(this);
+			r_iter = double(range.x);
+			return vsl::stepped_range_starts(range.x, range.y, range.z);
+		}
+		case VECTOR3I: {
+			const Vector3i &range = *VariantPayloadAccess::get_vector3i(this);
+			r_iter = int64_t(range.x);
+			return vsl::stepped_range_starts(range.x, range.y, range.z);
+		}
+		case OBJECT:
+			return vsl::object_iter_step(*this, vsl::iter_init_name, r_iter, r_valid);
+		case DICTIONARY: {
+			const Variant *first = VariantPayloadAccess::get_dictionary(this)->next(nullptr);
+			if (!first) {
+				return false;
+			}
+			r_iter = *first;
+			return true;
+		}
+		default:
+			break;
+	}
+	// The sequences start at position 0; an empty one leaves the iterator.
+	if (type == STRING || type == ARRAY || VariantPayloadAccess::is_packed_type(type)) {
+		if (get_indexed_size() == 0) {
+			return false;
+		}
+		r_iter = int64_t(0);
+		return true;
+	}
+	r_valid = false;
+	return false;
+}
+
+bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
+	r_valid = true;
+	int64_t next = 0;
+	switch (type) {
+		case INT:
+			if (!vsl::next_int(r_iter, 1, next) || next >= _data._int) {
+				return false;
+			}
+			r_iter = next;
+			return true;
+		case FLOAT: {
+			const double next_float = double(r_iter) + 1.0;
+			if (!(next_float < _data._float)) {
+				return false;
+			}
+			r_iter = next_float;
+			return true;
+		}
+		case VECTOR2: {
+			const Vector2 &range = *VariantPayloadAccess::get_vector2(this);
+			const double next_float = double(r_iter) + 1.0;
+			if (!(next_float < range.y)) {
+				return false;
+			}
+			r_iter = next_float;
+			return true;
+		}
+		case VECTOR2I: {
+			const Vector2i &range = *VariantPayloadAccess::get_vector2i(this);
+			if (!vsl::next_int(r_iter, 1, next) || next >= range.y) {
+				return false;
+			}
+			r_iter = next;
+			return true;
+		}
+		case VECTOR3: {
+			const Vector3 &range = *VariantPayloadAccess::get_vector3(this);
+			const double next_float = double(r_iter) + double(range.z);
+			if (!vsl::stepped_range_continues<double>(next_float, range.y, range.z)) {
+				return false;
+			}
+			r_iter = next_float;
+			return true;
+		}
+		case VECTOR3I: {
+			const Vector3i &range = *VariantPayloadAccess::get_vector3i(this);
+			if (!vsl::next_int(r_iter, range.z, next) || !vsl::stepped_range_continues<int64_t>(next, range.y, range.z)) {
+				return false;
+			}
+			r_iter = next;
+			return true;
+		}
+		case OBJECT:
+			return vsl::object_iter_step(*this, vsl::iter_next_name, r_iter, r_valid);
+		case DICTIONARY: {
+			const Variant *following = VariantPayloadAccess::get_dictionary(this)->next(&r_iter);
+			if (!following) {
+				return false;
+			}
+			r_iter = *following;
+			return true;
+		}
+		case PACKED_INT64_ARRAY:
+			if (!vsl::next_int(r_iter, 1, next) || uint64_t(next) >= get_indexed_size()) {
+				return false;
+			}
+			r_iter = next;
+			return true;
+		default:
+			break;
+	}
+	// The other sequences count positions as 32-bit integers.
+	if (type == STRING || type == ARRAY || VariantPayloadAccess::is_packed_type(type)) {
+		next = int64_t(int32_t(r_iter)) + 1;
+		if (next < 0 || uint64_t(next) >= get_indexed_size()) {
+			return false;
+		}
+		r_iter = next;
+		return true;
+	}
+	r_valid = false;
+	return false;
+}
+
+Variant Variant::iter_get(const Variant &r_iter, bool &r_valid) const {
+	r_valid = true;
+	switch (type) {
+		case INT:
+		case FLOAT:
+		case VECTOR2:
+		case VECTOR2I:
+		case VECTOR3:
+		case VECTOR3I:
+		case DICTIONARY:
+			return r_iter;
+		case STRING:
+			// substr gives the empty String outside the text.
+			return VariantPayloadAccess::get_string(this)->substr(int(r_iter), 1);
+		case ARRAY: {
+			const Array &array = *VariantPayloadAccess::get_array(this);
+			const int64_t index = int(r_iter);
+			if (QUARN_UNLIKELY(index < 0 || index >= array.size())) {
+				r_valid = false;
+				ERR_FAIL_INDEX_V(index, array.size(), Variant());
+			}
+			return array[int(index)];
+		}
+		case OBJECT: {
+			Object *obj = get_validated_object();
+			if (!obj) {
+				r_valid = false;
+				return Variant();
+			}
+			const Variant *args[] = { &r_iter };
+			Callable::CallError error;
+			const Variant ret = obj->callp(vsl::iter_get_name, args, 1, error);
+			if (error.error != Callable::CallError::CALL_OK) {
+				r_valid = false;
+				return Variant();
+			}
+			return ret;
+		}
+		case PACKED_BYTE_ARRAY:
+			return vsl::packed_element<PACKED_BYTE_ARRAY>(*this, int(r_iter), r_valid);
+		case PACKED_INT32_ARRAY:
+			return vsl::packed_element<PACKED_INT32_ARRAY>(*this, int(r_iter), r_valid);
+		case PACKED_INT64_ARRAY:
+			return vsl::packed_element<PACKED_INT64_ARRAY>(*this, int64_t(r_iter), r_valid);
+		case PACKED_FLOAT32_ARRAY:
+			return vsl::packed_element<PACKED_FLOAT32_ARRAY>(*this, int(r_iter), r_valid);
+		case PACKED_FLOAT64_ARRAY:
+			return vsl::packed_element<PACKED_FLOAT64_ARRAY>(*this, int(r_iter), r_valid);
+		case PACKED_STRING_ARRAY:
+			return vsl::packed_element<PACKED_STRING_ARRAY>(*this, int(r_iter), r_valid);
+		case PACKED_VECTOR2_ARRAY:
+			return vsl::packed_element<PACKED_VECTOR2_ARRAY>(*this, int(r_iter), r_valid);
+		case PACKED_VECTOR3_ARRAY:
+			return vsl::packed_element<PACKED_VECTOR3_ARRAY>(*this, int(r_iter), r_valid);
+		case PACKED_COLOR_ARRAY:
+			return vsl::packed_element<PACKED_COLOR_ARRAY>(*this, int(r_iter), r_valid);
+		case PACKED_VECTOR4_ARRAY:
+			return vsl::packed_element<PACKED_VECTOR4_ARRAY>(*this, int(r_iter), r_valid);
+		default:
+			r_valid = false;
+			return Variant();
+	}
 }

@@ -18,6 +18,7 @@
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
+#include "core/object/class_db_bind.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/templates/list.h"
@@ -28,6 +29,8 @@
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -819,6 +822,219 @@ TEST_F(VariantMembersTest, KeyedForms) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports()[0].function, "ptr_has");
 	EXPECT_EQ(capture.last_error(), "Parameter \"obj\" is null.");
+}
+
+// Iteration: start, advance and fetch until the end.
+
+// Counts 1, 2, ... up to limit through the object protocol, keeping tens in
+// the iterator; empty_on_init makes the start break the protocol.
+class TensIterable : public Object {
+	QNCLASS(TensIterable, Object);
+
+public:
+	int limit = 3;
+	bool empty_on_init = false;
+
+	bool _iter_init(const Array &p_iter) {
+		Array iter = p_iter;
+		if (empty_on_init) {
+			iter.clear();
+			return true;
+		}
+		iter[0] = 10;
+		return limit > 0;
+	}
+	bool _iter_next(const Array &p_iter) {
+		Array iter = p_iter;
+		iter[0] = int(iter[0]) + 10;
+		return int(iter[0]) <= 10 * limit;
+	}
+	int _iter_get(const Variant &p_iter) { return int(p_iter) / 10; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method("_iter_init", &TensIterable::_iter_init);
+		ClassDB::bind_method("_iter_next", &TensIterable::_iter_next);
+		ClassDB::bind_method("_iter_get", &TensIterable::_iter_get);
+	}
+};
+
+// Every element the protocol yields, checking that no step fails.
+std::vector<Variant> iterate(const Variant &p_value) {
+	std::vector<Variant> items;
+	Variant iter;
+	bool valid = false;
+	bool more = p_value.iter_init(iter, valid);
+	EXPECT_TRUE(valid);
+	while (more && valid && items.size() < 100) {
+		items.push_back(p_value.iter_get(iter, valid));
+		EXPECT_TRUE(valid);
+		more = p_value.iter_next(iter, valid);
+		EXPECT_TRUE(valid);
+	}
+	return items;
+}
+
+void expect_items(const std::vector<Variant> &p_actual, const std::vector<Variant> &p_expected) {
+	ASSERT_EQ(p_actual.size(), p_expected.size());
+	for (size_t i = 0; i < p_actual.size(); i++) {
+		EXPECT_EQ(p_actual[i].get_type(), p_expected[i].get_type()) << i;
+		EXPECT_EQ(p_actual[i], p_expected[i]) << i;
+	}
+}
+
+TEST_F(VariantMembersTest, IteratesNumericRanges) {
+	const struct {
+		Variant range;
+		std::vector<Variant> expected;
+	} cases[] = {
+		{ 3, { 0, 1, 2 } },
+		{ 0, {} },
+		{ -2, {} },
+		{ 2.5, { 0.0, 1.0, 2.0 } },
+		{ -0.5, {} },
+		{ Vector2(1, 3), { 1.0, 2.0 } },
+		{ Vector2(1.5, 3), { 1.5, 2.5 } },
+		{ Vector2i(5, 5), {} },
+		{ Vector2i(-2, 1), { -2, -1, 0 } },
+		{ Vector3(0, 1, 0.25), { 0.0, 0.25, 0.5, 0.75 } },
+		{ Vector3(3, 0, -1), { 3.0, 2.0, 1.0 } },
+		{ Vector3(0, 1, 0), {} },
+		{ Vector3(0, 1, -1), {} },
+		{ Vector3i(10, 0, -3), { 10, 7, 4, 1 } },
+		{ Vector3i(0, 5, 2), { 0, 2, 4 } },
+		{ Vector3i(0, 5, -1), {} },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.range.stringify().utf8().get_data());
+		expect_items(iterate(c.range), c.expected);
+	}
+
+	// The start sets the iterator even for an empty range; the end leaves it.
+	Variant iter = "before";
+	bool valid = false;
+	EXPECT_FALSE(Variant(0).iter_init(iter, valid));
+	EXPECT_EQ(iter, Variant(0));
+	iter = 2;
+	EXPECT_FALSE(Variant(3).iter_next(iter, valid));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(iter, Variant(2));
+	// An iterator the caller turned into another number still works.
+	iter = 1.0;
+	EXPECT_TRUE(Variant(3).iter_next(iter, valid));
+	EXPECT_EQ(iter, Variant(2));
+	// Ranges near the end of int64 stop instead of wrapping.
+	iter = INT64_MAX;
+	EXPECT_FALSE(Variant(INT64_MAX).iter_next(iter, valid));
+	EXPECT_TRUE(valid);
+}
+
+TEST_F(VariantMembersTest, IteratesSequencesAndDictionaries) {
+	expect_items(iterate(String(U"h\u00e9llo")), { "h", String(U"\u00e9"), "l", "l", "o" });
+	expect_items(iterate(String()), {});
+	Variant iter = "untouched";
+	bool valid = false;
+	EXPECT_FALSE(Variant(String()).iter_init(iter, valid));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(iter, Variant("untouched"));
+	// A position outside the text fetches the empty String.
+	EXPECT_EQ(Variant("ab").iter_get(7, valid), Variant(""));
+	EXPECT_TRUE(valid);
+
+	Dictionary dictionary;
+	dictionary["z"] = 1;
+	dictionary[2] = 2;
+	dictionary["a"] = 3;
+	expect_items(iterate(dictionary), { "z", 2, "a" });
+	expect_items(iterate(Dictionary()), {});
+
+	Array array;
+	array.push_back("x");
+	array.push_back(Vector2(1, 2));
+	expect_items(iterate(array), { "x", Vector2(1, 2) });
+	expect_items(iterate(Array()), {});
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(Variant(array).iter_get(2, valid), Variant());
+		EXPECT_FALSE(valid);
+		EXPECT_EQ(capture.count(), 1u);
+	}
+
+	PackedByteArray bytes;
+	bytes.push_back(255);
+	PackedInt32Array ints;
+	ints.push_back(-1);
+	PackedFloat32Array floats;
+	floats.push_back(0.5);
+	PackedInt64Array longs;
+	longs.push_back(int64_t(1) << 40);
+	PackedStringArray strings;
+	strings.push_back("s");
+	PackedColorArray colors;
+	colors.push_back(Color(1, 0, 0));
+	expect_items(iterate(bytes), { 255 });
+	expect_items(iterate(ints), { -1 });
+	expect_items(iterate(floats), { 0.5 });
+	expect_items(iterate(longs), { int64_t(1) << 40 });
+	expect_items(iterate(strings), { "s" });
+	expect_items(iterate(colors), { Color(1, 0, 0) });
+	expect_items(iterate(PackedVector4Array()), {});
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(Variant(bytes).iter_get(-1, valid), Variant());
+		EXPECT_FALSE(valid);
+		EXPECT_EQ(capture.count(), 1u);
+	}
+
+	// Types that cannot be iterated.
+	for (const Variant &value : { Variant(), Variant(true), Variant(Rect2()), Variant(StringName("n")), Variant(Callable()), Variant(Color()), Variant(NodePath()) }) {
+		SCOPED_TRACE(Variant::get_type_name(value.get_type()).utf8().get_data());
+		Variant it;
+		valid = true;
+		EXPECT_FALSE(value.iter_init(it, valid));
+		EXPECT_FALSE(valid);
+		valid = true;
+		EXPECT_FALSE(value.iter_next(it, valid));
+		EXPECT_FALSE(valid);
+		valid = true;
+		EXPECT_EQ(value.iter_get(it, valid), Variant());
+		EXPECT_FALSE(valid);
+	}
+}
+
+TEST_F(VariantMembersTest, IteratesObjectsThroughTheirScriptMethods) {
+	TensIterable *iterable = memnew(TensIterable);
+	const Variant held = iterable;
+	expect_items(iterate(held), { 1, 2, 3 });
+	iterable->limit = 0;
+	expect_items(iterate(held), {});
+
+	// A start that breaks the protocol, and an object without it.
+	iterable->empty_on_init = true;
+	Variant iter;
+	bool valid = true;
+	EXPECT_FALSE(held.iter_init(iter, valid));
+	EXPECT_FALSE(valid);
+	Object *plain = memnew(Object);
+	const Variant plain_held = plain;
+	valid = true;
+	EXPECT_FALSE(plain_held.iter_init(iter, valid));
+	EXPECT_FALSE(valid);
+	valid = true;
+	EXPECT_EQ(plain_held.iter_get(iter, valid), Variant());
+	EXPECT_FALSE(valid);
+
+	memdelete(iterable);
+	memdelete(plain);
+	valid = true;
+	EXPECT_FALSE(held.iter_init(iter, valid));
+	EXPECT_FALSE(valid);
+	valid = true;
+	EXPECT_FALSE(held.iter_next(iter, valid));
+	EXPECT_FALSE(valid);
+	valid = true;
+	EXPECT_EQ(held.iter_get(iter, valid), Variant());
+	EXPECT_FALSE(valid);
 }
 
 } // namespace
