@@ -19,7 +19,7 @@ inline bool drop_report(const char *, const char *, int, const char *, ErrorRepo
 }
 
 // Inputs past this size are skipped: they only slow the search.
-constexpr size_t MAX_INPUT = 1 << 20;
+constexpr size_t MAX_INPUT_BYTES = 1 << 20;
 
 // Called from LLVMFuzzerInitialize; returns its result.
 inline int setup() {

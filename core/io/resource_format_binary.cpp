@@ -65,6 +65,24 @@ String binary_resource::localize_path(const String &p_path) {
 	return ResourceLoader::resolve_local_path(p_path);
 }
 
+Error binary_resource::open_compressed_stream(const Ref<FileAccess> &p_file, Ref<FileAccess> &r_stream) {
+	const uint64_t position = p_file->get_position();
+	const uint32_t mode = p_file->get_32();
+	const uint32_t block_size = p_file->get_32();
+	if (p_file->eof_reached() || mode != Compression::MODE_ZSTD || block_size != COMPRESSED_BLOCK_SIZE) {
+		return ERR_FILE_CORRUPT;
+	}
+	p_file->seek(position);
+	Ref<FileAccessCompressed> fac;
+	fac.instantiate();
+	fac->set_block_format("RSCC", Compression::MODE_ZSTD, COMPRESSED_BLOCK_SIZE);
+	const Error err = fac->open_after_magic(p_file);
+	if (err == OK) {
+		r_stream = fac;
+	}
+	return err;
+}
+
 ResourceLoaderBinary::~ResourceLoaderBinary() {
 	file.unref();
 }
@@ -238,10 +256,10 @@ Error ResourceLoaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 			error = ERR_FILE_CORRUPT;
 			return false;
 		}
-		r_cursor = ByteCursor{ bytes.ptr(), be, dbl };
+		r_cursor = ByteCursor { bytes.ptr(), be, dbl };
 		return true;
 	};
-	ByteCursor c{ nullptr, be, dbl };
+	ByteCursor c { nullptr, be, dbl };
 
 	switch (tag) {
 		case TAG_NIL:
@@ -635,10 +653,8 @@ bool ResourceLoaderBinary::_open_stream(Ref<FileAccess> p_file, bool p_report) {
 	uint8_t header[4] = {};
 	file->get_buffer(header, 4);
 	if (memcmp(header, "RSCC", 4) == 0) {
-		Ref<FileAccessCompressed> fac;
-		fac.instantiate();
-		fac->set_block_format("RSCC", Compression::MODE_ZSTD, 4096);
-		error = fac->open_after_magic(file);
+		Ref<FileAccess> stream;
+		error = open_compressed_stream(file, stream);
 		if (error != OK) {
 			file.unref();
 			if (p_report) {
@@ -646,7 +662,7 @@ bool ResourceLoaderBinary::_open_stream(Ref<FileAccess> p_file, bool p_report) {
 			}
 			return false;
 		}
-		file = fac;
+		file = stream;
 	} else if (memcmp(header, "RSRC", 4) != 0) {
 		error = ERR_FILE_UNRECOGNIZED;
 		file.unref();

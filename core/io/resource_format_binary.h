@@ -97,10 +97,17 @@ constexpr uint32_t ENGINE_MAJOR = 4;
 constexpr uint32_t ENGINE_MINOR = 7;
 constexpr uint32_t FORMAT_VERSION = 6;
 constexpr uint32_t RESERVED_FIELDS = 11;
+constexpr uint32_t COMPRESSED_BLOCK_SIZE = 4096;
 constexpr uint32_t STRING_REF_INLINE = 0x80000000u;
 
 // The local ("res://") form of a path, as the resource loader makes it.
 String localize_path(const String &p_path);
+
+// Opens the decompressing stream of a compressed file whose "RSCC" magic
+// was just read. Only the layout the saver writes is accepted (Zstandard,
+// 4096-byte blocks), so a forged header cannot ask for a block buffer of
+// any other size.
+Error open_compressed_stream(const Ref<FileAccess> &p_file, Ref<FileAccess> &r_stream);
 
 } // namespace binary_resource
 

@@ -185,15 +185,13 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 	f->get_buffer(header, 4);
 	Error err = OK;
 	if (memcmp(header, "RSCC", 4) == 0) {
-		Ref<FileAccessCompressed> fac;
-		fac.instantiate();
-		fac->set_block_format("RSCC", Compression::MODE_ZSTD, 4096);
-		err = fac->open_after_magic(f);
+		Ref<FileAccess> stream;
+		err = open_compressed_stream(f, stream);
 		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
-		f = fac;
+		f = stream;
 		Ref<FileAccessCompressed> facw;
 		facw.instantiate();
-		facw->set_block_format("RSCC", Compression::MODE_ZSTD, 4096);
+		facw->set_block_format("RSCC", Compression::MODE_ZSTD, COMPRESSED_BLOCK_SIZE);
 		err = facw->open_internal(temp_path, FileAccess::WRITE);
 		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CORRUPT, vformat("Cannot create file '%s'.", temp_path));
 		fw = facw;

@@ -30,7 +30,7 @@ String class_for_saving(const Ref<Resource> &p_resource) {
 Ref<FileAccess> open_compressed_writer(const String &p_path, Error &r_error) {
 	Ref<FileAccessCompressed> fac;
 	fac.instantiate();
-	fac->set_block_format("RSCC", Compression::MODE_ZSTD, 4096);
+	fac->set_block_format("RSCC", Compression::MODE_ZSTD, COMPRESSED_BLOCK_SIZE);
 	r_error = fac->open_internal(p_path, FileAccess::WRITE);
 	return r_error == OK ? Ref<FileAccess>(fac) : Ref<FileAccess>();
 }
@@ -108,7 +108,7 @@ void ResourceFormatSaverBinaryInstance::_find_resources(const Variant &p_variant
 				}
 				const Variant value = res->get(pi.name);
 				if (pi.usage & PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT) {
-					non_persistent_map[NonPersistentKey{ res, pi.name }] = value;
+					non_persistent_map[NonPersistentKey { res, pi.name }] = value;
 					Ref<Resource> sub = value;
 					if (sub.is_valid()) {
 						resource_set.insert(sub);
@@ -581,7 +581,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
 			Property p;
 			p.name_index = get_string_index(pi.name);
 			if (pi.usage & PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT) {
-				const Variant *stored = non_persistent_map.getptr(NonPersistentKey{ res, pi.name });
+				const Variant *stored = non_persistent_map.getptr(NonPersistentKey { res, pi.name });
 				p.value = stored ? *stored : Variant();
 			} else {
 				p.value = res->get(pi.name);
@@ -706,12 +706,10 @@ Error ResourceFormatSaverBinaryInstance::set_uid(const String &p_path, ResourceU
 	uint8_t header[4] = {};
 	f->get_buffer(header, 4);
 	if (memcmp(header, "RSCC", 4) == 0) {
-		Ref<FileAccessCompressed> fac;
-		fac.instantiate();
-		fac->set_block_format("RSCC", Compression::MODE_ZSTD, 4096);
-		err = fac->open_after_magic(f);
+		Ref<FileAccess> stream;
+		err = open_compressed_stream(f, stream);
 		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
-		f = fac;
+		f = stream;
 		fw = open_compressed_writer(temp_path, err);
 		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CORRUPT, vformat("Cannot create file '%s'.", temp_path));
 	} else if (memcmp(header, "RSRC", 4) == 0) {

@@ -261,7 +261,7 @@ void call(Object *p_self, const char *p_name, void *&r_slot, uint32_t p_flags, s
 			p_self->_qnvirtual_resolve(info.signature_hash(), r_slot, name, false);
 		}
 		if (r_slot != none_marker()) {
-			std::tuple<typename Arg<P>::Native...> natives(Arg<P>::to_native(p_args)...);
+			std::tuple<typename Arg<P>::Native...> natives { Arg<P>::to_native(p_args)... };
 			const void *pointers[COUNT + 1] = {};
 			fill_pointers(natives, pointers, std::index_sequence_for<P...>());
 			const QNExtensionConstTypePtr *arguments = COUNT ? pointers : nullptr;

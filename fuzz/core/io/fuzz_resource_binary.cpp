@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	if (p_size > fuzz_support::MAX_INPUT) {
+	if (p_size > fuzz_support::MAX_INPUT_BYTES) {
 		return 0;
 	}
 	run(p_data, p_size, p_size % 2 == 0);

@@ -116,21 +116,45 @@ TEST(ResourceFormatBinary, GoldenValueBytes) {
 		Variant value;
 		const char *bytes;
 	} cases[] = {
-		{ String(), "05000000" "01000000" "00" },
-		{ String::from_utf8("hé"), "05000000" "04000000" "68c3a900" },
-		{ five, "1f000000" "05000000" "0102030405" "000000" },
-		{ four, "1f000000" "04000000" "01020304" },
-		{ Vector<uint8_t>(), "1f000000" "00000000" },
-		{ int64_t(2147483647), "03000000" "ffffff7f" },
-		{ int64_t(-2147483648LL), "03000000" "00000080" },
-		{ int64_t(2147483648LL), "28000000" "0000008000000000" },
-		{ 0.5, "04000000" "0000003f" },
-		{ 0.1, "29000000" "9a9999999999b93f" },
-		{ true, "02000000" "01000000" },
+		{ String(), "05000000"
+					"01000000"
+					"00" },
+		{ String::from_utf8("hé"), "05000000"
+								   "04000000"
+								   "68c3a900" },
+		{ five, "1f000000"
+				"05000000"
+				"0102030405"
+				"000000" },
+		{ four, "1f000000"
+				"04000000"
+				"01020304" },
+		{ Vector<uint8_t>(), "1f000000"
+							 "00000000" },
+		{ int64_t(2147483647), "03000000"
+							   "ffffff7f" },
+		{ int64_t(-2147483648LL), "03000000"
+								  "00000080" },
+		{ int64_t(2147483648LL), "28000000"
+								 "0000008000000000" },
+		{ 0.5, "04000000"
+			   "0000003f" },
+		{ 0.1, "29000000"
+			   "9a9999999999b93f" },
+		{ true, "02000000"
+				"01000000" },
 		{ Variant(), "01000000" },
-		{ StringName("n"), "2c000000" "02000000" "6e00" },
-		{ Color(1, 0, 0, 1), "14000000" "0000803f" "00000000" "00000000" "0000803f" },
-		{ Vector2i(1, -1), "2d000000" "01000000" "ffffffff" },
+		{ StringName("n"), "2c000000"
+						   "02000000"
+						   "6e00" },
+		{ Color(1, 0, 0, 1), "14000000"
+							 "0000803f"
+							 "00000000"
+							 "00000000"
+							 "0000803f" },
+		{ Vector2i(1, -1), "2d000000"
+						   "01000000"
+						   "ffffffff" },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(hex(encode(env, c.value)), c.bytes) << String(c.value).utf8().get_data();
@@ -140,11 +164,21 @@ TEST(ResourceFormatBinary, GoldenValueBytes) {
 	// Packed elements follow the file's byte order.
 	Vector<int32_t> ints;
 	ints.push_back(0x01020304);
-	EXPECT_EQ(hex(encode(env, ints, true)), "00000020" "00000001" "01020304");
+	EXPECT_EQ(hex(encode(env, ints, true)), "00000020"
+											"00000001"
+											"01020304");
 	// A node path with names outside the table stores them inline.
 	{
 		const NodePath path("/a/b:c");
-		EXPECT_EQ(hex(encode(env, path)), "16000000" "0200" "0180" "02000080" "6100" "02000080" "6200" "02000080" "6300");
+		EXPECT_EQ(hex(encode(env, path)), "16000000"
+										  "0200"
+										  "0180"
+										  "02000080"
+										  "6100"
+										  "02000080"
+										  "6200"
+										  "02000080"
+										  "6300");
 	}
 	// Values that cannot be stored warn and store a placeholder.
 	{
@@ -162,12 +196,22 @@ TEST(ResourceFormatBinary, HeaderLayoutAndByteOrder) {
 	ASSERT_EQ(ResourceSaver::save(make(7), "res://big.res", ResourceSaver::FLAG_SAVE_BIG_ENDIAN), OK);
 	const std::string little = read_raw(env.file("little.res"));
 	const std::string big = read_raw(env.file("big.res"));
-	EXPECT_EQ(hex(little.substr(0, 24)), hex("RSRC") + "00000000" "00000000" "04000000" "07000000" "06000000");
+	EXPECT_EQ(hex(little.substr(0, 24)), hex("RSRC") + "00000000"
+													   "00000000"
+													   "04000000"
+													   "07000000"
+													   "06000000");
 	// The first two words stay little-endian in a big-endian file.
-	EXPECT_EQ(hex(big.substr(0, 24)), hex("RSRC") + "01000000" "00000000" "00000004" "00000007" "00000006");
+	EXPECT_EQ(hex(big.substr(0, 24)), hex("RSRC") + "01000000"
+													"00000000"
+													"00000004"
+													"00000007"
+													"00000006");
 	// Class name, metadata offset, flags (named ids and UIDs), no UID.
 	EXPECT_EQ(little.substr(24, 4 + 13), ByteImage().u32(13).raw(std::string("TestResource") + '\0').bytes);
-	EXPECT_EQ(hex(little.substr(41, 20)), "0000000000000000" "03000000" "ffffffffffffffff");
+	EXPECT_EQ(hex(little.substr(41, 20)), "0000000000000000"
+										  "03000000"
+										  "ffffffffffffffff");
 	EXPECT_EQ(little.substr(little.size() - 4), "RSRC");
 	EXPECT_EQ(little.size(), big.size());
 
@@ -234,7 +278,8 @@ TEST(ResourceFormatBinary, IndependentReaderAgrees) {
 			"strings x y z resource_local_to_scene resource_name next other value script\n"
 			"external TestResource res://ext.res -1\n"
 			"internal local://sub1 TestResource\n"
-			"internal local://" + to_std(main->get_scene_unique_id()) + " TestResource\n");
+			"internal local://" +
+					to_std(main->get_scene_unique_id()) + " TestResource\n");
 }
 
 TEST(ResourceFormatBinary, SharedSubResourcesAreStoredOnceMainLast) {
@@ -358,6 +403,42 @@ TEST(ResourceFormatBinary, ExternalReferencesAndRelativePaths) {
 	EXPECT_EQ(err, ERR_FILE_MISSING_DEPENDENCIES);
 }
 
+TEST(ResourceFormatBinary, ExternalUidsAndDependencyStrings) {
+	BinaryEnvironment env;
+	ResourceUID *uids = memnew(ResourceUID);
+	ResourceSaver::set_resource_id_provider([](const String &p_path, bool p_generate) -> int64_t {
+		return p_path == "res://tex.res" ? 77 : -1;
+	});
+	ASSERT_EQ(ResourceSaver::save(make("tex"), "res://tex.res"), OK);
+	EXPECT_EQ(env.loader->get_resource_uid("res://tex.res"), 77);
+	{
+		Ref<Resource> tex = ResourceLoader::load("res://tex.res");
+		ASSERT_EQ(ResourceSaver::save(make("main", tex), "res://main.res"), OK);
+	}
+	const std::string text = to_std(uids->id_to_text(77));
+	List<String> deps;
+	env.loader->get_dependencies("res://main.res", &deps, true);
+	env.loader->get_dependencies("res://main.res", &deps, false);
+	ASSERT_EQ(deps.size(), 2);
+	EXPECT_EQ(to_std(deps.front()->get()), text + "::TestResource::res://tex.res");
+	EXPECT_EQ(to_std(deps.back()->get()), text + "::::res://tex.res");
+
+	// An unknown UID falls back to the stored path, with a warning.
+	{
+		ErrorCapture capture;
+		Ref<TestResource> main = ResourceLoader::load("res://main.res", "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+		ASSERT_TRUE(main.is_valid());
+		EXPECT_EQ(Ref<TestResource>(main->get_next())->get_value(), Variant("tex"));
+		EXPECT_EQ(capture.last_error(), "'res://main.res': In external resource #0, invalid UID: '" + text + "' - using text path instead: 'res://tex.res'.");
+	}
+	// A registered UID wins over the stale stored path.
+	ASSERT_EQ(ResourceSaver::save(make("moved"), "res://moved.res"), OK);
+	uids->add_id(77, "res://moved.res");
+	Ref<TestResource> main = ResourceLoader::load("res://main.res", "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+	EXPECT_EQ(Ref<TestResource>(main->get_next())->get_value(), Variant("moved"));
+	main.unref();
+	memdelete(uids);
+}
 
 TEST(ResourceFormatBinary, CacheModes) {
 	BinaryEnvironment env;
@@ -587,6 +668,8 @@ TEST(ResourceFormatBinary, RefusalsAndEmptyFiles) {
 		{ good.substr(0, 12) + ByteImage().u32(5).bytes + good.substr(16), ERR_FILE_UNRECOGNIZED, "File 'res://image.res' can't be loaded, as it uses a format version (6) or engine version (5.7) which are not supported by your engine version (4.7)." },
 		{ good.substr(0, 20) + ByteImage().u32(7).bytes + good.substr(24), ERR_FILE_UNRECOGNIZED, "File 'res://image.res' can't be loaded, as it uses a format version (7) or engine version (4.7) which are not supported by your engine version (4.7)." },
 		{ "RSCC" + std::string(16, '\0'), ERR_FILE_CORRUPT, "Failed to open binary resource file: 'res://image.res'." },
+		// A block size other than the saver's could ask for any buffer size.
+		{ "RSCC" + ByteImage().u32(2).u32(0x40000000).u32(0x3fffffff).u32(8).raw("12345678").bytes, ERR_FILE_CORRUPT, "Failed to open binary resource file: 'res://image.res'." },
 	};
 	for (const auto &c : cases) {
 		ErrorCapture capture;
