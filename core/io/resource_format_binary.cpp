@@ -193,7 +193,7 @@ Error ResourceLoaderBinary::_parse_object(Variant &r_v) {
 			const uint32_t index = file->get_32();
 			String path;
 			if (using_named_scene_ids) {
-				ERR_FAIL_INDEX_V(int64_t(index), internal_resources.size(), ERR_PARSE_ERROR);
+				ERR_FAIL_INDEX_V((int)index, internal_resources.size(), ERR_PARSE_ERROR);
 				path = internal_resources[index].path;
 			} else {
 				path = res_path + "::" + itos(index);
@@ -248,18 +248,24 @@ Error ResourceLoaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 	const bool be = file->is_big_endian();
 	const bool dbl = file->is_real_double();
 	const uint32_t real_size = dbl ? 8 : 4;
-	Vector<uint8_t> bytes;
-	// Reads p_count reals (or other words) into `bytes` and gives a cursor
-	// over them; null when the stream ends first.
-	auto fetch = [&](uint64_t p_total_bytes, ByteCursor &r_cursor) -> bool {
-		if (!_can_hold(p_total_bytes, 1) || !read_growing(file, bytes, p_total_bytes)) {
+	// Reads a packed array's count and its elements of p_element_size
+	// bytes each, decoding every element with p_decode.
+	auto read_packed = [&](auto &r_array, uint64_t p_element_size, auto p_decode) -> bool {
+		const uint64_t total = uint64_t(file->get_32()) * p_element_size;
+		Vector<uint8_t> bytes;
+		if (!_can_hold(total, 1) || !read_growing(file, bytes, total)) {
 			error = ERR_FILE_CORRUPT;
 			return false;
 		}
-		r_cursor = ByteCursor { bytes.ptr(), be, dbl };
+		const int64_t count = int64_t(total / p_element_size);
+		ByteCursor cursor { bytes.ptr(), be, dbl };
+		r_array.resize(count);
+		auto *w = r_array.ptrw();
+		for (int64_t i = 0; i < count; i++) {
+			p_decode(cursor, w[i]);
+		}
 		return true;
 	};
-	ByteCursor c { nullptr, be, dbl };
 
 	switch (tag) {
 		case TAG_NIL:
@@ -507,54 +513,30 @@ Error ResourceLoaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 			r_v = array;
 		} break;
 		case TAG_PACKED_INT32_ARRAY: {
-			const uint32_t count = file->get_32();
-			if (!fetch(uint64_t(count) * 4, c)) {
-				return error;
-			}
 			Vector<int32_t> array;
-			array.resize(count);
-			int32_t *w = array.ptrw();
-			for (uint32_t i = 0; i < count; i++) {
-				w[i] = int32_t(c.u32());
+			if (!read_packed(array, 4, [](ByteCursor &c, int32_t &r) { r = int32_t(c.u32()); })) {
+				return error;
 			}
 			r_v = array;
 		} break;
 		case TAG_PACKED_INT64_ARRAY: {
-			const uint32_t count = file->get_32();
-			if (!fetch(uint64_t(count) * 8, c)) {
-				return error;
-			}
 			Vector<int64_t> array;
-			array.resize(count);
-			int64_t *w = array.ptrw();
-			for (uint32_t i = 0; i < count; i++) {
-				w[i] = int64_t(c.u64());
+			if (!read_packed(array, 8, [](ByteCursor &c, int64_t &r) { r = int64_t(c.u64()); })) {
+				return error;
 			}
 			r_v = array;
 		} break;
 		case TAG_PACKED_FLOAT32_ARRAY: {
-			const uint32_t count = file->get_32();
-			if (!fetch(uint64_t(count) * 4, c)) {
-				return error;
-			}
 			Vector<float> array;
-			array.resize(count);
-			float *w = array.ptrw();
-			for (uint32_t i = 0; i < count; i++) {
-				w[i] = c.f32();
+			if (!read_packed(array, 4, [](ByteCursor &c, float &r) { r = c.f32(); })) {
+				return error;
 			}
 			r_v = array;
 		} break;
 		case TAG_PACKED_FLOAT64_ARRAY: {
-			const uint32_t count = file->get_32();
-			if (!fetch(uint64_t(count) * 8, c)) {
-				return error;
-			}
 			Vector<double> array;
-			array.resize(count);
-			double *w = array.ptrw();
-			for (uint32_t i = 0; i < count; i++) {
-				w[i] = c.f64();
+			if (!read_packed(array, 8, [](ByteCursor &c, double &r) { r = c.f64(); })) {
+				return error;
 			}
 			r_v = array;
 		} break;
@@ -573,63 +555,48 @@ Error ResourceLoaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 			r_v = array;
 		} break;
 		case TAG_PACKED_VECTOR2_ARRAY: {
-			const uint32_t count = file->get_32();
-			if (!fetch(uint64_t(count) * 2 * real_size, c)) {
-				return error;
-			}
 			Vector<Vector2> array;
-			array.resize(count);
-			Vector2 *w = array.ptrw();
-			for (uint32_t i = 0; i < count; i++) {
-				w[i].x = c.real();
-				w[i].y = c.real();
+			if (!read_packed(array, 2 * real_size, [](ByteCursor &c, Vector2 &r) {
+					r.x = c.real();
+					r.y = c.real();
+				})) {
+				return error;
 			}
 			r_v = array;
 		} break;
 		case TAG_PACKED_VECTOR3_ARRAY: {
-			const uint32_t count = file->get_32();
-			if (!fetch(uint64_t(count) * 3 * real_size, c)) {
-				return error;
-			}
 			Vector<Vector3> array;
-			array.resize(count);
-			Vector3 *w = array.ptrw();
-			for (uint32_t i = 0; i < count; i++) {
-				w[i].x = c.real();
-				w[i].y = c.real();
-				w[i].z = c.real();
+			if (!read_packed(array, 3 * real_size, [](ByteCursor &c, Vector3 &r) {
+					r.x = c.real();
+					r.y = c.real();
+					r.z = c.real();
+				})) {
+				return error;
 			}
 			r_v = array;
 		} break;
 		case TAG_PACKED_COLOR_ARRAY: {
-			const uint32_t count = file->get_32();
-			if (!fetch(uint64_t(count) * 16, c)) {
-				return error;
-			}
+			// Colours are 32-bit whatever the real width.
 			Vector<Color> array;
-			array.resize(count);
-			Color *w = array.ptrw();
-			for (uint32_t i = 0; i < count; i++) {
-				w[i].r = c.f32();
-				w[i].g = c.f32();
-				w[i].b = c.f32();
-				w[i].a = c.f32();
+			if (!read_packed(array, 16, [](ByteCursor &c, Color &r) {
+					r.r = c.f32();
+					r.g = c.f32();
+					r.b = c.f32();
+					r.a = c.f32();
+				})) {
+				return error;
 			}
 			r_v = array;
 		} break;
 		case TAG_PACKED_VECTOR4_ARRAY: {
-			const uint32_t count = file->get_32();
-			if (!fetch(uint64_t(count) * 4 * real_size, c)) {
-				return error;
-			}
 			Vector<Vector4> array;
-			array.resize(count);
-			Vector4 *w = array.ptrw();
-			for (uint32_t i = 0; i < count; i++) {
-				w[i].x = c.real();
-				w[i].y = c.real();
-				w[i].z = c.real();
-				w[i].w = c.real();
+			if (!read_packed(array, 4 * real_size, [](ByteCursor &c, Vector4 &r) {
+					r.x = c.real();
+					r.y = c.real();
+					r.z = c.real();
+					r.w = c.real();
+				})) {
+				return error;
 			}
 			r_v = array;
 		} break;

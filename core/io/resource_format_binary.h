@@ -109,6 +109,34 @@ String localize_path(const String &p_path);
 // any other size.
 Error open_compressed_stream(const Ref<FileAccess> &p_file, Ref<FileAccess> &r_stream);
 
+// A file copied field by field into a file beside it that then takes its
+// place: UID replacement and dependency renaming rewrite files this way.
+struct Rewrite {
+	// Past the byte-order and width words, in the declared byte order.
+	Ref<FileAccess> from;
+	// In the same form (plain or compressed) with its magic and the two
+	// leading words written, in the same byte order.
+	Ref<FileAccess> to;
+	String temp_path;
+	uint32_t major = 0;
+	uint32_t minor = 0;
+	uint32_t format = 0;
+
+	// Opens the source and the copy p_path + p_suffix and reads the version
+	// words. An unknown magic is ERR_FILE_UNRECOGNIZED, reported only with
+	// p_report_unknown.
+	Error begin(const String &p_path, const String &p_suffix, bool p_report_unknown);
+	// Drops the copy and removes its file.
+	void discard();
+	// Copies a string; false when the source cannot hold its length.
+	bool copy_string();
+	// Copies every byte left in the source and closes it.
+	void copy_rest();
+	// ERR_CANT_CREATE when the copy could not be written (it stays);
+	// otherwise the copy replaces p_path.
+	Error finish(const String &p_path);
+};
+
 } // namespace binary_resource
 
 // What the format asks of packed scenes, installed by the scene subsystem.
@@ -244,7 +272,6 @@ class ResourceFormatSaverBinaryInstance {
 
 	void _find_resources(const Variant &p_variant, bool p_main = false);
 	static void _write_unicode_string(Ref<FileAccess> p_file, const String &p_string, bool p_bit_on_len = false);
-	static void _copy_unicode_string(Ref<FileAccess> p_from, Ref<FileAccess> p_to, bool &r_ok);
 
 	friend class ResourceFormatLoaderBinary;
 

@@ -60,18 +60,97 @@ void write_string(const Ref<FileAccess> &p_to, const String &p_string) {
 	}
 }
 
-bool copy_string(const Ref<FileAccess> &p_from, const Ref<FileAccess> &p_to) {
-	const uint32_t length = p_from->get_32();
-	const uint64_t position = p_from->get_position();
-	const uint64_t total = p_from->get_length();
+} // namespace
+
+Error Rewrite::begin(const String &p_path, const String &p_suffix, bool p_report_unknown) {
+	Error err = OK;
+	from = FileAccess::open(p_path, FileAccess::READ, &err);
+	ERR_FAIL_COND_V_MSG(from.is_null(), ERR_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
+	temp_path = p_path + p_suffix;
+	uint8_t header[4] = {};
+	from->get_buffer(header, 4);
+	if (memcmp(header, "RSCC", 4) == 0) {
+		Ref<FileAccess> stream;
+		err = open_compressed_stream(from, stream);
+		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
+		from = stream;
+		Ref<FileAccessCompressed> fac;
+		fac.instantiate();
+		fac->set_block_format("RSCC", Compression::MODE_ZSTD, COMPRESSED_BLOCK_SIZE);
+		err = fac->open_internal(temp_path, FileAccess::WRITE);
+		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CORRUPT, vformat("Cannot create file '%s'.", temp_path));
+		to = fac;
+	} else if (memcmp(header, "RSRC", 4) == 0) {
+		to = FileAccess::open(temp_path, FileAccess::WRITE);
+		ERR_FAIL_COND_V_MSG(to.is_null(), ERR_CANT_CREATE, vformat("Cannot create file '%s'.", temp_path));
+		to->store_buffer(reinterpret_cast<const uint8_t *>("RSRC"), 4);
+	} else {
+		if (p_report_unknown) {
+			ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("Unrecognized binary resource file '%s'.", p_path));
+		}
+		return ERR_FILE_UNRECOGNIZED;
+	}
+
+	const uint32_t big = from->get_32();
+	const uint32_t use_real64 = from->get_32();
+	from->set_big_endian(big != 0);
+	to->store_32(big ? 1 : 0);
+	to->store_32(use_real64 ? 1 : 0);
+	to->set_big_endian(big != 0);
+	major = from->get_32();
+	minor = from->get_32();
+	format = from->get_32();
+	return OK;
+}
+
+void Rewrite::discard() {
+	to.unref();
+	Ref<DirAccess> da = DirAccess::create_for_path(temp_path);
+	if (da.is_valid()) {
+		da->remove(temp_path);
+	}
+}
+
+bool Rewrite::copy_string() {
+	const uint32_t length = from->get_32();
+	const uint64_t position = from->get_position();
+	const uint64_t total = from->get_length();
 	if (position > total || length > total - position) {
 		return false;
 	}
-	p_to->store_32(length);
-	return copy_bytes(p_from, p_to, length);
+	to->store_32(length);
+	return copy_bytes(from, to, length);
 }
 
-} // namespace
+void Rewrite::copy_rest() {
+	uint8_t buffer[4096];
+	while (true) {
+		const uint64_t got = from->get_buffer(buffer, sizeof(buffer));
+		if (got > 0) {
+			to->store_buffer(buffer, got);
+		}
+		if (got < sizeof(buffer)) {
+			break;
+		}
+	}
+	from.unref();
+}
+
+Error Rewrite::finish(const String &p_path) {
+	const Error write_error = to->get_error();
+	if (write_error != OK && write_error != ERR_FILE_EOF) {
+		return ERR_CANT_CREATE;
+	}
+	to->close();
+	to.unref();
+	Ref<DirAccess> da = DirAccess::create_for_path(temp_path);
+	ERR_FAIL_COND_V(da.is_null(), ERR_CANT_CREATE);
+	if (!da->file_exists(temp_path)) {
+		return OK;
+	}
+	da->remove(p_path);
+	return da->rename(temp_path, p_path);
+}
 
 void ResourceLoaderBinary::get_dependencies(Ref<FileAccess> p_file, List<String> *p_dependencies, bool p_add_types) {
 	open(p_file, false, true);
@@ -175,52 +254,21 @@ void ResourceFormatLoaderBinary::get_classes_used(const String &p_path, HashSet<
 }
 
 Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) {
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
-	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
 	const String base_dir = p_path.get_base_dir();
-	const String temp_path = p_path + ".depren";
-
-	Ref<FileAccess> fw;
-	uint8_t header[4] = {};
-	f->get_buffer(header, 4);
-	Error err = OK;
-	if (memcmp(header, "RSCC", 4) == 0) {
-		Ref<FileAccess> stream;
-		err = open_compressed_stream(f, stream);
-		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
-		f = stream;
-		Ref<FileAccessCompressed> facw;
-		facw.instantiate();
-		facw->set_block_format("RSCC", Compression::MODE_ZSTD, COMPRESSED_BLOCK_SIZE);
-		err = facw->open_internal(temp_path, FileAccess::WRITE);
-		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CORRUPT, vformat("Cannot create file '%s'.", temp_path));
-		fw = facw;
-	} else if (memcmp(header, "RSRC", 4) == 0) {
-		fw = FileAccess::open(temp_path, FileAccess::WRITE);
-		ERR_FAIL_COND_V_MSG(fw.is_null(), ERR_CANT_CREATE, vformat("Cannot create file '%s'.", temp_path));
-		fw->store_buffer(reinterpret_cast<const uint8_t *>("RSRC"), 4);
-	} else {
-		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("Unrecognized binary resource file '%s'.", p_path));
+	Rewrite rw;
+	const Error begun = rw.begin(p_path, ".depren", true);
+	if (begun != OK) {
+		return begun;
 	}
+	Ref<FileAccess> f = rw.from;
+	Ref<FileAccess> fw = rw.to;
 
-	const uint32_t big = f->get_32();
-	const uint32_t use_real64 = f->get_32();
-	f->set_big_endian(big != 0);
-	fw->store_32(big ? 1 : 0);
-	fw->store_32(use_real64 ? 1 : 0);
-	fw->set_big_endian(big != 0);
-	const uint32_t ver_major = f->get_32();
-	const uint32_t ver_minor = f->get_32();
-	const uint32_t ver_format = f->get_32();
-
-	if (ver_format == 0) {
+	if (rw.format == 0) {
 		// Too old to copy field by field: load it and save it anew.
 		fw.unref();
 		f.unref();
-		Ref<DirAccess> da = DirAccess::create_for_path(temp_path);
-		if (da.is_valid()) {
-			da->remove(temp_path);
-		}
+		rw.from.unref();
+		rw.discard();
 		WARN_PRINT(vformat("This file is old, so it can't refactor dependencies, opening and resaving '%s'.", p_path));
 
 		f = FileAccess::open(p_path, FileAccess::READ);
@@ -241,8 +289,8 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 		ResourceFormatSaverBinaryInstance saver;
 		return saver.save(localize_path(p_path), res, 0);
 	}
-	if (ver_format > FORMAT_VERSION || ver_major > ENGINE_MAJOR) {
-		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, ver_format, ver_major, ver_minor, "4.7"));
+	if (rw.format > FORMAT_VERSION || rw.major > ENGINE_MAJOR) {
+		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, rw.format, rw.major, rw.minor, "4.7"));
 	}
 
 	// Every count read below is checked against what the source still holds,
@@ -256,10 +304,10 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 		return position >= length ? 0 : length - position;
 	};
 
-	fw->store_32(ver_major);
-	fw->store_32(ver_minor);
-	fw->store_32(ver_format);
-	if (!copy_string(f, fw)) { // The class name.
+	fw->store_32(rw.major);
+	fw->store_32(rw.minor);
+	fw->store_32(rw.format);
+	if (!rw.copy_string()) { // The class name.
 		return corrupt();
 	}
 	const uint64_t md_at = fw->get_position();
@@ -268,7 +316,7 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 	const uint32_t flags = f->get_32();
 	fw->store_32(flags);
 	fw->store_64(f->get_64()); // The UID.
-	if ((flags & HEADER_FLAG_SCRIPT_CLASS) && !copy_string(f, fw)) {
+	if ((flags & HEADER_FLAG_SCRIPT_CLASS) && !rw.copy_string()) {
 		return corrupt();
 	}
 	for (uint32_t i = 0; i < RESERVED_FIELDS; i++) {
@@ -282,7 +330,7 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 	}
 	fw->store_32(string_count);
 	for (uint32_t i = 0; i < string_count; i++) {
-		if (!copy_string(f, fw)) {
+		if (!rw.copy_string()) {
 			return corrupt();
 		}
 	}
@@ -332,7 +380,7 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 	}
 	fw->store_32(internal_count);
 	for (uint32_t i = 0; i < internal_count; i++) {
-		if (!copy_string(f, fw)) {
+		if (!rw.copy_string()) {
 			return corrupt();
 		}
 		const uint64_t offset = f->get_64();
@@ -342,31 +390,11 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 		return corrupt();
 	}
 
-	uint8_t buffer[4096];
-	while (true) {
-		const uint64_t got = f->get_buffer(buffer, sizeof(buffer));
-		if (got > 0) {
-			fw->store_buffer(buffer, got);
-		}
-		if (got < sizeof(buffer)) {
-			break;
-		}
-	}
 	f.unref();
-
-	const Error write_error = fw->get_error();
+	rw.copy_rest();
+	// No metadata (offset 0) stays none.
 	fw->seek(md_at);
 	fw->store_64(importmd_ofs == 0 ? 0 : uint64_t(int64_t(importmd_ofs) + size_diff));
-	if (write_error != OK && write_error != ERR_FILE_EOF) {
-		return ERR_CANT_CREATE;
-	}
-	fw->close();
 	fw.unref();
-
-	Ref<DirAccess> da = DirAccess::create_for_path(temp_path);
-	if (da.is_valid() && da->file_exists(temp_path)) {
-		da->remove(p_path);
-		return da->rename(temp_path, p_path);
-	}
-	return OK;
+	return rw.finish(p_path);
 }

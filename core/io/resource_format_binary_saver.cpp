@@ -3,7 +3,6 @@
 
 #include "core/io/resource_format_binary.h"
 
-#include "core/io/dir_access.h"
 #include "core/io/file_access_compressed.h"
 #include "core/object/script_language.h"
 #include "core/variant/array.h"
@@ -45,26 +44,6 @@ void ResourceFormatSaverBinaryInstance::_write_unicode_string(Ref<FileAccess> p_
 		p_file->store_buffer(reinterpret_cast<const uint8_t *>(utf8.get_data()), length);
 	} else {
 		p_file->store_8(0);
-	}
-}
-
-void ResourceFormatSaverBinaryInstance::_copy_unicode_string(Ref<FileAccess> p_from, Ref<FileAccess> p_to, bool &r_ok) {
-	const uint32_t length = p_from->get_32();
-	const uint64_t position = p_from->get_position();
-	const uint64_t total = p_from->get_length();
-	if (!r_ok || position > total || length > total - position) {
-		r_ok = false;
-		return;
-	}
-	Vector<uint8_t> bytes;
-	bytes.resize(length);
-	if (p_from->get_buffer(bytes.ptrw(), length) != length) {
-		r_ok = false;
-		return;
-	}
-	p_to->store_32(length);
-	if (length > 0) {
-		p_to->store_buffer(bytes.ptr(), length);
 	}
 }
 
@@ -696,90 +675,40 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
 }
 
 Error ResourceFormatSaverBinaryInstance::set_uid(const String &p_path, ResourceUID::ID p_uid) {
-	Error err = OK;
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
-	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
 	local_path = p_path.get_base_dir();
-
-	const String temp_path = p_path + ".uidren";
-	Ref<FileAccess> fw;
-	uint8_t header[4] = {};
-	f->get_buffer(header, 4);
-	if (memcmp(header, "RSCC", 4) == 0) {
-		Ref<FileAccess> stream;
-		err = open_compressed_stream(f, stream);
-		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
-		f = stream;
-		fw = open_compressed_writer(temp_path, err);
-		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CORRUPT, vformat("Cannot create file '%s'.", temp_path));
-	} else if (memcmp(header, "RSRC", 4) == 0) {
-		fw = FileAccess::open(temp_path, FileAccess::WRITE, &err);
-		ERR_FAIL_COND_V_MSG(fw.is_null(), ERR_CANT_CREATE, vformat("Cannot create file '%s'.", temp_path));
-		fw->store_buffer(reinterpret_cast<const uint8_t *>("RSRC"), 4);
-	} else {
-		return ERR_FILE_UNRECOGNIZED;
+	Rewrite rw;
+	const Error begun = rw.begin(p_path, ".uidren", false);
+	if (begun != OK) {
+		return begun;
 	}
-
-	const uint32_t big = f->get_32();
-	const uint32_t use_real64 = f->get_32();
-	f->set_big_endian(big != 0);
-	fw->store_32(big ? 1 : 0);
-	fw->store_32(use_real64 ? 1 : 0);
-	fw->set_big_endian(big != 0);
-	const uint32_t ver_major = f->get_32();
-	const uint32_t ver_minor = f->get_32();
-	const uint32_t ver_format = f->get_32();
-
-	if (ver_format == 0) {
-		fw.unref();
-		Ref<DirAccess> da = DirAccess::create_for_path(temp_path);
-		if (da.is_valid()) {
-			da->remove(temp_path);
-		}
+	if (rw.format == 0) {
+		rw.discard();
 		WARN_PRINT(vformat("This file is old, so it does not support UIDs, opening and resaving '%s'.", p_path));
 		return ERR_UNAVAILABLE;
 	}
-	if (ver_format > FORMAT_VERSION || ver_major > ENGINE_MAJOR) {
-		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, ver_format, ver_major, ver_minor, "4.7"));
+	if (rw.format > FORMAT_VERSION || rw.major > ENGINE_MAJOR) {
+		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, rw.format, rw.major, rw.minor, "4.7"));
 	}
 
-	fw->store_32(ver_major);
-	fw->store_32(ver_minor);
-	fw->store_32(ver_format);
-	bool ok = true;
-	_copy_unicode_string(f, fw, ok); // The class name.
+	Ref<FileAccess> f = rw.from;
+	Ref<FileAccess> fw = rw.to;
+	fw->store_32(rw.major);
+	fw->store_32(rw.minor);
+	fw->store_32(rw.format);
+	bool ok = rw.copy_string(); // The class name.
 	fw->store_64(f->get_64()); // The import metadata offset.
 	const uint32_t flags = f->get_32();
 	f->get_64(); // The old UID.
 	fw->store_32(flags | HEADER_FLAG_UIDS);
 	fw->store_64(uint64_t(p_uid));
-	if (flags & HEADER_FLAG_SCRIPT_CLASS) {
-		_copy_unicode_string(f, fw, ok);
+	if (ok && (flags & HEADER_FLAG_SCRIPT_CLASS)) {
+		ok = rw.copy_string();
 	}
 	ERR_FAIL_COND_V_MSG(!ok || f->eof_reached(), ERR_FILE_CORRUPT, vformat("Premature end of file (EOF): '%s'.", p_path));
-
-	uint8_t buffer[4096];
-	while (true) {
-		const uint64_t got = f->get_buffer(buffer, sizeof(buffer));
-		if (got > 0) {
-			fw->store_buffer(buffer, got);
-		}
-		if (got < sizeof(buffer)) {
-			break;
-		}
-	}
 	f.unref();
-
-	if (fw->get_error() != OK && fw->get_error() != ERR_FILE_EOF) {
-		return ERR_CANT_CREATE;
-	}
-	fw->close();
 	fw.unref();
-
-	Ref<DirAccess> da = DirAccess::create_for_path(p_path);
-	ERR_FAIL_COND_V(da.is_null(), ERR_CANT_CREATE);
-	da->remove(p_path);
-	return da->rename(temp_path, p_path);
+	rw.copy_rest();
+	return rw.finish(p_path);
 }
 
 /* ResourceFormatSaverBinary */
