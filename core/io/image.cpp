@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/config/settings_front.h"
 #include "core/math/color.h"
 #include "core/math/rect2i.h"
 #include "core/math/vector2i.h"
@@ -111,6 +112,11 @@ Image::SaveWebPBufferFunc Image::_webp_buffer_saver_func = nullptr;
 
 Image::ImageLosslessPackFunc Image::_lossless_packer_func = nullptr;
 Image::ImageBytesUnpackFunc Image::_lossless_unpacker_func = nullptr;
+Image::ImageLosslessPackFunc Image::_webp_lossless_packer_func = nullptr;
+Image::ImageBytesUnpackFunc Image::_webp_lossless_unpacker_func = nullptr;
+Vector<uint8_t> (*Image::_webp_lossy_packer_func)(const Ref<Image> &, float) = nullptr;
+Image::ImageBytesUnpackFunc Image::_webp_lossy_unpacker_func = nullptr;
+Ref<Image> (*Image::basis_universal_unpacker_ptr)(const uint8_t *, int) = nullptr;
 
 void (*Image::_image_compress_bc_func)(Image *, Image::UsedChannels) = nullptr;
 void (*Image::_image_compress_etc1_func)(Image *) = nullptr;
@@ -371,21 +377,15 @@ Image::Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format, con
 	initialize_data(p_width, p_height, p_use_mipmaps, p_format, p_data);
 }
 
-void Image::_take_decoded(Image *p_decoded) {
-	IMAGE_FAIL_COND_TEXT_MSG(p_decoded == nullptr, "p_image.is_null()", "Cannot copy image internals: invalid Image object.");
-	_copy_internals(*p_decoded);
-	memdelete(p_decoded);
-}
-
 Image::Image(const uint8_t *p_mem_png_jpg, int p_len) {
 	if (_png_mem_loader_func) {
-		_take_decoded(_png_mem_loader_func(p_mem_png_jpg, p_len));
+		copy_internals_from(_png_mem_loader_func(p_mem_png_jpg, p_len));
 	}
 	if (is_empty() && _jpg_mem_loader_func) {
-		_take_decoded(_jpg_mem_loader_func(p_mem_png_jpg, p_len));
+		copy_internals_from(_jpg_mem_loader_func(p_mem_png_jpg, p_len));
 	}
 	if (is_empty() && _webp_mem_loader_func) {
-		_take_decoded(_webp_mem_loader_func(p_mem_png_jpg, p_len));
+		copy_internals_from(_webp_mem_loader_func(p_mem_png_jpg, p_len));
 	}
 }
 
@@ -408,12 +408,10 @@ Error Image::compress_from_channels(CompressMode p_mode, UsedChannels p_channels
 namespace image_local {
 
 // "rendering/textures/vram_compression/compress_with_gpu", read on every
-// compression.
-// TODO: read the project setting once project settings exist; until then the
-// GPU compressors are never asked, which gives the same results while their
-// slots are empty.
+// compression; off while no settings store holds it.
 bool compress_with_gpu() {
-	return false;
+	static const StringName name("rendering/textures/vram_compression/compress_with_gpu");
+	return bool(settings_front::read_setting_with_override(name, false));
 }
 
 } // namespace image_local
@@ -507,56 +505,56 @@ Error Image::save_png(const String &p_path) const {
 	if (_png_saver_func == nullptr) {
 		return ERR_UNAVAILABLE;
 	}
-	return _png_saver_func(p_path, *this);
+	return _png_saver_func(p_path, _self_ref());
 }
 
 Vector<uint8_t> Image::save_png_to_buffer() const {
 	if (_png_buffer_saver_func == nullptr) {
 		return Vector<uint8_t>();
 	}
-	return _png_buffer_saver_func(*this);
+	return _png_buffer_saver_func(_self_ref());
 }
 
 Error Image::save_jpg(const String &p_path, float p_quality) const {
 	if (_jpg_saver_func == nullptr) {
 		return ERR_UNAVAILABLE;
 	}
-	return _jpg_saver_func(p_path, *this, p_quality);
+	return _jpg_saver_func(p_path, _self_ref(), p_quality);
 }
 
 Vector<uint8_t> Image::save_jpg_to_buffer(float p_quality) const {
 	if (_jpg_buffer_saver_func == nullptr) {
 		return Vector<uint8_t>();
 	}
-	return _jpg_buffer_saver_func(*this, p_quality);
+	return _jpg_buffer_saver_func(_self_ref(), p_quality);
 }
 
 Error Image::save_exr(const String &p_path, bool p_grayscale, bool p_flag, float p_value) const {
 	if (_exr_saver_func == nullptr) {
 		return ERR_UNAVAILABLE;
 	}
-	return _exr_saver_func(p_path, *this, p_grayscale, p_flag, p_value);
+	return _exr_saver_func(p_path, _self_ref(), p_grayscale, p_flag, p_value);
 }
 
 Vector<uint8_t> Image::save_exr_to_buffer(bool p_grayscale, bool p_flag, float p_value) const {
 	if (_exr_buffer_saver_func == nullptr) {
 		return Vector<uint8_t>();
 	}
-	return _exr_buffer_saver_func(*this, p_grayscale, p_flag, p_value);
+	return _exr_buffer_saver_func(_self_ref(), p_grayscale, p_flag, p_value);
 }
 
 Error Image::save_dds(const String &p_path) const {
 	if (_dds_saver_func == nullptr) {
 		return ERR_UNAVAILABLE;
 	}
-	return _dds_saver_func(p_path, *this);
+	return _dds_saver_func(p_path, _self_ref());
 }
 
 Vector<uint8_t> Image::save_dds_to_buffer() const {
 	if (_dds_buffer_saver_func == nullptr) {
 		return Vector<uint8_t>();
 	}
-	return _dds_buffer_saver_func(*this);
+	return _dds_buffer_saver_func(_self_ref());
 }
 
 Error Image::save_webp(const String &p_path, const bool p_lossy, const float p_quality) const {
@@ -564,7 +562,7 @@ Error Image::save_webp(const String &p_path, const bool p_lossy, const float p_q
 		return ERR_UNAVAILABLE;
 	}
 	ERR_FAIL_COND_V_MSG(p_lossy && !(0.0f <= p_quality && p_quality <= 1.0f), ERR_INVALID_PARAMETER, vformat("The WebP lossy quality was set to %f, which is not valid. WebP lossy quality must be between 0.0 and 1.0 (inclusive).", p_quality));
-	return _webp_saver_func(p_path, *this, p_lossy, p_quality);
+	return _webp_saver_func(p_path, _self_ref(), p_lossy, p_quality);
 }
 
 Vector<uint8_t> Image::save_webp_to_buffer(const bool p_lossy, const float p_quality) const {
@@ -572,7 +570,7 @@ Vector<uint8_t> Image::save_webp_to_buffer(const bool p_lossy, const float p_qua
 		return Vector<uint8_t>();
 	}
 	ERR_FAIL_COND_V_MSG(p_lossy && !(0.0f <= p_quality && p_quality <= 1.0f), Vector<uint8_t>(), vformat("The WebP lossy quality was set to %f, which is not valid. WebP lossy quality must be between 0.0 and 1.0 (inclusive).", p_quality));
-	return _webp_buffer_saver_func(*this, p_lossy, p_quality);
+	return _webp_buffer_saver_func(_self_ref(), p_lossy, p_quality);
 }
 
 /* Loading from encoded buffers */
@@ -584,10 +582,9 @@ Error Image::_load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc 
 	// The slots take a 32-bit count.
 	ERR_FAIL_COND_V(buffer_size > INT32_MAX, ERR_INVALID_PARAMETER);
 
-	Image *image = p_loader(p_array.ptr(), int(buffer_size));
-	IMAGE_FAIL_COND_TEXT_V(image == nullptr, "image.is_null()", ERR_PARSE_ERROR);
-	_copy_internals(*image);
-	memdelete(image);
+	const Ref<Image> image = p_loader(p_array.ptr(), int(buffer_size));
+	ERR_FAIL_COND_V(image.is_null(), ERR_PARSE_ERROR);
+	copy_internals_from(image);
 	return OK;
 }
 
@@ -635,10 +632,9 @@ Error Image::load_svg_from_buffer(const Vector<uint8_t> &p_array, float p_scale)
 	ERR_FAIL_COND_V(buffer_size == 0, ERR_INVALID_PARAMETER);
 	ERR_FAIL_COND_V(buffer_size > INT32_MAX, ERR_INVALID_PARAMETER);
 
-	Image *image = _svg_scalable_mem_loader_func(p_array.ptr(), int(buffer_size), p_scale);
-	IMAGE_FAIL_COND_TEXT_V(image == nullptr, "image.is_null()", ERR_PARSE_ERROR);
-	_copy_internals(*image);
-	memdelete(image);
+	const Ref<Image> image = _svg_scalable_mem_loader_func(p_array.ptr(), int(buffer_size), p_scale);
+	ERR_FAIL_COND_V(image.is_null(), ERR_PARSE_ERROR);
+	copy_internals_from(image);
 	return OK;
 }
 

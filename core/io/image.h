@@ -25,15 +25,18 @@
 // image_xpm.cpp.
 
 #include "core/error/error_list.h"
+#include "core/io/resource.h"
 #include "core/math/math_defs.h"
 #include "core/templates/vector.h"
 
-class String;
+class Dictionary;
 struct Color;
 struct Rect2i;
 struct Vector2i;
 
-class Image {
+class Image : public Resource {
+	QNCLASS(Image, Resource);
+
 public:
 	enum {
 		MAX_WIDTH = (1 << 24),
@@ -157,23 +160,23 @@ public:
 		double peak_snr = 0;
 	};
 
-	/* Codec hook slots. A decoder gives a new image that the caller owns,
-	 * or null on failure. */
+	/* Codec hook slots. A decoder gives a new image, or null on failure;
+	 * a saver gets a reference to the image it saves. */
 
-	typedef Image *(*ImageMemLoadFunc)(const uint8_t *p_data, int p_size);
-	typedef Image *(*ScalableImageMemLoadFunc)(const uint8_t *p_data, int p_size, float p_scale);
-	typedef Error (*SavePNGFunc)(const String &p_path, const Image &p_img);
-	typedef Vector<uint8_t> (*SavePNGBufferFunc)(const Image &p_img);
-	typedef Error (*SaveJPGFunc)(const String &p_path, const Image &p_img, float p_quality);
-	typedef Vector<uint8_t> (*SaveJPGBufferFunc)(const Image &p_img, float p_quality);
-	typedef Error (*SaveEXRFunc)(const String &p_path, const Image &p_img, bool p_grayscale, bool p_flag, float p_value);
-	typedef Vector<uint8_t> (*SaveEXRBufferFunc)(const Image &p_img, bool p_grayscale, bool p_flag, float p_value);
-	typedef Error (*SaveDDSFunc)(const String &p_path, const Image &p_img);
-	typedef Vector<uint8_t> (*SaveDDSBufferFunc)(const Image &p_img);
-	typedef Error (*SaveWebPFunc)(const String &p_path, const Image &p_img, bool p_lossy, float p_quality);
-	typedef Vector<uint8_t> (*SaveWebPBufferFunc)(const Image &p_img, bool p_lossy, float p_quality);
-	typedef Vector<uint8_t> (*ImageLosslessPackFunc)(const Image &p_img);
-	typedef Image *(*ImageBytesUnpackFunc)(const Vector<uint8_t> &p_bytes);
+	typedef Ref<Image> (*ImageMemLoadFunc)(const uint8_t *p_data, int p_size);
+	typedef Ref<Image> (*ScalableImageMemLoadFunc)(const uint8_t *p_data, int p_size, float p_scale);
+	typedef Error (*SavePNGFunc)(const String &p_path, const Ref<Image> &p_img);
+	typedef Vector<uint8_t> (*SavePNGBufferFunc)(const Ref<Image> &p_img);
+	typedef Error (*SaveJPGFunc)(const String &p_path, const Ref<Image> &p_img, float p_quality);
+	typedef Vector<uint8_t> (*SaveJPGBufferFunc)(const Ref<Image> &p_img, float p_quality);
+	typedef Error (*SaveEXRFunc)(const String &p_path, const Ref<Image> &p_img, bool p_grayscale, bool p_flag, float p_value);
+	typedef Vector<uint8_t> (*SaveEXRBufferFunc)(const Ref<Image> &p_img, bool p_grayscale, bool p_flag, float p_value);
+	typedef Error (*SaveDDSFunc)(const String &p_path, const Ref<Image> &p_img);
+	typedef Vector<uint8_t> (*SaveDDSBufferFunc)(const Ref<Image> &p_img);
+	typedef Error (*SaveWebPFunc)(const String &p_path, const Ref<Image> &p_img, bool p_lossy, float p_quality);
+	typedef Vector<uint8_t> (*SaveWebPBufferFunc)(const Ref<Image> &p_img, bool p_lossy, float p_quality);
+	typedef Vector<uint8_t> (*ImageLosslessPackFunc)(const Ref<Image> &p_img);
+	typedef Ref<Image> (*ImageBytesUnpackFunc)(const Vector<uint8_t> &p_bytes);
 
 	static ImageMemLoadFunc _png_mem_loader_func;
 	static ImageMemLoadFunc _png_mem_unpacker_func;
@@ -199,6 +202,12 @@ public:
 
 	static ImageLosslessPackFunc _lossless_packer_func;
 	static ImageBytesUnpackFunc _lossless_unpacker_func;
+	// The WebP packings and basis universal data: no codec fills these here.
+	static ImageLosslessPackFunc _webp_lossless_packer_func;
+	static ImageBytesUnpackFunc _webp_lossless_unpacker_func;
+	static Vector<uint8_t> (*_webp_lossy_packer_func)(const Ref<Image> &p_img, float p_quality);
+	static ImageBytesUnpackFunc _webp_lossy_unpacker_func;
+	static Ref<Image> (*basis_universal_unpacker_ptr)(const uint8_t *p_data, int p_size);
 
 	static void (*_image_compress_bc_func)(Image *, UsedChannels p_channels);
 	static void (*_image_compress_etc1_func)(Image *);
@@ -228,8 +237,20 @@ private:
 
 	void _get_mipmap_offset_and_size(int p_mipmap, int64_t &r_offset, int &r_width, int &r_height) const;
 	Error _load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc p_loader);
-	// Takes over a decoded image and releases it; reports a null one.
-	void _take_decoded(Image *p_decoded);
+	// A reference to this image for the codec slots. An image that no
+	// reference holds (one made on the stack) is handed over as a copy
+	// sharing its data, so the slot's reference cannot free it.
+	Ref<Image> _self_ref() const;
+
+	// The earlier script forms of the EXR savers.
+	Error _save_exr_compat(const String &p_path, bool p_grayscale) const;
+	Vector<uint8_t> _save_exr_to_buffer_compat(bool p_grayscale) const;
+
+protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+	// A new image sharing this one's data until one of them writes.
+	virtual Ref<Resource> _duplicate(const DuplicationParams &p_params) const override;
 
 public:
 	/* Format tables */
@@ -282,6 +303,15 @@ public:
 	void set_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
 	// Format, size, flag and the shared data of p_image.
 	void _copy_internals(const Image &p_image);
+	// The same from a reference, which must not be null (bound as
+	// "copy_from").
+	void copy_internals_from(const Ref<Image> &p_image);
+	static Ref<Image> create_empty(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
+	static Ref<Image> create_from_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
+	// The "data" property: width, height, format name, mipmaps flag and
+	// bytes.
+	Dictionary _get_data() const;
+	void _set_data(const Dictionary &p_data);
 	// The format whose display name is p_name; FORMAT_MAX for none.
 	static Format _format_from_name(const String &p_name);
 
@@ -298,7 +328,6 @@ public:
 	}
 	Image(const Image &) = delete;
 	Image &operator=(const Image &) = delete;
-	~Image() {}
 
 	/* Pixels */
 
@@ -318,6 +347,10 @@ public:
 	// either image exceeds 1 (the comparison is refused); true otherwise, with
 	// the prepared values (infinities, peak 0) when an earlier check failed.
 	bool _compute_image_metrics(const Image *p_compared_image, bool p_luma_metric, Metrics &r_metrics) const;
+	// The script form: a dictionary of "max", "mean", "mean_squared",
+	// "root_mean_squared" and "peak_snr"; empty when the comparison is
+	// refused.
+	Dictionary compute_image_metrics(const Ref<Image> &p_compared_image, bool p_luma_metric);
 
 	/* Conversion */
 
@@ -355,6 +388,10 @@ public:
 	Error load_svg_from_buffer(const Vector<uint8_t> &p_array, float p_scale = 1.0);
 	Error load_svg_from_string(const String &p_svg_str, float p_scale = 1.0);
 
+	// A file through the image format loaders ("uid://" paths resolved).
+	Error load(const String &p_path);
+	static Ref<Image> load_from_file(const String &p_path);
+
 	/* Resizing */
 
 	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
@@ -368,8 +405,10 @@ public:
 	// Raises the roughness in the mipmap levels by the spread of the normals
 	// of p_normal_map (not null) under each texel.
 	Error _generate_mipmap_roughness(int p_channel, const Image *p_normal_map);
+	Error generate_mipmap_roughness(int p_channel, const Ref<Image> &p_normal_map);
 	// Level p_mipmap (an existing one) alone, into r_image.
 	void _get_mipmap_image(int p_mipmap, Image &r_image) const;
+	Ref<Image> get_mipmap_image(int p_mipmap) const;
 
 	/* Composition and geometry. The forms with a leading underscore take
 	 * images that are known to exist. */
@@ -378,8 +417,13 @@ public:
 	void _blit_rect_mask(const Image *p_src, const Image *p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
 	void _blend_rect(const Image *p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
 	void _blend_rect_mask(const Image *p_src, const Image *p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blend_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
 	// The rectangle as a new image in r_image (empty when the size is refused).
 	void _get_region(const Rect2i &p_region, Image &r_image) const;
+	Ref<Image> get_region(const Rect2i &p_region) const;
 	void crop_from_point(int p_x, int p_y, int p_width, int p_height);
 	void crop(int p_width, int p_height);
 	void rotate_90(ClockDirection p_direction);
@@ -395,6 +439,8 @@ public:
 	// The sRGB form of an RGBE9995 image as a new RGB8 image in r_image;
 	// false (r_image untouched) for an empty image or another format.
 	bool _rgbe_to_srgb(Image &r_image) const;
+	// The same as a new image; null after a report.
+	Ref<Image> rgbe_to_srgb() const;
 	void premultiply_alpha();
 	void fix_alpha_edges();
 	void convert_rg_to_ra_rgba8();
@@ -409,5 +455,6 @@ public:
 
 	// p_images holds p_count layers, level by level (entries may be null).
 	static Image3DValidateError _check_3d_image_stack(Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Image *const *p_images, int64_t p_count);
+	static Image3DValidateError check_3d_image_stack(Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Vector<Ref<Image>> &p_images);
 	static String get_3d_image_stack_error_text(Image3DValidateError p_error);
 };

@@ -27,7 +27,9 @@ void random_fill(Image &r_img) {
 }
 
 const Image &source() {
-	static Image img(SIZE, SIZE, false, Image::FORMAT_RGBA8);
+	// Kept to the end of the process: an image is an object, which must not
+	// outlive the object database at exit.
+	static Image &img = *memnew(Image(SIZE, SIZE, false, Image::FORMAT_RGBA8));
 	static bool filled = false;
 	if (!filled) {
 		random_fill(img);

@@ -19,7 +19,9 @@ namespace bench_png {
 constexpr int SIZE = 1024;
 
 const Image &picture() {
-	static Image img(SIZE, SIZE, false, Image::FORMAT_RGBA8);
+	// Kept to the end of the process: an image is an object, which must not
+	// outlive the object database at exit.
+	static Image &img = *memnew(Image(SIZE, SIZE, false, Image::FORMAT_RGBA8));
 	static bool made = false;
 	if (!made) {
 		std::mt19937 rng(9);

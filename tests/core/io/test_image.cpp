@@ -316,9 +316,9 @@ void decompress_etc2(Image *p_image) {
 	p_image->initialize_data(p_image->get_width(), p_image->get_height(), false, Image::FORMAT_RGBA8);
 }
 
-Error save_jpg(const String &p_path, const Image &p_image, float p_quality) {
+Error save_jpg(const String &p_path, const Ref<Image> &p_image, float p_quality) {
 	calls++;
-	return p_quality == 0.5f && p_image.get_width() == 3 ? OK : FAILED;
+	return p_quality == 0.5f && p_image->get_width() == 3 ? OK : FAILED;
 }
 
 } // namespace fake_codecs

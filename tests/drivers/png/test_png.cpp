@@ -35,7 +35,9 @@ Error decode(const std::vector<uint8_t> &p_png, Image &r_image, bool p_force_lin
 }
 
 std::vector<uint8_t> encode(const Image &p_image) {
-	return image_test_tools::to_std(ResourceSaverPNG::save_image_to_buffer(p_image));
+	Vector<uint8_t> buffer;
+	EXPECT_EQ(PNGDriverCommon::image_to_png(&p_image, buffer), OK);
+	return image_test_tools::to_std(buffer);
 }
 
 // A chunk with its length and CRC, for hand-made files.
@@ -299,7 +301,8 @@ TEST_F(PNGReports, EncodingAppendsAndRefusesWhatItCannotWrite) {
 	EXPECT_EQ(bytes_of(back), bytes_of(img));
 	EXPECT_TRUE(capture.empty());
 
-	Image empty;
+	Ref<Image> empty;
+	empty.instantiate();
 	EXPECT_TRUE(ResourceSaverPNG::save_image_to_buffer(empty).is_empty());
 	EXPECT_EQ(capture.last_message(), "Can't convert image to PNG.");
 
@@ -311,33 +314,31 @@ TEST_F(PNGReports, EncodingAppendsAndRefusesWhatItCannotWrite) {
 
 TEST_F(PNGReports, LosslessPacking) {
 	for (Image::Format format : { Image::FORMAT_L8, Image::FORMAT_LA8, Image::FORMAT_RGB8, Image::FORMAT_RGBA8 }) {
-		Image img(7, 3, false, format);
-		random_fill(img, uint32_t(format));
+		Ref<Image> img = Image::create_empty(7, 3, false, format);
+		random_fill(**img, uint32_t(format));
 		const Vector<uint8_t> packed = ImageLoaderPNG::lossless_pack_png(img);
 		ASSERT_GT(packed.size(), 4);
 		EXPECT_EQ(memcmp(packed.ptr(), "PNG ", 4), 0);
-		Image *back = ImageLoaderPNG::lossless_unpack_png(packed);
-		ASSERT_NE(back, nullptr);
+		Ref<Image> back = ImageLoaderPNG::lossless_unpack_png(packed);
+		ASSERT_TRUE(back.is_valid());
 		EXPECT_EQ(back->get_format(), format);
 		EXPECT_EQ(back->get_width(), 7);
-		EXPECT_EQ(bytes_of(*back), bytes_of(img));
-		memdelete(back);
+		EXPECT_EQ(bytes_of(**back), bytes_of(**img));
 	}
 	EXPECT_TRUE(capture.empty());
 
 	const uint8_t three[3] = { 'P', 'N', 'G' };
-	EXPECT_EQ(ImageLoaderPNG::unpack_mem_png(three, 3), nullptr);
+	EXPECT_TRUE(ImageLoaderPNG::unpack_mem_png(three, 3).is_null());
 	EXPECT_EQ(capture.last_error(), "Condition \"p_size < 4\" is true. Returning: Ref<Image>()");
 
 	Image img(2, 2, false, Image::FORMAT_L8);
 	const std::vector<uint8_t> png = encode(img);
 	std::vector<uint8_t> no_space = { 'P', 'N', 'G' };
 	no_space.insert(no_space.end(), png.begin(), png.end());
-	EXPECT_EQ(ImageLoaderPNG::unpack_mem_png(no_space.data(), int(no_space.size())), nullptr);
+	EXPECT_TRUE(ImageLoaderPNG::unpack_mem_png(no_space.data(), int(no_space.size())).is_null());
 	EXPECT_NE(capture.last_error().find("p_png[3] != ' '"), std::string::npos);
 
-	Image dxt(4, 4, false, Image::FORMAT_DXT1);
-	EXPECT_TRUE(ImageLoaderPNG::lossless_pack_png(dxt).is_empty());
+	EXPECT_TRUE(ImageLoaderPNG::lossless_pack_png(Image::create_empty(4, 4, false, Image::FORMAT_DXT1)).is_empty());
 	EXPECT_EQ(capture.last_error(), "Method/function failed. Returning: Vector<uint8_t>()");
 }
 
