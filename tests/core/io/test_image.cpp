@@ -7,6 +7,7 @@
 #include "core/math/vector2i.h"
 #include "core/string/ustring.h"
 
+#include "core/object/object_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ std::string utf8(const String &p_string) {
 
 class ImageReports : public ::testing::Test {
 protected:
+	// Images handed to the codec slots are objects of their own.
+	ObjectEnvironment objects;
 	ErrorCapture capture;
 
 	bool reported(const std::string &p_text) const {
@@ -422,6 +425,12 @@ bool same(const Image &p_a, const Image &p_b) {
 // it runs through: the image is always either exactly as it was or the
 // finished result, never a half-made one.
 TEST_F(ImageReports, RunningOutOfMemoryLeavesTheImageWholeOrDone) {
+	{
+		// Images are objects: the object table grows here, not under the
+		// failing allocations below, where the operations make their
+		// temporary images.
+		Image warm_up[16];
+	}
 	Image rgba(12, 7, true, Image::FORMAT_RGBA8);
 	for (int64_t i = 0; i < rgba.get_data_size(); i++) {
 		rgba.ptrw()[i] = uint8_t(i * 37);

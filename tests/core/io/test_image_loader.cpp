@@ -81,7 +81,7 @@ TEST_F(ImageLoaderTest, LoadersAreTriedInOrderByExtension) {
 	}
 	EXPECT_EQ(first->calls, 1);
 	EXPECT_EQ(second->calls, 1);
-	EXPECT_EQ(img->get_pixel(0, 0).r, 42 / 255.0f);
+	EXPECT_EQ(img->get_pixel(0, 0).r, float(42 / 255.0));
 
 	// Any other error ends the search at once.
 	first->result = ERR_FILE_CORRUPT;

@@ -99,7 +99,7 @@ TEST_F(ImageResource, CalledByName) {
 	img->call("set_data", 2, 1, false, int64_t(Image::FORMAT_RGB8), Variant(Vector<uint8_t>({ 1, 2, 3, 4, 5, 6 })));
 	EXPECT_EQ(img->call("get_size"), Variant(Vector2i(2, 1)));
 	img->call("set_pixel", 1, 0, Color(1, 0, 0.5, 1));
-	EXPECT_EQ(img->call("get_pixelv", Vector2i(1, 0)), Variant(Color(1, 0, 127 / 255.0f, 1)));
+	EXPECT_EQ(img->call("get_pixelv", Vector2i(1, 0)), Variant(Color(1, 0, float(127 / 255.0), 1)));
 	img->call("convert", int64_t(Image::FORMAT_RGBA8));
 	EXPECT_EQ(img->call("get_format"), Variant(int64_t(Image::FORMAT_RGBA8)));
 	img->call("resize", 4, 2, int64_t(Image::INTERPOLATE_NEAREST));

@@ -10,6 +10,7 @@
 #include "core/io/image.h"
 #include "core/math/color.h"
 
+#include "core/object/object_test_support.h"
 #include "test_support.h"
 #include "tests/core/io/image_test_tools.h"
 
@@ -27,6 +28,8 @@ using namespace image_test_tools;
 
 class PNGReports : public ::testing::Test {
 protected:
+	// Images handed to the codec slots are objects of their own.
+	ObjectEnvironment objects;
 	ErrorCapture capture;
 };
 
@@ -401,6 +404,11 @@ TEST_F(PNGReports, HeadersThatPromiseTooMuch) {
 // Out of memory at any allocation: decoding gives an error and leaves the
 // target alone, encoding gives an error; nothing is read or written amiss.
 TEST_F(PNGReports, RunningOutOfMemory) {
+	{
+		// Images are objects: the object table grows here, not under the
+		// failing allocations below.
+		Image warm_up[16];
+	}
 	Image img(9, 4, true, Image::FORMAT_RGBAH);
 	for (int y = 0; y < 4; y++) {
 		for (int x = 0; x < 9; x++) {
