@@ -118,7 +118,9 @@ TEST_F(ImageResource, CalledByName) {
 	// The property stores and restores the whole image.
 	Ref<Image> copy;
 	copy.instantiate();
-	EXPECT_TRUE(copy->set("data", img->get("data")));
+	bool valid = false;
+	copy->set("data", img->get("data"), &valid);
+	EXPECT_TRUE(valid);
 	EXPECT_EQ(copy->get_data(), img->get_data());
 	EXPECT_EQ(copy->get_size(), img->get_size());
 }

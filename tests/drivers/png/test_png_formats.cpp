@@ -114,7 +114,9 @@ TEST_F(PNGFormats, ImageResourceFileWrapsAPng) {
 	bytes.append(reinterpret_cast<const char *>(png.ptr()), size_t(png.size()));
 	write_raw(path("picture.image"), bytes);
 
-	ResourceLoader::add_resource_format_loader(memnew(ResourceFormatLoaderImage));
+	Ref<ResourceFormatLoaderImage> image_files;
+	image_files.instantiate();
+	ResourceLoader::add_resource_format_loader(image_files);
 	Error err = FAILED;
 	Ref<Image> loaded = ResourceLoader::load(engine_path("picture.image"), "", ResourceFormatLoader::CACHE_MODE_IGNORE, &err);
 	EXPECT_EQ(err, OK);
