@@ -5,6 +5,7 @@
 #include "core/io/image.h"
 #include "core/io/image_loader.h"
 #include "core/io/resource_test_support.h"
+#include "core/object/class_db_test_support.h"
 #include "test_support.h"
 
 namespace test_image_loader {

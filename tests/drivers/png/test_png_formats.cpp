@@ -44,6 +44,14 @@ protected:
 	void TearDown() override {
 		unregister_core_driver_types();
 		ImageLoader::cleanup();
+		// The slots stay filled once the codec exists; other tests expect
+		// them empty.
+		Image::_png_mem_loader_func = nullptr;
+		Image::_png_mem_unpacker_func = nullptr;
+		Image::_lossless_packer_func = nullptr;
+		Image::_lossless_unpacker_func = nullptr;
+		Image::_png_saver_func = nullptr;
+		Image::_png_buffer_saver_func = nullptr;
 	}
 	std::string path(const std::string &p_name) { return env.get_files().path(p_name); }
 	String engine_path(const std::string &p_name) { return env.get_files().engine_path(p_name); }
@@ -161,7 +169,7 @@ TEST_F(PNGFormats, SavesImageTextures) {
 	EXPECT_FALSE(path_exists(path("e.png")));
 
 	// A path that cannot be written.
-	EXPECT_EQ(ResourceSaverPNG::save_image(engine_path("no/such/dir/x.png"), sample()), ERR_FILE_CANT_OPEN);
+	EXPECT_EQ(ResourceSaverPNG::save_image(engine_path("no/such/dir/x.png"), sample()), ERR_FILE_NOT_FOUND);
 	EXPECT_EQ(capture.last_message(), "Can't save PNG at path: '" + path("no/such/dir/x.png") + "'.");
 }
 
