@@ -7,10 +7,10 @@
 // The list takes no lock: it changes only while no image loads run (start-up,
 // clean-up, extension initialisation).
 
+#include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
 #include "core/object/type_info.h"
 
-class FileAccess;
 class Image;
 
 class ImageFormatLoader : public RefCounted {

@@ -7,6 +7,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access_compressed.h"
 #include "core/object/class_db.h"
+#include "core/variant/vformat.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,9 +4,27 @@
 #include "core/io/resource_format_binary.h"
 
 #include "core/io/file_access_compressed.h"
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
 #include "core/object/script_language.h"
+#include "core/string/node_path.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/vformat.h"
 
 using namespace binary_resource;
 

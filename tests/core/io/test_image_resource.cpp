@@ -8,6 +8,7 @@
 #include "core/math/rect2i.h"
 #include "core/math/vector2i.h"
 #include "core/object/class_db_test_support.h"
+#include "core/object/method_bind.h"
 #include "core/object/object_test_support.h"
 #include "core/variant/dictionary.h"
 #include "test_support.h"
