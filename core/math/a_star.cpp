@@ -61,28 +61,17 @@ struct AStarSearch {
 		}
 
 		const uint64_t pass = p_graph.solve_pass;
-		LocalVector<Point *> open_list;
-		SortArray<Point *, a_star_common::WorsePoint<Point>> sorter;
-
-		p_begin->g_score = 0;
-		p_begin->f_score = p_costs._estimate_cost(p_begin->id, p_end->id);
-		p_begin->reach_cost = 0;
-		p_begin->remaining_estimate = p_costs._estimate_cost(p_begin->id, p_end->id);
-		open_list.push_back(p_begin);
+		a_star_common::OpenList<Point> open_list(pass);
+		const real_t f_score = p_costs._estimate_cost(p_begin->id, p_end->id);
+		open_list.start(p_begin, f_score, p_costs._estimate_cost(p_begin->id, p_end->id));
 
 		while (!open_list.is_empty()) {
-			Point *p = open_list[0];
-			Point *closest = p_graph.closest_reached;
-			if (closest == nullptr || closest->remaining_estimate > p->remaining_estimate || (closest->remaining_estimate == p->remaining_estimate && closest->reach_cost > p->reach_cost)) {
-				p_graph.closest_reached = p;
-			}
+			Point *p = open_list.best();
+			a_star_common::note_closest(p_graph.closest_reached, p);
 			if (p == p_end) {
 				return true;
 			}
-
-			sorter.pop_heap(0, open_list.size(), open_list.ptr());
-			open_list.remove_at(open_list.size() - 1);
-			p->closed_in_pass = pass;
+			open_list.close_best();
 
 			for (const KeyValue<int64_t, Point *> &kv : p->neighbors) {
 				Point *e = kv.value;
@@ -92,32 +81,8 @@ struct AStarSearch {
 				if (p_graph.neighbor_filter_enabled && p_costs._filter_neighbor(p->id, e->id)) {
 					continue;
 				}
-
 				const real_t tentative = p->g_score + p_costs._compute_cost(p->id, e->id) * e->weight_scale;
-				bool new_point = false;
-				if (e->opened_in_pass != pass) {
-					e->opened_in_pass = pass;
-					open_list.push_back(e);
-					new_point = true;
-				} else if (tentative >= e->g_score) {
-					continue;
-				}
-
-				e->came_from = p;
-				e->g_score = tentative;
-				e->reach_cost = tentative;
-				e->f_score = tentative + p_costs._estimate_cost(e->id, p_end->id);
-				e->remaining_estimate = e->f_score - e->g_score;
-
-				if (new_point) {
-					sorter.push_heap(0, open_list.size(), open_list.ptr());
-				} else {
-					int64_t index = 0;
-					while (open_list[index] != e) {
-						index++;
-					}
-					sorter.push_heap(0, index, 0, e, open_list.ptr());
-				}
+				open_list.offer(p, e, tentative, [&]() { return p_costs._estimate_cost(e->id, p_end->id); });
 			}
 		}
 		return false;

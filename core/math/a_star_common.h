@@ -7,6 +7,8 @@
 #include "core/object/object.h"
 #include "core/object/overridable_method.h"
 #include "core/object/property_info.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/sort_array.h"
 
 namespace a_star_common {
 
@@ -25,6 +27,82 @@ struct WorsePoint {
 		return p_a->g_score < p_b->g_score;
 	}
 };
+
+// The open list of one search over points P (g_score, f_score, reach_cost,
+// remaining_estimate, came_from and the pass marks), kept as a heap with the
+// best point on top.
+template <typename P>
+class OpenList {
+	LocalVector<P *> points;
+	SortArray<P *, WorsePoint<P>> sorter;
+	const uint64_t pass;
+
+public:
+	explicit OpenList(uint64_t p_pass) :
+			pass(p_pass) {}
+
+	bool is_empty() const { return points.is_empty(); }
+	P *best() const { return points[0]; }
+
+	// The first point, with its two estimates to the end (the searches ask
+	// the cost function twice, and an override may answer apart).
+	void start(P *p_begin, real_t p_f_score, real_t p_remaining_estimate) {
+		p_begin->g_score = 0;
+		p_begin->f_score = p_f_score;
+		p_begin->reach_cost = 0;
+		p_begin->remaining_estimate = p_remaining_estimate;
+		points.push_back(p_begin);
+	}
+
+	// Takes the best point off the list and closes it for this pass.
+	void close_best() {
+		P *p = points[0];
+		sorter.pop_heap(0, points.size(), points.ptr());
+		points.remove_at(points.size() - 1);
+		p->closed_in_pass = pass;
+	}
+
+	// Offers p_to the route through p_from at cost p_tentative: a point not
+	// met in this pass joins the list; a better route replaces the old one and
+	// lifts the point in the heap; a route no better is dropped. p_estimate()
+	// gives p_to's estimate to the end, asked only for a route taken.
+	template <typename E>
+	void offer(P *p_from, P *p_to, real_t p_tentative, const E &p_estimate) {
+		bool new_point = false;
+		if (p_to->opened_in_pass != pass) {
+			p_to->opened_in_pass = pass;
+			points.push_back(p_to);
+			new_point = true;
+		} else if (p_tentative >= p_to->g_score) {
+			return;
+		}
+
+		p_to->came_from = p_from;
+		p_to->g_score = p_tentative;
+		p_to->reach_cost = p_tentative;
+		p_to->f_score = p_tentative + p_estimate();
+		p_to->remaining_estimate = p_to->f_score - p_to->g_score;
+
+		if (new_point) {
+			sorter.push_heap(0, points.size(), points.ptr());
+		} else {
+			int64_t index = 0;
+			while (points[index] != p_to) {
+				index++;
+			}
+			sorter.push_heap(0, index, 0, p_to, points.ptr());
+		}
+	}
+};
+
+// Makes p the closest point reached so far when it lies nearer the end than
+// r_closest, or as near but reached more cheaply.
+template <typename P>
+QUARN_FORCE_INLINE void note_closest(P *&r_closest, P *p) {
+	if (r_closest == nullptr || r_closest->remaining_estimate > p->remaining_estimate || (r_closest->remaining_estimate == p->remaining_estimate && r_closest->reach_cost > p->reach_cost)) {
+		r_closest = p;
+	}
+}
 
 // The signature hash of an override taking two arguments of p_arg_type.
 inline uint32_t override_hash(const char *p_name, Variant::Type p_arg_type, Variant::Type p_return_type, const char *p_arg_a, const char *p_arg_b) {

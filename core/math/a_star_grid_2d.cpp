@@ -219,29 +219,18 @@ struct AStarGridSearch {
 		}
 
 		const uint64_t pass = grid.solve_pass;
-		LocalVector<Point *> open_list;
-		SortArray<Point *, a_star_common::WorsePoint<Point>> sorter;
-
-		p_begin->g_score = 0;
-		p_begin->f_score = grid._estimate_cost(p_begin->id, p_end->id);
-		p_begin->reach_cost = 0;
-		p_begin->remaining_estimate = grid._estimate_cost(p_begin->id, p_end->id);
-		open_list.push_back(p_begin);
+		a_star_common::OpenList<Point> open_list(pass);
+		const real_t f_score = grid._estimate_cost(p_begin->id, p_end->id);
+		open_list.start(p_begin, f_score, grid._estimate_cost(p_begin->id, p_end->id));
 		grid.search_end = p_end;
 
 		while (!open_list.is_empty()) {
-			Point *p = open_list[0];
-			Point *closest = grid.closest_reached;
-			if (closest == nullptr || closest->remaining_estimate > p->remaining_estimate || (closest->remaining_estimate == p->remaining_estimate && closest->reach_cost > p->reach_cost)) {
-				grid.closest_reached = p;
-			}
+			Point *p = open_list.best();
+			a_star_common::note_closest(grid.closest_reached, p);
 			if (p == p_end) {
 				return true;
 			}
-
-			sorter.pop_heap(0, open_list.size(), open_list.ptr());
-			open_list.remove_at(open_list.size() - 1);
-			p->closed_in_pass = pass;
+			open_list.close_best();
 
 			collect_neighbors(p);
 			for (Point *e : neighbors) {
@@ -257,32 +246,8 @@ struct AStarGridSearch {
 					}
 					weight_scale = e->weight_scale;
 				}
-
 				const real_t tentative = p->g_score + grid._compute_cost(p->id, e->id) * weight_scale;
-				bool new_point = false;
-				if (e->opened_in_pass != pass) {
-					e->opened_in_pass = pass;
-					open_list.push_back(e);
-					new_point = true;
-				} else if (tentative >= e->g_score) {
-					continue;
-				}
-
-				e->came_from = p;
-				e->g_score = tentative;
-				e->reach_cost = tentative;
-				e->f_score = tentative + grid._estimate_cost(e->id, p_end->id);
-				e->remaining_estimate = e->f_score - e->g_score;
-
-				if (new_point) {
-					sorter.push_heap(0, open_list.size(), open_list.ptr());
-				} else {
-					int64_t index = 0;
-					while (open_list[index] != e) {
-						index++;
-					}
-					sorter.push_heap(0, index, 0, e, open_list.ptr());
-				}
+				open_list.offer(p, e, tentative, [&]() { return grid._estimate_cost(e->id, p_end->id); });
 			}
 		}
 		return false;
