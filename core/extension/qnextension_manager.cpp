@@ -1,8 +1,8 @@
 #include "core/extension/qnextension_manager.h"
 
 #include "core/extension/qnextension_function_loader.h"
+#include "core/extension/qnextension_legacy_hashes.h"
 #include "core/extension/qnextension_library_loader.h"
-#include "core/extension/qnextension_special_compat_hashes.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"

@@ -145,6 +145,13 @@ void append_escaped(String &r_result, const String &p_text) {
 } // namespace json_local
 
 Error JSON::_get_token(const char32_t *p_str, int &r_index, int p_len, Token &r_token, int &r_line, String &r_err_str) {
+	// A one-character token without a value.
+	auto punctuation = [&](TokenType p_type) {
+		r_token.type = p_type;
+		r_token.value = Variant();
+		r_index++;
+		return OK;
+	};
 	while (p_len > 0) {
 		const char32_t c = p_str[r_index];
 		switch (c) {
@@ -158,42 +165,18 @@ Error JSON::_get_token(const char32_t *p_str, int &r_index, int p_len, Token &r_
 				r_token.value = Variant();
 				return OK;
 			}
-			case '{': {
-				r_token.type = TK_CURLY_BRACKET_OPEN;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
-			}
-			case '}': {
-				r_token.type = TK_CURLY_BRACKET_CLOSE;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
-			}
-			case '[': {
-				r_token.type = TK_BRACKET_OPEN;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
-			}
-			case ']': {
-				r_token.type = TK_BRACKET_CLOSE;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
-			}
-			case ':': {
-				r_token.type = TK_COLON;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
-			}
-			case ',': {
-				r_token.type = TK_COMMA;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
-			}
+			case '{':
+				return punctuation(TK_CURLY_BRACKET_OPEN);
+			case '}':
+				return punctuation(TK_CURLY_BRACKET_CLOSE);
+			case '[':
+				return punctuation(TK_BRACKET_OPEN);
+			case ']':
+				return punctuation(TK_BRACKET_CLOSE);
+			case ':':
+				return punctuation(TK_COLON);
+			case ',':
+				return punctuation(TK_COMMA);
 			case '"': {
 				r_index++;
 				String str;

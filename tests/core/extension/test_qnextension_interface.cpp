@@ -7,7 +7,7 @@
 #include "core/extension/extension_test_support.h"
 #include "core/extension/qnextension_function_loader.h"
 #include "core/extension/qnextension_interface_entries.h"
-#include "core/extension/qnextension_special_compat_hashes.h"
+#include "core/extension/qnextension_legacy_hashes.h"
 #include "core/object/method_bind.h"
 #include "core/os/os.h"
 

@@ -1,4 +1,4 @@
-#include "core/extension/qnextension_special_compat_hashes.h"
+#include "core/extension/qnextension_legacy_hashes.h"
 
 #include "core/object/class_db.h"
 #include "core/templates/hash_map.h"
@@ -6,7 +6,7 @@
 #include "core/variant/array.h"
 #include "core/variant/vformat.h"
 
-namespace qnextension_special_compat_hashes_local {
+namespace qnextension_legacy_hashes_local {
 
 struct Mapping {
 	StringName method;
@@ -42,10 +42,10 @@ HashMap<StringName, LocalVector<Mapping>> &mappings() {
 	return table;
 }
 
-} // namespace qnextension_special_compat_hashes_local
+} // namespace qnextension_legacy_hashes_local
 
 void LegacyMethodHashes::initialize() {
-	using namespace qnextension_special_compat_hashes_local;
+	using namespace qnextension_legacy_hashes_local;
 	HashMap<StringName, LocalVector<Mapping>> &table = mappings();
 	const uint32_t count = sizeof(rows) / sizeof(rows[0]);
 	for (uint32_t start = 0; start < count;) {
@@ -64,11 +64,11 @@ void LegacyMethodHashes::initialize() {
 }
 
 void LegacyMethodHashes::finalize() {
-	qnextension_special_compat_hashes_local::mappings().clear();
+	qnextension_legacy_hashes_local::mappings().clear();
 }
 
 bool LegacyMethodHashes::lookup_current_hash(const StringName &p_class, const StringName &p_method, uint32_t p_legacy_hash, uint32_t *r_current_hash) {
-	using namespace qnextension_special_compat_hashes_local;
+	using namespace qnextension_legacy_hashes_local;
 	const LocalVector<Mapping> *list = mappings().getptr(p_class);
 	if (!list) {
 		return false;
@@ -83,7 +83,7 @@ bool LegacyMethodHashes::lookup_current_hash(const StringName &p_class, const St
 }
 
 bool LegacyMethodHashes::get_legacy_hashes(const StringName &p_class, const StringName &p_method, Array &r_hashes, bool p_check) {
-	using namespace qnextension_special_compat_hashes_local;
+	using namespace qnextension_legacy_hashes_local;
 	const LocalVector<Mapping> *list = mappings().getptr(p_class);
 	if (!list) {
 		return false;
@@ -104,5 +104,5 @@ bool LegacyMethodHashes::get_legacy_hashes(const StringName &p_class, const Stri
 }
 
 uint32_t LegacyMethodHashes::get_class_count() {
-	return qnextension_special_compat_hashes_local::mappings().size();
+	return qnextension_legacy_hashes_local::mappings().size();
 }
