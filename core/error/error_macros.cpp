@@ -144,8 +144,8 @@ void _report_error(const char *p_function, const char *p_file, int p_line, const
 	}
 	error_macros_local::reporting_error = true;
 
-	// The operating-system interface hands the record to its logger chain.
-	// Script backtraces join the record once script languages exist.
+	// The operating-system interface hands the record to its logger chain,
+	// which adds the script languages' backtraces to it.
 	const ErrorOutput *output = error_macros_local::error_output.load(std::memory_order_acquire);
 	if (output) {
 		output->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_kind);

@@ -11,6 +11,8 @@
 #include "core/base/verbose.h"
 #include "core/string/ustring.h"
 
+#include <type_traits>
+
 typedef void (*PrintHandlerFunc)(void *p_user_data, const String &p_string, bool p_error, bool p_rich);
 
 // One registered print handler. The caller owns the node; registration only
@@ -55,11 +57,13 @@ void _print_raw(const String &p_string);
 		((void)0)
 
 // Prints its arguments, each given as or converted to String, joined by
-// single spaces (no argument prints an empty line).
+// single spaces (no argument prints an empty line). Values of other types
+// print through their `Variant` text form, with the form of `print_line` that
+// `core/variant/variant.h` declares.
 inline void print_line() {
 	_print_line(String());
 }
-template <typename... Args>
+template <typename... Args, std::enable_if_t<(std::is_constructible_v<String, const Args &> && ...), int> = 0>
 void print_line(const String &p_first, const Args &...p_rest) {
 	String text = p_first;
 	((text += " ", text += String(p_rest)), ...);

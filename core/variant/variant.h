@@ -23,6 +23,8 @@
 
 #include "core/base/atomic_count.h"
 #include "core/object/object_id.h"
+#include "core/string/print_string.h"
+#include "core/templates/span.h"
 #include "core/templates/vector.h"
 #include "core/variant/callable.h"
 
@@ -918,4 +920,16 @@ template <typename... VarArgs>
 Callable Callable::bind(VarArgs... p_args) const {
 	VariantArgs<VarArgs...> args(p_args...);
 	return bindp(args.get(), args.COUNT);
+}
+
+// The text forms of the values joined by single spaces; "" for none.
+String _stringify_variants(Span<Variant> p_values);
+
+// Prints any values that convert to `Variant` as one line: their text forms
+// joined by single spaces. Arguments that are all text take the plain form in
+// print_string.h, which gives the same line without building values.
+template <typename... Args, std::enable_if_t<!(std::is_constructible_v<String, const Args &> && ...), int> = 0>
+void print_line(const Args &...p_args) {
+	const Variant values[] = { Variant(p_args)... };
+	_print_line(_stringify_variants(Span<Variant>(values, sizeof...(Args))));
 }

@@ -54,6 +54,17 @@ template String stringify_packed_array<Vector3>(const Vector<Vector3> &, int);
 template String stringify_packed_array<Color>(const Vector<Color> &, int);
 template String stringify_packed_array<Vector4>(const Vector<Vector4> &, int);
 
+String _stringify_variants(Span<Variant> p_values) {
+	String text;
+	for (uint64_t i = 0; i < p_values.size(); i++) {
+		if (i > 0) {
+			text += " ";
+		}
+		text += p_values[i].stringify();
+	}
+	return text;
+}
+
 String Variant::stringify(int p_recursion_count) const {
 	using namespace variant_text_local;
 	switch (type) {

@@ -1,4 +1,5 @@
 #include "core/object/object_test_support.h"
+#include "core/string/string_test_support.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
@@ -42,6 +43,31 @@ TEST(VariantText, Scalars) {
 		EXPECT_EQ(c.value.stringify(), c.text);
 		EXPECT_EQ(String(c.value), c.text);
 	}
+}
+
+TEST(VariantText, PrintLineJoinsTheTextFormsOfAnyValues) {
+	ObjectEnvironment environment;
+	Array array;
+	array.push_back(1);
+	array.push_back("two");
+	PrintCapture capture;
+	begin_stdout_capture();
+	print_line("count", 3, 0.5, Vector2i(1, -2), array, Variant(), true);
+	print_line(Vector2(1, 2));
+	print_line(String("all"), "text", StringName("names"));
+	const std::string out = end_stdout_capture();
+
+	const char *expected[] = { "count 3 0.5 (1, -2) [1, \"two\"] <null> true", "(1.0, 2.0)", "all text names" };
+	ASSERT_EQ(capture.lines().size(), 3u);
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(capture.lines()[i].text, expected[i]);
+		EXPECT_FALSE(capture.lines()[i].error);
+	}
+	EXPECT_EQ(out, std::string(expected[0]) + "\n" + expected[1] + "\n" + expected[2] + "\n");
+
+	EXPECT_EQ(_stringify_variants(Span<Variant>()), "");
+	const Variant one[] = { Variant(7) };
+	EXPECT_EQ(_stringify_variants(Span<Variant>(one, 1)), "7");
 }
 
 TEST(VariantText, Containers) {
