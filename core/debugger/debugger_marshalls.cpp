@@ -7,9 +7,9 @@
 
 // A reader's length check: reports the record, the size the check needs and
 // the size it got, and gives up.
-#define CHECK_SIZE(m_arr, m_expected, m_what)                                                                                                                                                                  \
+#define CHECK_SIZE(m_arr, m_expected, m_what) \
 	ERR_FAIL_COND_V_MSG(int64_t(m_arr.size()) < int64_t(m_expected), false, String("Malformed ") + m_what + " message from script debugger, message too short. Expected size: " + itos(m_expected) + ", actual size: " + itos(m_arr.size()))
-#define CHECK_END(m_arr, m_expected, m_what)                                                                                                                                                                 \
+#define CHECK_END(m_arr, m_expected, m_what) \
 	ERR_FAIL_COND_V_MSG(int64_t(m_arr.size()) > int64_t(m_expected), false, String("Malformed ") + m_what + " message from script debugger, message too long. Expected size: " + itos(m_expected) + ", actual size: " + itos(m_arr.size()))
 
 Array ScriptStackDump::serialize() {
@@ -194,3 +194,6 @@ String get_variant_class_name(const Variant &p_variant) {
 }
 
 } // namespace DebuggerMarshalls
+
+#undef CHECK_SIZE
+#undef CHECK_END
