@@ -12,7 +12,7 @@
 #define CHECK_END(m_arr, m_expected, m_what) \
 	ERR_FAIL_COND_V_MSG(int64_t(m_arr.size()) > int64_t(m_expected), false, String("Malformed ") + m_what + " message from script debugger, message too long. Expected size: " + itos(m_expected) + ", actual size: " + itos(m_arr.size()))
 
-Array ScriptStackDump::serialize() {
+Array ScriptStackDump::serialize() const {
 	Array arr;
 	arr.push_back(frames.size() * 3);
 	for (const ScriptStackFrame &frame : frames) {
@@ -41,7 +41,7 @@ bool ScriptStackDump::deserialize(const Array &p_arr) {
 	return true;
 }
 
-Array ScriptStackVariable::serialize(int p_max_size) {
+Array ScriptStackVariable::serialize(int p_max_size) const {
 	Array arr;
 	arr.push_back(name);
 	arr.push_back(scope);
@@ -86,7 +86,7 @@ void OutputError::set_time_from_ticks(uint64_t p_msec) {
 	milliseconds = int(p_msec % 1000);
 }
 
-Array OutputError::serialize() {
+Array OutputError::serialize() const {
 	Array arr;
 	arr.push_back(hours);
 	arr.push_back(minutes);

@@ -32,7 +32,7 @@ struct ScriptStackDump {
 
 	ScriptStackDump() {}
 
-	Array serialize();
+	Array serialize() const;
 	// Appends the frames read to `frames`.
 	bool deserialize(const Array &p_arr);
 };
@@ -50,7 +50,7 @@ struct ScriptStackVariable {
 
 	// A value whose encoding takes more than p_max_size bytes, or an object
 	// that no longer lives, is sent as nil (its type still says what it was).
-	Array serialize(int p_max_size);
+	Array serialize(int p_max_size) const;
 	bool deserialize(const Array &p_arr);
 };
 
@@ -73,7 +73,7 @@ struct OutputError {
 	// Fills the four time fields from a millisecond tick count.
 	void set_time_from_ticks(uint64_t p_msec);
 
-	Array serialize();
+	Array serialize() const;
 	bool deserialize(const Array &p_arr);
 };
 
