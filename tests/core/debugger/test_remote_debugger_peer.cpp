@@ -1,7 +1,7 @@
 #include "core/debugger/remote_debugger_peer.h"
 
+#include "core/debugger/remote_debugger_test_support.h"
 #include "core/io/net_test_support.h"
-#include "debugger_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "core/debugger/remote_debugger_peer.h"
 
 #include "core/config/project_settings.h"
+#include "core/debugger/remote_debugger_test_support.h"
 #include "core/io/stream_peer_socket.h"
 #include "core/variant/dictionary.h"
-#include "debugger_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +53,21 @@ TEST(RemoteDebuggerPeerThreads, PortFromTheAddress) {
 	}
 }
 
-TEST(RemoteDebuggerPeerThreads, MessagesBothWays) {
+// A peer connected to a tool listening on a free loopback port.
+struct RemoteDebuggerPeerTest : public ::testing::Test {
 	DebuggerEnvironment env;
 	FakeFrontEnd front;
-	ASSERT_TRUE(front.listen_tcp());
-	Ref<RemoteDebuggerPeer> peer = connect_to(front, "tcp://127.0.0.1:" + itos(front.port));
-	ASSERT_TRUE(peer.is_valid());
+	Ref<RemoteDebuggerPeer> peer;
+
+	void SetUp() override {
+		ASSERT_TRUE(front.listen_tcp());
+		peer = connect_to(front, "tcp://127.0.0.1:" + itos(front.port));
+		ASSERT_TRUE(peer.is_valid());
+	}
+	void TearDown() override { peer.unref(); }
+};
+
+TEST_F(RemoteDebuggerPeerTest, MessagesBothWays) {
 	EXPECT_EQ(peer->get_max_message_size(), 8 << 20);
 	EXPECT_TRUE(peer->can_block());
 
@@ -101,12 +110,7 @@ TEST(RemoteDebuggerPeerThreads, MessagesBothWays) {
 
 // The length arrives ahead of the payload: the peer waits for the rest
 // instead of taking the pause for a lost connection.
-TEST(RemoteDebuggerPeerThreads, PayloadAfterItsLength) {
-	DebuggerEnvironment env;
-	FakeFrontEnd front;
-	ASSERT_TRUE(front.listen_tcp());
-	Ref<RemoteDebuggerPeer> peer = connect_to(front, "tcp://127.0.0.1:" + itos(front.port));
-	ASSERT_TRUE(peer.is_valid());
+TEST_F(RemoteDebuggerPeerTest, PayloadAfterItsLength) {
 	const std::vector<uint8_t> bytes = frame_of(message("slow", 1));
 	ASSERT_TRUE(front.send_bytes(bytes.data(), 4));
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -116,13 +120,7 @@ TEST(RemoteDebuggerPeerThreads, PayloadAfterItsLength) {
 	EXPECT_EQ(peer->get_message(), message("slow", 1));
 }
 
-TEST(RemoteDebuggerPeerThreads, IncomingSizeLimit) {
-	DebuggerEnvironment env;
-	FakeFrontEnd front;
-	ASSERT_TRUE(front.listen_tcp());
-	Ref<RemoteDebuggerPeer> peer = connect_to(front, "tcp://127.0.0.1:" + itos(front.port));
-	ASSERT_TRUE(peer.is_valid());
-
+TEST_F(RemoteDebuggerPeerTest, IncomingSizeLimit) {
 	// The largest payload there is room for.
 	const Array largest = array_of_encoded_size(RemoteDebuggerPeerTCP::IN_BUFFER_SIZE);
 	const std::vector<uint8_t> bytes = frame_of(largest);
@@ -139,13 +137,7 @@ TEST(RemoteDebuggerPeerThreads, IncomingSizeLimit) {
 	EXPECT_TRUE(front.sees_close());
 }
 
-TEST(RemoteDebuggerPeerThreads, MalformedFrames) {
-	DebuggerEnvironment env;
-	FakeFrontEnd front;
-	ASSERT_TRUE(front.listen_tcp());
-	Ref<RemoteDebuggerPeer> peer = connect_to(front, "tcp://127.0.0.1:" + itos(front.port));
-	ASSERT_TRUE(peer.is_valid());
-
+TEST_F(RemoteDebuggerPeerTest, MalformedFrames) {
 	ErrorCapture capture;
 	// A Dictionary, then a payload with a stray byte: both dropped, the
 	// connection stays.
@@ -170,13 +162,7 @@ TEST(RemoteDebuggerPeerThreads, MalformedFrames) {
 	EXPECT_TRUE(has_report(capture, "Remote debugger: Connection lost while reading packet payload."));
 }
 
-TEST(RemoteDebuggerPeerThreads, OutgoingSizeLimit) {
-	DebuggerEnvironment env;
-	FakeFrontEnd front;
-	ASSERT_TRUE(front.listen_tcp());
-	Ref<RemoteDebuggerPeer> peer = connect_to(front, "tcp://127.0.0.1:" + itos(front.port));
-	ASSERT_TRUE(peer.is_valid());
-
+TEST_F(RemoteDebuggerPeerTest, OutgoingSizeLimit) {
 	ErrorCapture capture;
 	const Array largest = array_of_encoded_size(RemoteDebuggerPeerTCP::OUT_BUFFER_SIZE - 4);
 	EXPECT_EQ(peer->put_message(largest), OK);

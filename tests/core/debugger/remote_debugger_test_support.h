@@ -1,6 +1,6 @@
 #pragma once
 
-// What the debugger tests share: an environment whose operating-system
+// What the remote debugger tests share: an environment whose operating-system
 // object keeps real time (the peers' I/O threads sleep and read the clock
 // while the test runs) and records its output from any thread; a debugging
 // tool's end of a connection on the loopback interface, written with plain
