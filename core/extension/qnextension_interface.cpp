@@ -1,13 +1,14 @@
 // The interface table offered to native extension libraries: the lookup
 // function, the filling of the table from its row list
 // (qnextension_interface.inc), and the table-wide entries (version, memory,
-// error reports) with the few name and object entries every library needs to
-// make its classes. The class-registration entries live in qnextension.cpp.
+// error reports) with the name entry every library needs to make its
+// classes. The class-registration entries live in qnextension.cpp; the object,
+// class-database, script-instance, callable and service entries in
+// qnextension_interface_objects.cpp.
 
 #include "core/config/engine_build_info.h"
 #include "core/extension/qnextension.h"
 #include "core/extension/qnextension_interface_entries.h"
-#include "core/object/class_db.h"
 #include "core/version.h"
 
 #include <cstring>
@@ -109,20 +110,6 @@ void print_script_error_with_message(const char *p_description, const char *p_me
 
 void string_name_new_with_latin1_chars(QNExtensionUninitializedStringNamePtr r_dest, const char *p_contents, QNExtensionBool p_is_static) {
 	memnew_placement(r_dest, StringName(p_contents, p_is_static != 0));
-}
-
-/* Objects */
-
-void object_set_instance(QNExtensionObjectPtr p_o, QNExtensionConstStringNamePtr p_classname, QNExtensionClassInstancePtr p_instance) {
-	const StringName class_name = *static_cast<const StringName *>(p_classname);
-	ClassDB::set_object_extension_instance(static_cast<Object *>(p_o), class_name, p_instance);
-}
-
-QNExtensionObjectPtr classdb_construct_object2(QNExtensionConstStringNamePtr p_classname) {
-	// No post-initialization notification: the library sends it once its
-	// own instance is in place.
-	const StringName class_name = *static_cast<const StringName *>(p_classname);
-	return ClassDB::instantiate_without_notification(class_name);
 }
 
 } // namespace qnextension_interface

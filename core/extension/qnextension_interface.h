@@ -42,6 +42,11 @@ typedef void *QNExtensionObjectPtr;
 typedef const void *QNExtensionConstObjectPtr;
 typedef void *QNExtensionClassLibraryPtr;
 typedef void *QNExtensionMethodBindPtr;
+typedef void *QNExtensionUninitializedVariantPtr;
+typedef void *QNExtensionUninitializedTypePtr;
+typedef const void *QNExtensionConstRefPtr;
+typedef void *QNExtensionRefPtr;
+typedef uint64_t QNExtensionObjectID;
 
 /* An untyped entry of the interface table. */
 typedef void (*QNExtensionInterfaceFunctionPtr)(void);
@@ -324,6 +329,218 @@ QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo4, icon_path) == 
 QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo4, create_instance_func) == 104, "Versions 4 to 6 create at byte 104.");
 QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionClassCreationInfo4, class_userdata) == 152, "The class data ends the record.");
 
+/* Instance bindings: what a library keeps beside an engine object, one
+ * binding per token. The record is read each time it is passed. */
+typedef void *(*QNExtensionInstanceBindingCreateCallback)(void *p_token, void *p_instance);
+typedef void (*QNExtensionInstanceBindingFreeCallback)(void *p_token, void *p_instance, void *p_binding);
+/* Called with true when the object's count has just risen to 1 or 2, with
+ * false when it has just fallen to 1 or 0; on a fall, false keeps the
+ * object alive. */
+typedef QNExtensionBool (*QNExtensionInstanceBindingReferenceCallback)(void *p_token, void *p_binding, QNExtensionBool p_reference);
+
+typedef struct {
+	QNExtensionInstanceBindingCreateCallback create_callback;
+	QNExtensionInstanceBindingFreeCallback free_callback;
+	QNExtensionInstanceBindingReferenceCallback reference_callback;
+} QNExtensionInstanceBindingCallbacks;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionInstanceBindingCallbacks) == 24, "The binding callback record is 24 bytes.");
+
+/* One method as a script instance lists it. */
+typedef struct {
+	QNExtensionConstStringNamePtr name;
+	QNExtensionPropertyInfo return_value;
+	uint32_t flags;
+	int32_t id;
+	uint32_t argument_count;
+	QNExtensionPropertyInfo *arguments;
+	uint32_t default_argument_count;
+	QNExtensionVariantPtr *default_arguments;
+} QNExtensionMethodInfo;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionMethodInfo) == 96, "The method list record is 96 bytes.");
+
+/* Script instances a library makes. Every callback receives the library's
+ * instance pointer first; any may be null. */
+typedef void *QNExtensionScriptInstanceDataPtr;
+typedef void *QNExtensionScriptLanguagePtr;
+typedef void *QNExtensionScriptInstancePtr;
+
+/* Adds one stored property (name, value) to the list behind p_userdata. */
+typedef void (*QNExtensionScriptInstancePropertyStateAdd)(QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value, void *p_userdata);
+
+typedef QNExtensionBool (*QNExtensionScriptInstanceSet)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value);
+typedef QNExtensionBool (*QNExtensionScriptInstanceGet)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret);
+typedef const QNExtensionPropertyInfo *(*QNExtensionScriptInstanceGetPropertyList)(QNExtensionScriptInstanceDataPtr p_instance, uint32_t *r_count);
+typedef void (*QNExtensionScriptInstanceFreePropertyList)(QNExtensionScriptInstanceDataPtr p_instance, const QNExtensionPropertyInfo *p_list);
+typedef void (*QNExtensionScriptInstanceFreePropertyList2)(QNExtensionScriptInstanceDataPtr p_instance, const QNExtensionPropertyInfo *p_list, uint32_t p_count);
+typedef QNExtensionBool (*QNExtensionScriptInstancePropertyCanRevert)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name);
+typedef QNExtensionBool (*QNExtensionScriptInstancePropertyGetRevert)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret);
+typedef QNExtensionObjectPtr (*QNExtensionScriptInstanceGetOwner)(QNExtensionScriptInstanceDataPtr p_instance);
+typedef void (*QNExtensionScriptInstanceGetPropertyState)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionScriptInstancePropertyStateAdd p_add_func, void *p_userdata);
+typedef const QNExtensionMethodInfo *(*QNExtensionScriptInstanceGetMethodList)(QNExtensionScriptInstanceDataPtr p_instance, uint32_t *r_count);
+typedef void (*QNExtensionScriptInstanceFreeMethodList)(QNExtensionScriptInstanceDataPtr p_instance, const QNExtensionMethodInfo *p_list);
+typedef void (*QNExtensionScriptInstanceFreeMethodList2)(QNExtensionScriptInstanceDataPtr p_instance, const QNExtensionMethodInfo *p_list, uint32_t p_count);
+typedef uint32_t (*QNExtensionScriptInstanceGetPropertyType)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionBool *r_is_valid);
+typedef QNExtensionBool (*QNExtensionScriptInstanceValidateProperty)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionPropertyInfo *p_property);
+typedef QNExtensionBool (*QNExtensionScriptInstanceHasMethod)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name);
+typedef QNExtensionInt (*QNExtensionScriptInstanceGetMethodArgumentCount)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionBool *r_is_valid);
+typedef void (*QNExtensionScriptInstanceCall)(QNExtensionScriptInstanceDataPtr p_self, QNExtensionConstStringNamePtr p_method, const QNExtensionConstVariantPtr *p_args, QNExtensionInt p_argument_count, QNExtensionVariantPtr r_return, QNExtensionCallError *r_error);
+typedef void (*QNExtensionScriptInstanceNotification)(QNExtensionScriptInstanceDataPtr p_instance, int32_t p_what);
+typedef void (*QNExtensionScriptInstanceNotification2)(QNExtensionScriptInstanceDataPtr p_instance, int32_t p_what, QNExtensionBool p_reversed);
+typedef void (*QNExtensionScriptInstanceToString)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionBool *r_is_valid, QNExtensionStringPtr r_out);
+typedef void (*QNExtensionScriptInstanceRefCountIncremented)(QNExtensionScriptInstanceDataPtr p_instance);
+typedef QNExtensionBool (*QNExtensionScriptInstanceRefCountDecremented)(QNExtensionScriptInstanceDataPtr p_instance);
+typedef QNExtensionObjectPtr (*QNExtensionScriptInstanceGetScript)(QNExtensionScriptInstanceDataPtr p_instance);
+typedef QNExtensionBool (*QNExtensionScriptInstanceIsPlaceholder)(QNExtensionScriptInstanceDataPtr p_instance);
+typedef QNExtensionBool (*QNExtensionScriptInstanceSetFallback)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value);
+typedef QNExtensionBool (*QNExtensionScriptInstanceGetFallback)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret);
+typedef QNExtensionScriptLanguagePtr (*QNExtensionScriptInstanceGetLanguage)(QNExtensionScriptInstanceDataPtr p_instance);
+typedef void (*QNExtensionScriptInstanceFree)(QNExtensionScriptInstanceDataPtr p_instance);
+
+/* The oldest script-instance record (23 entries). */
+typedef struct {
+	QNExtensionScriptInstanceSet set_func;
+	QNExtensionScriptInstanceGet get_func;
+	QNExtensionScriptInstanceGetPropertyList get_property_list_func;
+	QNExtensionScriptInstanceFreePropertyList free_property_list_func;
+	QNExtensionScriptInstancePropertyCanRevert property_can_revert_func;
+	QNExtensionScriptInstancePropertyGetRevert property_get_revert_func;
+	QNExtensionScriptInstanceGetOwner get_owner_func;
+	QNExtensionScriptInstanceGetPropertyState get_property_state_func;
+	QNExtensionScriptInstanceGetMethodList get_method_list_func;
+	QNExtensionScriptInstanceFreeMethodList free_method_list_func;
+	QNExtensionScriptInstanceGetPropertyType get_property_type_func;
+	QNExtensionScriptInstanceHasMethod has_method_func;
+	QNExtensionScriptInstanceCall call_func;
+	QNExtensionScriptInstanceNotification notification_func;
+	QNExtensionScriptInstanceToString to_string_func;
+	QNExtensionScriptInstanceRefCountIncremented refcount_incremented_func;
+	QNExtensionScriptInstanceRefCountDecremented refcount_decremented_func;
+	QNExtensionScriptInstanceGetScript get_script_func;
+	QNExtensionScriptInstanceIsPlaceholder is_placeholder_func;
+	QNExtensionScriptInstanceSetFallback set_fallback_func;
+	QNExtensionScriptInstanceGetFallback get_fallback_func;
+	QNExtensionScriptInstanceGetLanguage get_language_func;
+	QNExtensionScriptInstanceFree free_func;
+} QNExtensionScriptInstanceInfo;
+
+/* The second record (25 entries). The engine never calls the pointers at
+ * bytes 32 and 96. */
+typedef struct {
+	QNExtensionScriptInstanceSet set_func;
+	QNExtensionScriptInstanceGet get_func;
+	QNExtensionScriptInstanceGetPropertyList get_property_list_func;
+	QNExtensionScriptInstanceFreePropertyList free_property_list_func;
+	void *reserved;
+	QNExtensionScriptInstancePropertyCanRevert property_can_revert_func;
+	QNExtensionScriptInstancePropertyGetRevert property_get_revert_func;
+	QNExtensionScriptInstanceGetOwner get_owner_func;
+	QNExtensionScriptInstanceGetPropertyState get_property_state_func;
+	QNExtensionScriptInstanceGetMethodList get_method_list_func;
+	QNExtensionScriptInstanceFreeMethodList free_method_list_func;
+	QNExtensionScriptInstanceGetPropertyType get_property_type_func;
+	QNExtensionScriptInstanceValidateProperty validate_property_func;
+	QNExtensionScriptInstanceHasMethod has_method_func;
+	QNExtensionScriptInstanceCall call_func;
+	QNExtensionScriptInstanceNotification2 notification_func;
+	QNExtensionScriptInstanceToString to_string_func;
+	QNExtensionScriptInstanceRefCountIncremented refcount_incremented_func;
+	QNExtensionScriptInstanceRefCountDecremented refcount_decremented_func;
+	QNExtensionScriptInstanceGetScript get_script_func;
+	QNExtensionScriptInstanceIsPlaceholder is_placeholder_func;
+	QNExtensionScriptInstanceSetFallback set_fallback_func;
+	QNExtensionScriptInstanceGetFallback get_fallback_func;
+	QNExtensionScriptInstanceGetLanguage get_language_func;
+	QNExtensionScriptInstanceFree free_func;
+} QNExtensionScriptInstanceInfo2;
+
+/* The current record (26 entries). The engine reads the caller's record for
+ * the instance's whole life: it must outlive the instance. */
+typedef struct {
+	QNExtensionScriptInstanceSet set_func;
+	QNExtensionScriptInstanceGet get_func;
+	QNExtensionScriptInstanceGetPropertyList get_property_list_func;
+	QNExtensionScriptInstanceFreePropertyList2 free_property_list_func;
+	/* Never called. */
+	void *reserved;
+	QNExtensionScriptInstancePropertyCanRevert property_can_revert_func;
+	QNExtensionScriptInstancePropertyGetRevert property_get_revert_func;
+	QNExtensionScriptInstanceGetOwner get_owner_func;
+	QNExtensionScriptInstanceGetPropertyState get_property_state_func;
+	QNExtensionScriptInstanceGetMethodList get_method_list_func;
+	QNExtensionScriptInstanceFreeMethodList2 free_method_list_func;
+	QNExtensionScriptInstanceGetPropertyType get_property_type_func;
+	QNExtensionScriptInstanceValidateProperty validate_property_func;
+	QNExtensionScriptInstanceHasMethod has_method_func;
+	QNExtensionScriptInstanceGetMethodArgumentCount get_method_argument_count_func;
+	QNExtensionScriptInstanceCall call_func;
+	QNExtensionScriptInstanceNotification2 notification_func;
+	QNExtensionScriptInstanceToString to_string_func;
+	QNExtensionScriptInstanceRefCountIncremented refcount_incremented_func;
+	QNExtensionScriptInstanceRefCountDecremented refcount_decremented_func;
+	QNExtensionScriptInstanceGetScript get_script_func;
+	QNExtensionScriptInstanceIsPlaceholder is_placeholder_func;
+	QNExtensionScriptInstanceSetFallback set_fallback_func;
+	QNExtensionScriptInstanceGetFallback get_fallback_func;
+	QNExtensionScriptInstanceGetLanguage get_language_func;
+	QNExtensionScriptInstanceFree free_func;
+} QNExtensionScriptInstanceInfo3;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionScriptInstanceInfo) == 184, "The first script-instance record is 184 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionScriptInstanceInfo, notification_func) == 104, "The first record notifies at byte 104.");
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionScriptInstanceInfo2) == 200, "The second script-instance record is 200 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionScriptInstanceInfo2, call_func) == 112, "The second record calls at byte 112.");
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionScriptInstanceInfo3) == 208, "The current script-instance record is 208 bytes.");
+QNEXTENSION_STATIC_ASSERT(offsetof(QNExtensionScriptInstanceInfo3, call_func) == 120, "The current record calls at byte 120.");
+
+/* Custom callables a library makes from its own functions. Every callback
+ * receives the record's user data. */
+typedef void (*QNExtensionCallableCustomCall)(void *p_callable_userdata, const QNExtensionConstVariantPtr *p_args, QNExtensionInt p_argument_count, QNExtensionVariantPtr r_return, QNExtensionCallError *r_error);
+typedef QNExtensionBool (*QNExtensionCallableCustomIsValid)(void *p_callable_userdata);
+typedef void (*QNExtensionCallableCustomFree)(void *p_callable_userdata);
+typedef uint32_t (*QNExtensionCallableCustomHash)(void *p_callable_userdata);
+typedef QNExtensionBool (*QNExtensionCallableCustomEqual)(void *p_callable_userdata_a, void *p_callable_userdata_b);
+typedef QNExtensionBool (*QNExtensionCallableCustomLessThan)(void *p_callable_userdata_a, void *p_callable_userdata_b);
+typedef void (*QNExtensionCallableCustomToString)(void *p_callable_userdata, QNExtensionBool *r_is_valid, QNExtensionStringPtr r_out);
+typedef QNExtensionInt (*QNExtensionCallableCustomGetArgumentCount)(void *p_callable_userdata, QNExtensionBool *r_is_valid);
+
+/* Copied at creation. The call callback is what makes the callable valid;
+ * the others are optional. The hash callback is called once, at creation. */
+typedef struct {
+	void *callable_userdata;
+	void *token;
+	QNExtensionObjectID object_id;
+	QNExtensionCallableCustomCall call_func;
+	QNExtensionCallableCustomIsValid is_valid_func;
+	QNExtensionCallableCustomFree free_func;
+	QNExtensionCallableCustomHash hash_func;
+	QNExtensionCallableCustomEqual equal_func;
+	QNExtensionCallableCustomLessThan less_than_func;
+	QNExtensionCallableCustomToString to_string_func;
+} QNExtensionCallableCustomInfo;
+
+typedef struct {
+	void *callable_userdata;
+	void *token;
+	QNExtensionObjectID object_id;
+	QNExtensionCallableCustomCall call_func;
+	QNExtensionCallableCustomIsValid is_valid_func;
+	QNExtensionCallableCustomFree free_func;
+	QNExtensionCallableCustomHash hash_func;
+	QNExtensionCallableCustomEqual equal_func;
+	QNExtensionCallableCustomLessThan less_than_func;
+	QNExtensionCallableCustomToString to_string_func;
+	QNExtensionCallableCustomGetArgumentCount get_argument_count_func;
+} QNExtensionCallableCustomInfo2;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionCallableCustomInfo) == 80, "The first custom-callable record is 80 bytes.");
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionCallableCustomInfo2) == 88, "The second custom-callable record is 88 bytes.");
+
+/* Work a library queues on the engine's worker pool. */
+typedef void (*QNExtensionWorkerThreadPoolTask)(void *p_userdata);
+typedef void (*QNExtensionWorkerThreadPoolGroupTask)(void *p_userdata, uint32_t p_index);
+
 /* Entries of the interface table, by the name a library looks up. */
 typedef void (*QNExtensionInterfaceGetQuarnVersion)(QNExtensionQuarnVersion *r_quarn_version);
 typedef void (*QNExtensionInterfaceGetQuarnVersion2)(QNExtensionQuarnVersion2 *r_quarn_version);
@@ -346,6 +563,58 @@ typedef void (*QNExtensionInterfaceStringNameNewWithLatin1Chars)(QNExtensionUnin
 
 typedef void (*QNExtensionInterfaceObjectSetInstance)(QNExtensionObjectPtr p_o, QNExtensionConstStringNamePtr p_classname, QNExtensionClassInstancePtr p_instance);
 typedef QNExtensionObjectPtr (*QNExtensionInterfaceClassdbConstructObject2)(QNExtensionConstStringNamePtr p_classname);
+
+/* Objects, references and instance bindings. */
+typedef void (*QNExtensionInterfaceObjectMethodBindCall)(QNExtensionMethodBindPtr p_method_bind, QNExtensionObjectPtr p_instance, const QNExtensionConstVariantPtr *p_args, QNExtensionInt p_arg_count, QNExtensionUninitializedVariantPtr r_ret, QNExtensionCallError *r_error);
+typedef void (*QNExtensionInterfaceObjectMethodBindPtrcall)(QNExtensionMethodBindPtr p_method_bind, QNExtensionObjectPtr p_instance, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_ret);
+typedef void (*QNExtensionInterfaceObjectDestroy)(QNExtensionObjectPtr p_o);
+typedef QNExtensionObjectPtr (*QNExtensionInterfaceGlobalGetSingleton)(QNExtensionConstStringNamePtr p_name);
+typedef void *(*QNExtensionInterfaceObjectGetInstanceBinding)(QNExtensionObjectPtr p_o, void *p_token, const QNExtensionInstanceBindingCallbacks *p_callbacks);
+typedef void (*QNExtensionInterfaceObjectSetInstanceBinding)(QNExtensionObjectPtr p_o, void *p_token, void *p_binding, const QNExtensionInstanceBindingCallbacks *p_callbacks);
+typedef void (*QNExtensionInterfaceObjectFreeInstanceBinding)(QNExtensionObjectPtr p_o, void *p_token);
+typedef QNExtensionBool (*QNExtensionInterfaceObjectGetClassName)(QNExtensionConstObjectPtr p_object, QNExtensionClassLibraryPtr p_library, QNExtensionUninitializedStringNamePtr r_class_name);
+typedef QNExtensionObjectPtr (*QNExtensionInterfaceObjectCastTo)(QNExtensionConstObjectPtr p_object, void *p_class_tag);
+typedef QNExtensionObjectPtr (*QNExtensionInterfaceObjectGetInstanceFromId)(QNExtensionObjectID p_instance_id);
+typedef QNExtensionObjectID (*QNExtensionInterfaceObjectGetInstanceId)(QNExtensionConstObjectPtr p_object);
+typedef QNExtensionBool (*QNExtensionInterfaceObjectHasScriptMethod)(QNExtensionConstObjectPtr p_object, QNExtensionConstStringNamePtr p_method);
+typedef void (*QNExtensionInterfaceObjectCallScriptMethod)(QNExtensionObjectPtr p_object, QNExtensionConstStringNamePtr p_method, const QNExtensionConstVariantPtr *p_args, QNExtensionInt p_argument_count, QNExtensionUninitializedVariantPtr r_return, QNExtensionCallError *r_error);
+typedef QNExtensionObjectPtr (*QNExtensionInterfaceRefGetObject)(QNExtensionConstRefPtr p_ref);
+typedef void (*QNExtensionInterfaceRefSetObject)(QNExtensionRefPtr p_ref, QNExtensionObjectPtr p_object);
+
+/* Script instances. */
+typedef QNExtensionScriptInstancePtr (*QNExtensionInterfaceScriptInstanceCreate)(const QNExtensionScriptInstanceInfo *p_info, QNExtensionScriptInstanceDataPtr p_instance_data);
+typedef QNExtensionScriptInstancePtr (*QNExtensionInterfaceScriptInstanceCreate2)(const QNExtensionScriptInstanceInfo2 *p_info, QNExtensionScriptInstanceDataPtr p_instance_data);
+typedef QNExtensionScriptInstancePtr (*QNExtensionInterfaceScriptInstanceCreate3)(const QNExtensionScriptInstanceInfo3 *p_info, QNExtensionScriptInstanceDataPtr p_instance_data);
+typedef QNExtensionScriptInstancePtr (*QNExtensionInterfacePlaceHolderScriptInstanceCreate)(QNExtensionObjectPtr p_language, QNExtensionObjectPtr p_script, QNExtensionObjectPtr p_owner);
+typedef void (*QNExtensionInterfacePlaceHolderScriptInstanceUpdate)(QNExtensionScriptInstancePtr p_placeholder, QNExtensionConstTypePtr p_properties, QNExtensionConstTypePtr p_values);
+typedef QNExtensionScriptInstanceDataPtr (*QNExtensionInterfaceObjectGetScriptInstance)(QNExtensionConstObjectPtr p_object, QNExtensionObjectPtr p_language);
+typedef void (*QNExtensionInterfaceObjectSetScriptInstance)(QNExtensionObjectPtr p_object, QNExtensionScriptInstancePtr p_script_instance);
+
+/* Custom callables. */
+typedef void (*QNExtensionInterfaceCallableCustomCreate)(QNExtensionUninitializedTypePtr r_callable, QNExtensionCallableCustomInfo *p_callable_custom_info);
+typedef void (*QNExtensionInterfaceCallableCustomCreate2)(QNExtensionUninitializedTypePtr r_callable, QNExtensionCallableCustomInfo2 *p_callable_custom_info);
+typedef void *(*QNExtensionInterfaceCallableCustomGetUserData)(QNExtensionConstTypePtr p_callable, void *p_token);
+
+/* The class database. */
+typedef uint64_t (*QNExtensionInterfaceGetNativeStructSize)(QNExtensionConstStringNamePtr p_name);
+typedef QNExtensionObjectPtr (*QNExtensionInterfaceClassdbConstructObject)(QNExtensionConstStringNamePtr p_classname);
+typedef QNExtensionObjectPtr (*QNExtensionInterfaceClassdbConstructObject3)(QNExtensionConstStringNamePtr p_classname);
+typedef QNExtensionMethodBindPtr (*QNExtensionInterfaceClassdbGetMethodBind)(QNExtensionConstStringNamePtr p_classname, QNExtensionConstStringNamePtr p_methodname, QNExtensionInt p_hash);
+typedef void *(*QNExtensionInterfaceClassdbGetClassTag)(QNExtensionConstStringNamePtr p_classname);
+
+/* Services: worker tasks, file buffers, XML, image pixels; the editor
+ * entries do nothing in a build without an editor. */
+typedef int32_t (*QNExtensionInterfaceXmlParserOpenBuffer)(QNExtensionObjectPtr p_instance, const uint8_t *p_buffer, size_t p_size);
+typedef QNExtensionBool (*QNExtensionInterfaceFileAccessStoreBuffer)(QNExtensionObjectPtr p_instance, const uint8_t *p_src, uint64_t p_length);
+typedef uint64_t (*QNExtensionInterfaceFileAccessGetBuffer)(QNExtensionConstObjectPtr p_instance, uint8_t *p_dst, uint64_t p_length);
+typedef int64_t (*QNExtensionInterfaceWorkerThreadPoolAddNativeGroupTask)(QNExtensionObjectPtr p_instance, QNExtensionWorkerThreadPoolGroupTask p_func, void *p_userdata, int32_t p_elements, int32_t p_tasks, QNExtensionBool p_high_priority, QNExtensionConstStringPtr p_description);
+typedef int64_t (*QNExtensionInterfaceWorkerThreadPoolAddNativeTask)(QNExtensionObjectPtr p_instance, QNExtensionWorkerThreadPoolTask p_func, void *p_userdata, QNExtensionBool p_high_priority, QNExtensionConstStringPtr p_description);
+typedef void (*QNExtensionInterfaceEditorAddPlugin)(QNExtensionConstStringNamePtr p_class_name);
+typedef void (*QNExtensionInterfaceEditorRemovePlugin)(QNExtensionConstStringNamePtr p_class_name);
+typedef void (*QNExtensionInterfaceEditorHelpLoadXmlFromUtf8Chars)(const char *p_data);
+typedef void (*QNExtensionInterfaceEditorHelpLoadXmlFromUtf8CharsAndLen)(const char *p_data, QNExtensionInt p_size);
+typedef uint8_t *(*QNExtensionInterfaceImagePtrw)(QNExtensionObjectPtr p_instance);
+typedef const uint8_t *(*QNExtensionInterfaceImagePtr)(QNExtensionObjectPtr p_instance);
 
 typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClass)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_parent_class_name, const QNExtensionClassCreationInfo *p_extension_funcs);
 typedef void (*QNExtensionInterfaceClassdbRegisterExtensionClass2)(QNExtensionClassLibraryPtr p_library, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstStringNamePtr p_parent_class_name, const QNExtensionClassCreationInfo2 *p_extension_funcs);

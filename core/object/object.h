@@ -222,11 +222,13 @@ public:
 	};
 
 	// Given by the owner of an instance binding (an extension or a script
-	// language). Any of them may be null.
+	// language). Any of them may be null. The reference callback takes and
+	// gives one-byte booleans (any non-zero byte is true), as a native
+	// library's does.
 	struct BindingCallbacks {
 		void *(*create_binding)(void *p_token, void *p_instance) = nullptr;
 		void (*free_binding)(void *p_token, void *p_instance, void *p_binding) = nullptr;
-		bool (*reference_binding)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+		uint8_t (*reference_binding)(void *p_token, void *p_binding, uint8_t p_reference) = nullptr;
 	};
 
 	// How a signal reaches a connected callable.
@@ -293,7 +295,7 @@ private:
 		void *binding = nullptr;
 		void *token = nullptr;
 		void (*free_binding)(void *p_token, void *p_instance, void *p_binding) = nullptr;
-		bool (*reference_binding)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+		uint8_t (*reference_binding)(void *p_token, void *p_binding, uint8_t p_reference) = nullptr;
 	};
 
 	ObjectQNExtension *_extension = nullptr;

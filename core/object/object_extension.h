@@ -94,65 +94,10 @@ struct ObjectQNExtension {
 	ObjectQNExtension &operator=(const ObjectQNExtension &) = delete;
 };
 
-// One method as an extension passes it (96 bytes).
-struct QNExtensionMethodInfo {
-	QNExtensionConstStringNamePtr name;
-	QNExtensionPropertyInfo return_value;
-	uint32_t flags;
-	int32_t id;
-	uint32_t argument_count;
-	QNExtensionPropertyInfo *arguments;
-	uint32_t default_argument_count;
-	QNExtensionVariantPtr *default_arguments;
-};
-
-static_assert(sizeof(QNExtensionMethodInfo) == 96, "The extension method record is 96 bytes.");
-
-typedef void *QNExtensionScriptInstanceDataPtr;
-typedef void *QNExtensionScriptLanguagePtr;
-typedef void *QNExtensionScriptInstancePtr;
-
-// Adds one stored property (name, value) to the list behind p_userdata.
-typedef void (*QNExtensionScriptInstancePropertyStateAdd)(QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value, void *p_userdata);
-
-// The callbacks of a script instance that an extension makes, 26 entries.
-// Every one receives the extension's instance data first; any may be null.
-struct QNExtensionScriptInstanceInfo {
-	QNExtensionBool (*set_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value);
-	QNExtensionBool (*get_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret);
-	const QNExtensionPropertyInfo *(*get_property_list_func)(QNExtensionScriptInstanceDataPtr p_instance, uint32_t *r_count);
-	void (*free_property_list_func)(QNExtensionScriptInstanceDataPtr p_instance, const QNExtensionPropertyInfo *p_list, uint32_t p_count);
-	// Carried for the interface; the instance never calls it.
-	void *get_class_category_func;
-	QNExtensionBool (*property_can_revert_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name);
-	QNExtensionBool (*property_get_revert_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret);
-	QNExtensionObjectPtr (*get_owner_func)(QNExtensionScriptInstanceDataPtr p_instance);
-	void (*get_property_state_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionScriptInstancePropertyStateAdd p_add_func, void *p_userdata);
-	const QNExtensionMethodInfo *(*get_method_list_func)(QNExtensionScriptInstanceDataPtr p_instance, uint32_t *r_count);
-	void (*free_method_list_func)(QNExtensionScriptInstanceDataPtr p_instance, const QNExtensionMethodInfo *p_list, uint32_t p_count);
-	uint32_t (*get_property_type_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionBool *r_is_valid);
-	QNExtensionBool (*validate_property_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionPropertyInfo *p_property);
-	QNExtensionBool (*has_method_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name);
-	int64_t (*get_method_argument_count_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionBool *r_is_valid);
-	void (*call_func)(QNExtensionScriptInstanceDataPtr p_self, QNExtensionConstStringNamePtr p_method, const QNExtensionConstVariantPtr *p_args, int64_t p_argument_count, QNExtensionVariantPtr r_return, QNExtensionCallError *r_error);
-	void (*notification_func)(QNExtensionScriptInstanceDataPtr p_instance, int32_t p_what, QNExtensionBool p_reversed);
-	void (*to_string_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionBool *r_is_valid, QNExtensionStringPtr r_out);
-	void (*refcount_incremented_func)(QNExtensionScriptInstanceDataPtr p_instance);
-	QNExtensionBool (*refcount_decremented_func)(QNExtensionScriptInstanceDataPtr p_instance);
-	QNExtensionObjectPtr (*get_script_func)(QNExtensionScriptInstanceDataPtr p_instance);
-	QNExtensionBool (*is_placeholder_func)(QNExtensionScriptInstanceDataPtr p_instance);
-	QNExtensionBool (*set_fallback_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionConstVariantPtr p_value);
-	QNExtensionBool (*get_fallback_func)(QNExtensionScriptInstanceDataPtr p_instance, QNExtensionConstStringNamePtr p_name, QNExtensionVariantPtr r_ret);
-	QNExtensionScriptLanguagePtr (*get_language_func)(QNExtensionScriptInstanceDataPtr p_instance);
-	void (*free_func)(QNExtensionScriptInstanceDataPtr p_instance);
-};
-
-static_assert(sizeof(QNExtensionScriptInstanceInfo) == 26 * sizeof(void *), "The script instance record has 26 entries.");
-
 // The callbacks of the older script instance records that the current record
 // has no place for; used only where the current entry is null.
 struct QNExtensionScriptInstanceLegacyInfo {
-	void (*notification_func)(QNExtensionScriptInstanceDataPtr p_instance, int32_t p_what);
-	void (*free_property_list_func)(QNExtensionScriptInstanceDataPtr p_instance, const QNExtensionPropertyInfo *p_list);
-	void (*free_method_list_func)(QNExtensionScriptInstanceDataPtr p_instance, const QNExtensionMethodInfo *p_list);
+	QNExtensionScriptInstanceNotification notification_func = nullptr;
+	QNExtensionScriptInstanceFreePropertyList free_property_list_func = nullptr;
+	QNExtensionScriptInstanceFreeMethodList free_method_list_func = nullptr;
 };

@@ -35,7 +35,7 @@ bool RefCounted::reference() {
 		MutexLock lock(_instance_binding_mutex);
 		for (uint32_t i = 0; i < _instance_binding_count; i++) {
 			if (_instance_bindings[i].reference_binding) {
-				_instance_bindings[i].reference_binding(_instance_bindings[i].token, _instance_bindings[i].binding, true);
+				_instance_bindings[i].reference_binding(_instance_bindings[i].token, _instance_bindings[i].binding, 1);
 			}
 		}
 	}
@@ -57,7 +57,7 @@ bool RefCounted::unreference() {
 		MutexLock lock(_instance_binding_mutex);
 		for (uint32_t i = 0; i < _instance_binding_count; i++) {
 			if (_instance_bindings[i].reference_binding) {
-				const bool binding_ret = _instance_bindings[i].reference_binding(_instance_bindings[i].token, _instance_bindings[i].binding, false);
+				const bool binding_ret = _instance_bindings[i].reference_binding(_instance_bindings[i].token, _instance_bindings[i].binding, 0) != 0;
 				die = die && binding_ret;
 			}
 		}

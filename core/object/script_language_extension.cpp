@@ -1045,7 +1045,7 @@ ScriptInstanceExtension::~ScriptInstanceExtension() {
 		native_info->free_func(instance);
 	}
 	if (free_native_info) {
-		memdelete(const_cast<QNExtensionScriptInstanceInfo *>(native_info));
+		memdelete(const_cast<QNExtensionScriptInstanceInfo3 *>(native_info));
 	}
 	if (legacy_info) {
 		memdelete(legacy_info);

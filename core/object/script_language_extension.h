@@ -513,7 +513,7 @@ public:
 // entry of the extension's instance record with the instance data.
 class ScriptInstanceExtension : public ScriptInstance {
 public:
-	const QNExtensionScriptInstanceInfo *native_info;
+	const QNExtensionScriptInstanceInfo3 *native_info;
 	// The record was made by the engine from an older layout and is freed
 	// with the instance, as is the legacy record.
 	bool free_native_info = false;
@@ -544,7 +544,7 @@ public:
 	ScriptLanguage *get_language() override;
 
 	// A record of the current layout, which the extension keeps alive.
-	ScriptInstanceExtension(const QNExtensionScriptInstanceInfo *p_info, QNExtensionScriptInstanceDataPtr p_instance) :
+	ScriptInstanceExtension(const QNExtensionScriptInstanceInfo3 *p_info, QNExtensionScriptInstanceDataPtr p_instance) :
 			native_info(p_info), instance(p_instance) {}
 	~ScriptInstanceExtension() override;
 };

@@ -318,7 +318,9 @@ TEST(QNExtensionLibrary, ExportsOnlyItsEntryAndNeedsOnlyTheCLibrary) {
 		std::istringstream fields(line);
 		std::string address, kind, name;
 		fields >> address >> kind >> name;
-		if (kind == "T" || kind == "D" || kind == "B" || kind == "R") {
+		// Besides its entry, the library exports the hooks the object tests
+		// drive it through, all named "objects_...".
+		if ((kind == "T" || kind == "D" || kind == "B" || kind == "R") && name.rfind("objects_", 0) != 0) {
 			exported.push_back(name);
 		}
 	}

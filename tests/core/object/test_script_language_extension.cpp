@@ -390,7 +390,7 @@ struct InstanceRecord {
 
 struct ScriptInstanceExtensionTest : public ::testing::Test {
 	ObjectEnvironment environment;
-	QNExtensionScriptInstanceInfo info = {};
+	QNExtensionScriptInstanceInfo3 info = {};
 	InstanceRecord data;
 
 	void SetUp() override {

@@ -1,7 +1,8 @@
 /*
  * A native extension library for the tests, written against the C header
- * alone. It exports one symbol, its entry function, and reaches the engine
- * only through the table it looks up by name. Each step it is driven through
+ * alone. It exports its entry function (and the hooks of
+ * extension_objects.c, for the tests) and reaches the engine only through
+ * the table it looks up by name. Each step it is driven through
  * is reported back as a warning ("initialize 0", "startup", ...), which the
  * tests read from the engine's report path.
  *
@@ -24,6 +25,7 @@
  */
 
 #include "core/extension/qnextension_interface.h"
+#include "extension_objects.h"
 
 #include <string.h>
 
@@ -321,6 +323,9 @@ EXPORT QNExtensionBool extension_library_init(QNExtensionInterfaceGetProcAddress
 	LOOK_UP(register_constant, QNExtensionInterfaceClassdbRegisterExtensionClassIntegerConstant, "classdb_register_extension_class_integer_constant");
 	LOOK_UP(unregister_class, QNExtensionInterfaceClassdbUnregisterExtensionClass, "classdb_unregister_extension_class");
 	LOOK_UP(register_main_loop_callbacks, QNExtensionInterfaceRegisterMainLoopCallbacks, "register_main_loop_callbacks");
+	if (!extension_objects_init(p_get_proc_address, p_library)) {
+		return 0;
+	}
 	if (!lib.print_warning || !lib.get_version2 || !lib.mem_alloc2 || !lib.mem_free2 || !lib.string_name_new || !lib.construct_object2 || !lib.object_set_instance || !lib.register_class6 || !lib.register_method || !lib.register_constant || !lib.unregister_class || !lib.register_main_loop_callbacks) {
 		return 0;
 	}
