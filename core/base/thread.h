@@ -89,6 +89,8 @@ public:
 	void wait_to_finish();
 
 	QUARN_FORCE_INLINE bool is_started() const { return id != UNASSIGNED_ID; }
+	// The started thread's number; UNASSIGNED_ID while none is started.
+	QUARN_FORCE_INLINE ID get_id() const { return id; }
 
 	QUARN_FORCE_INLINE static ID get_caller_id() {
 		if (QUARN_UNLIKELY(caller_id == UNASSIGNED_ID)) {

@@ -65,16 +65,16 @@ private:                                                                        
 		static std::atomic<QNType *> slot { nullptr };                                                                                                \
 		return slot;                                                                                                                                  \
 	}                                                                                                                                                 \
-	static BinaryMutex &_qntype_static_lock() {                                                                                                       \
-		static BinaryMutex lock;                                                                                                                      \
+	static ::BinaryMutex &_qntype_static_lock() {                                                                                                     \
+		static ::BinaryMutex lock;                                                                                                                    \
 		return lock;                                                                                                                                  \
 	}                                                                                                                                                 \
 	static std::atomic<bool> &_class_initialized() {                                                                                                  \
 		static std::atomic<bool> initialized { false };                                                                                               \
 		return initialized;                                                                                                                           \
 	}                                                                                                                                                 \
-	static Mutex &_class_initialize_lock() {                                                                                                          \
-		static Mutex lock;                                                                                                                            \
+	static ::Mutex &_class_initialize_lock() {                                                                                                        \
+		static ::Mutex lock;                                                                                                                          \
 		return lock;                                                                                                                                  \
 	}                                                                                                                                                 \
                                                                                                                                                       \
