@@ -38,15 +38,18 @@ Vector<Plane> to_planes(const TypedArray<Plane> &p_planes) {
 	return planes;
 }
 
+template <typename V>
+Vector<V> two_points(const V &p_first, const V &p_second) {
+	Vector<V> r;
+	r.resize(2);
+	r.set(0, p_first);
+	r.set(1, p_second);
+	return r;
+}
+
 // Empty when there is no hit, else the point and the normal.
 PackedVector3Array hit_and_normal(bool p_hit, const Vector3 &p_point, const Vector3 &p_normal) {
-	PackedVector3Array r;
-	if (p_hit) {
-		r.resize(2);
-		r.set(0, p_point);
-		r.set(1, p_normal);
-	}
-	return r;
+	return p_hit ? two_points(p_point, p_normal) : PackedVector3Array();
 }
 
 } // namespace core_bind_geometry_local
@@ -54,6 +57,7 @@ PackedVector3Array hit_and_normal(bool p_hit, const Vector3 &p_point, const Vect
 using core_bind_geometry_local::hit_and_normal;
 using core_bind_geometry_local::to_planes;
 using core_bind_geometry_local::to_typed;
+using core_bind_geometry_local::two_points;
 
 ////// Geometry2D //////
 
@@ -87,11 +91,7 @@ PackedVector2Array Geometry2D::get_closest_points_between_segments(const Vector2
 	Vector2 r1;
 	Vector2 r2;
 	::Geometry2D::get_closest_points_between_segments(p_p1, p_q1, p_p2, p_q2, r1, r2);
-	PackedVector2Array r;
-	r.resize(2);
-	r.set(0, r1);
-	r.set(1, r2);
-	return r;
+	return two_points(r1, r2);
 }
 
 Vector2 Geometry2D::get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b) {
@@ -283,11 +283,7 @@ PackedVector3Array Geometry3D::get_closest_points_between_segments(const Vector3
 	Vector3 r1;
 	Vector3 r2;
 	::Geometry3D::get_closest_points_between_segments(p1, p2, q1, q2, r1, r2);
-	PackedVector3Array r;
-	r.resize(2);
-	r.set(0, r1);
-	r.set(1, r2);
-	return r;
+	return two_points(r1, r2);
 }
 
 Vector3 Geometry3D::get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b) {

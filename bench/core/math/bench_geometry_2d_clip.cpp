@@ -4,33 +4,14 @@
 
 #include "core/math/geometry_2d.h"
 
-#include <benchmark/benchmark.h>
-#include <polyclipping/clipper.hpp>
+#include "bench/core/math/clipper_bench_support.h"
 
-#include <cmath>
+#include <benchmark/benchmark.h>
 
 namespace bench_geometry_2d_clip {
 
-const double SCALE = 100000.0; // Five decimals, as the engine's operations use.
-
-// A star-shaped polygon of n vertices around a centre.
-Vector<Point2> make_star(int p_count, real_t p_cx, real_t p_cy) {
-	Vector<Point2> v;
-	for (int i = 0; i < p_count; i++) {
-		double angle = 2.0 * Math::PI * i / p_count;
-		double radius = (i % 2) ? 10.0 : 7.5;
-		v.push_back(Point2(real_t(p_cx + radius * std::cos(angle)), real_t(p_cy + radius * std::sin(angle))));
-	}
-	return v;
-}
-
-ClipperLib::Path to_path(const Vector<Point2> &p_points) {
-	ClipperLib::Path path;
-	for (const Point2 &p : p_points) {
-		path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(std::round(p.x * SCALE)), ClipperLib::cInt(std::round(p.y * SCALE))));
-	}
-	return path;
-}
+using clipper_bench_support::make_star;
+using clipper_bench_support::to_path;
 
 void BM_MergePolygonsAdapter(benchmark::State &state) {
 	const Vector<Point2> a = make_star(int(state.range(0)), 0, 0);
@@ -45,12 +26,7 @@ void BM_MergePolygonsDirect(benchmark::State &state) {
 	const ClipperLib::Path a = to_path(make_star(int(state.range(0)), 0, 0));
 	const ClipperLib::Path b = to_path(make_star(int(state.range(0)), 5, 3));
 	for (auto _ : state) {
-		ClipperLib::Clipper clipper;
-		clipper.AddPath(a, ClipperLib::ptSubject, true);
-		clipper.AddPath(b, ClipperLib::ptClip, true);
-		ClipperLib::Paths solution;
-		clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-		benchmark::DoNotOptimize(solution);
+		benchmark::DoNotOptimize(clipper_bench_support::clip_closed(ClipperLib::ctUnion, a, b));
 	}
 	state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
@@ -91,11 +67,7 @@ void BM_OffsetPolygonAdapter(benchmark::State &state) {
 void BM_OffsetPolygonDirect(benchmark::State &state) {
 	const ClipperLib::Path polygon = to_path(make_star(int(state.range(0)), 0, 0));
 	for (auto _ : state) {
-		ClipperLib::ClipperOffset offset(2.0, 0.25);
-		offset.AddPath(polygon, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-		ClipperLib::Paths solution;
-		offset.Execute(solution, 0.5 * SCALE);
-		benchmark::DoNotOptimize(solution);
+		benchmark::DoNotOptimize(clipper_bench_support::offset_mitered(polygon, 0.5));
 	}
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
