@@ -90,6 +90,7 @@ TEST(BindMarshalls, ValuesRoundTrip) {
 TEST(BindMarshalls, ObjectsTravelAsIdsUnlessAllowedWhole) {
 	MarshallsEnvironment env;
 	ClassDB::register_class<EncodedObjectAsID>();
+	ClassDB::register_class<Object>(); // Whole objects must be instantiable.
 	Object *object = memnew(Object);
 
 	// As an id: accepted without permission, read back as the id.

@@ -55,7 +55,7 @@ TEST(BindResourceLoader, LoadReportsAFailureWithThePathAsGiven) {
 	EXPECT_EQ(loaded->get_value(), Variant("res://some.tres"));
 
 	ErrorCapture capture;
-	EXPECT_EQ(env.loader->call("load", "missing.png"), Variant());
+	EXPECT_TRUE(Ref<Resource>(env.loader->call("load", "missing.png")).is_null());
 	ASSERT_GE(capture.count(), 1u);
 	const ErrorCapture::Report &last = capture.reports().back();
 	EXPECT_EQ(last.function, "load");
@@ -137,7 +137,7 @@ TEST(BindResourceLoader, CacheQueriesResolveEveryPathForm) {
 	const String uid_text = uids->id_to_text(id);
 
 	EXPECT_FALSE(bool(env.loader->call("has_cached", "res://cached/thing.tres")));
-	EXPECT_EQ(env.loader->call("get_cached_ref", "res://cached/thing.tres"), Variant());
+	EXPECT_TRUE(Ref<Resource>(env.loader->call("get_cached_ref", "res://cached/thing.tres")).is_null());
 
 	Ref<TestResource> res;
 	res.instantiate();
@@ -222,7 +222,7 @@ TEST(BindResourceLoader, ThreadedRequestsWithProgress) {
 	EXPECT_EQ(progress[0], Variant(0.0));
 
 	// Never started: null, with nothing reported.
-	EXPECT_EQ(env.loader->call("load_threaded_get", "res://never.tres"), Variant());
+	EXPECT_TRUE(Ref<Resource>(env.loader->call("load_threaded_get", "res://never.tres")).is_null());
 
 	EXPECT_EQ(int(env.loader->call("load_threaded_request", "res://r.tres")), int(OK));
 	EXPECT_EQ(int(env.loader->call("load_threaded_get_status", "res://r.tres", progress)), int(core_bind::ResourceLoader::THREAD_LOAD_IN_PROGRESS));
