@@ -210,7 +210,13 @@ TEST(BindThread, FailedCallReportsAfterStoringTheResult) {
 TEST(BindThread, LastReferenceDroppedWhileRunning) {
 	BindThreadsEnvironment env;
 	::Semaphore release;
-	ThreadGate gate(nullptr);
+	// The platform's last step in the thread tells that it has ended: the
+	// thread is detached, nothing joins it.
+	static std::atomic<bool> ended;
+	ended = false;
+	::Thread::PlatformFunctions functions;
+	functions.term = []() { ended = true; };
+	::Thread::set_platform_functions(functions);
 	std::atomic<bool> entered { false };
 	ObjectID thread_id;
 	{
@@ -229,7 +235,8 @@ TEST(BindThread, LastReferenceDroppedWhileRunning) {
 	// body drops its result without a word.
 	EXPECT_EQ(ObjectDB::get_instance(thread_id), nullptr);
 	release.post();
-	ThreadGate::wait_exits(1);
+	wait_until(ended);
+	::Thread::set_platform_functions(::Thread::PlatformFunctions());
 }
 
 TEST(BindThread, WaitingFromItsOwnBody) {
