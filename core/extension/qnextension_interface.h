@@ -10,6 +10,11 @@
  * values, objects) cross only as untyped pointers to the engine's own
  * objects.
  *
+ * Text crosses as char (Latin-1 or UTF-8), char16_t (UTF-16), char32_t
+ * (UTF-32) or wchar_t. wchar_t is 32 bits on this platform, so the wide
+ * forms of the string entries read and write UTF-32, as the char32_t forms
+ * do.
+ *
  * A library exports one entry function (QNExtensionInitializationFunction).
  * It receives the lookup function, its library token and the
  * initialization record to fill, and finds every other service by name
@@ -18,6 +23,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 #ifdef __cplusplus
 #define QNEXTENSION_STATIC_ASSERT(m_cond, m_text) static_assert(m_cond, m_text)
@@ -104,6 +112,103 @@ typedef struct {
 } QNExtensionCallError;
 
 QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionCallError) == 12, "The call-error record is 12 bytes.");
+
+/* Value types and operators as the engine numbers them. */
+typedef enum {
+	QNEXTENSION_VARIANT_TYPE_NIL,
+	QNEXTENSION_VARIANT_TYPE_BOOL,
+	QNEXTENSION_VARIANT_TYPE_INT,
+	QNEXTENSION_VARIANT_TYPE_FLOAT,
+	QNEXTENSION_VARIANT_TYPE_STRING,
+	QNEXTENSION_VARIANT_TYPE_VECTOR2,
+	QNEXTENSION_VARIANT_TYPE_VECTOR2I,
+	QNEXTENSION_VARIANT_TYPE_RECT2,
+	QNEXTENSION_VARIANT_TYPE_RECT2I,
+	QNEXTENSION_VARIANT_TYPE_VECTOR3,
+	QNEXTENSION_VARIANT_TYPE_VECTOR3I,
+	QNEXTENSION_VARIANT_TYPE_TRANSFORM2D,
+	QNEXTENSION_VARIANT_TYPE_VECTOR4,
+	QNEXTENSION_VARIANT_TYPE_VECTOR4I,
+	QNEXTENSION_VARIANT_TYPE_PLANE,
+	QNEXTENSION_VARIANT_TYPE_QUATERNION,
+	QNEXTENSION_VARIANT_TYPE_AABB,
+	QNEXTENSION_VARIANT_TYPE_BASIS,
+	QNEXTENSION_VARIANT_TYPE_TRANSFORM3D,
+	QNEXTENSION_VARIANT_TYPE_PROJECTION,
+	QNEXTENSION_VARIANT_TYPE_COLOR,
+	QNEXTENSION_VARIANT_TYPE_STRING_NAME,
+	QNEXTENSION_VARIANT_TYPE_NODE_PATH,
+	QNEXTENSION_VARIANT_TYPE_RID,
+	QNEXTENSION_VARIANT_TYPE_OBJECT,
+	QNEXTENSION_VARIANT_TYPE_CALLABLE,
+	QNEXTENSION_VARIANT_TYPE_SIGNAL,
+	QNEXTENSION_VARIANT_TYPE_DICTIONARY,
+	QNEXTENSION_VARIANT_TYPE_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_FLOAT32_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_FLOAT64_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_VECTOR2_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_VECTOR3_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_COLOR_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_PACKED_VECTOR4_ARRAY,
+	QNEXTENSION_VARIANT_TYPE_VARIANT_MAX,
+} QNExtensionVariantType;
+
+typedef enum {
+	QNEXTENSION_VARIANT_OP_EQUAL,
+	QNEXTENSION_VARIANT_OP_NOT_EQUAL,
+	QNEXTENSION_VARIANT_OP_LESS,
+	QNEXTENSION_VARIANT_OP_LESS_EQUAL,
+	QNEXTENSION_VARIANT_OP_GREATER,
+	QNEXTENSION_VARIANT_OP_GREATER_EQUAL,
+	QNEXTENSION_VARIANT_OP_ADD,
+	QNEXTENSION_VARIANT_OP_SUBTRACT,
+	QNEXTENSION_VARIANT_OP_MULTIPLY,
+	QNEXTENSION_VARIANT_OP_DIVIDE,
+	QNEXTENSION_VARIANT_OP_NEGATE,
+	QNEXTENSION_VARIANT_OP_POSITIVE,
+	QNEXTENSION_VARIANT_OP_MODULE,
+	QNEXTENSION_VARIANT_OP_POWER,
+	QNEXTENSION_VARIANT_OP_SHIFT_LEFT,
+	QNEXTENSION_VARIANT_OP_SHIFT_RIGHT,
+	QNEXTENSION_VARIANT_OP_BIT_AND,
+	QNEXTENSION_VARIANT_OP_BIT_OR,
+	QNEXTENSION_VARIANT_OP_BIT_XOR,
+	QNEXTENSION_VARIANT_OP_BIT_NEGATE,
+	QNEXTENSION_VARIANT_OP_AND,
+	QNEXTENSION_VARIANT_OP_OR,
+	QNEXTENSION_VARIANT_OP_XOR,
+	QNEXTENSION_VARIANT_OP_NOT,
+	QNEXTENSION_VARIANT_OP_IN,
+	QNEXTENSION_VARIANT_OP_MAX,
+} QNExtensionVariantOperator;
+
+QNEXTENSION_STATIC_ASSERT(sizeof(QNExtensionVariantType) == 4, "Value types cross as 32 bits.");
+QNEXTENSION_STATIC_ASSERT(sizeof(wchar_t) == 4, "The wide string forms are UTF-32.");
+
+/* Pointer functions on native values of a known type (no Variant between):
+ * the engine hands them out once, the library calls them directly. A native
+ * value is the engine's own object of the type (int64_t for integers, double
+ * for floats, one byte for booleans, an Object pointer for objects). */
+typedef void (*QNExtensionVariantFromTypeConstructorFunc)(QNExtensionUninitializedVariantPtr r_variant, QNExtensionTypePtr p_value);
+typedef void (*QNExtensionTypeFromVariantConstructorFunc)(QNExtensionUninitializedTypePtr r_value, QNExtensionVariantPtr p_variant);
+typedef void *(*QNExtensionVariantGetInternalPtrFunc)(QNExtensionVariantPtr p_variant);
+typedef void (*QNExtensionPtrOperatorEvaluator)(QNExtensionConstTypePtr p_left, QNExtensionConstTypePtr p_right, QNExtensionTypePtr r_result);
+typedef void (*QNExtensionPtrBuiltInMethod)(QNExtensionTypePtr p_base, const QNExtensionConstTypePtr *p_args, QNExtensionTypePtr r_return, int p_argument_count);
+typedef void (*QNExtensionPtrConstructor)(QNExtensionUninitializedTypePtr p_base, const QNExtensionConstTypePtr *p_args);
+typedef void (*QNExtensionPtrDestructor)(QNExtensionTypePtr p_base);
+typedef void (*QNExtensionPtrSetter)(QNExtensionTypePtr p_base, QNExtensionConstTypePtr p_value);
+typedef void (*QNExtensionPtrGetter)(QNExtensionConstTypePtr p_base, QNExtensionTypePtr r_value);
+typedef void (*QNExtensionPtrIndexedSetter)(QNExtensionTypePtr p_base, QNExtensionInt p_index, QNExtensionConstTypePtr p_value);
+typedef void (*QNExtensionPtrIndexedGetter)(QNExtensionConstTypePtr p_base, QNExtensionInt p_index, QNExtensionTypePtr r_value);
+/* Keys and keyed values are Variants. */
+typedef void (*QNExtensionPtrKeyedSetter)(QNExtensionTypePtr p_base, QNExtensionConstVariantPtr p_key, QNExtensionConstVariantPtr p_value);
+typedef void (*QNExtensionPtrKeyedGetter)(QNExtensionConstTypePtr p_base, QNExtensionConstVariantPtr p_key, QNExtensionVariantPtr r_value);
+typedef uint32_t (*QNExtensionPtrKeyedChecker)(QNExtensionConstTypePtr p_base, QNExtensionConstVariantPtr p_key);
+typedef void (*QNExtensionPtrUtilityFunction)(QNExtensionTypePtr r_return, const QNExtensionConstTypePtr *p_args, int p_argument_count);
 
 /* The two version records. */
 typedef struct {
@@ -559,7 +664,133 @@ typedef void (*QNExtensionInterfacePrintWarningWithMessage)(const char *p_descri
 typedef void (*QNExtensionInterfacePrintScriptError)(const char *p_description, const char *p_function, const char *p_file, int32_t p_line, QNExtensionBool p_editor_notify);
 typedef void (*QNExtensionInterfacePrintScriptErrorWithMessage)(const char *p_description, const char *p_message, const char *p_function, const char *p_file, int32_t p_line, QNExtensionBool p_editor_notify);
 
+/* Values. A destination named r_ and typed Uninitialized is raw memory: the
+ * entry constructs into it and never reads or releases what it held. */
+typedef void (*QNExtensionInterfaceVariantNewCopy)(QNExtensionUninitializedVariantPtr r_dest, QNExtensionConstVariantPtr p_src);
+typedef void (*QNExtensionInterfaceVariantNewNil)(QNExtensionUninitializedVariantPtr r_dest);
+typedef void (*QNExtensionInterfaceVariantDestroy)(QNExtensionVariantPtr p_self);
+typedef void (*QNExtensionInterfaceVariantCall)(QNExtensionVariantPtr p_self, QNExtensionConstStringNamePtr p_method, const QNExtensionConstVariantPtr *p_args, QNExtensionInt p_argument_count, QNExtensionUninitializedVariantPtr r_return, QNExtensionCallError *r_error);
+typedef void (*QNExtensionInterfaceVariantCallStatic)(QNExtensionVariantType p_type, QNExtensionConstStringNamePtr p_method, const QNExtensionConstVariantPtr *p_args, QNExtensionInt p_argument_count, QNExtensionUninitializedVariantPtr r_return, QNExtensionCallError *r_error);
+typedef void (*QNExtensionInterfaceVariantEvaluate)(QNExtensionVariantOperator p_op, QNExtensionConstVariantPtr p_a, QNExtensionConstVariantPtr p_b, QNExtensionUninitializedVariantPtr r_return, QNExtensionBool *r_valid);
+typedef void (*QNExtensionInterfaceVariantSet)(QNExtensionVariantPtr p_self, QNExtensionConstVariantPtr p_key, QNExtensionConstVariantPtr p_value, QNExtensionBool *r_valid);
+typedef void (*QNExtensionInterfaceVariantSetNamed)(QNExtensionVariantPtr p_self, QNExtensionConstStringNamePtr p_key, QNExtensionConstVariantPtr p_value, QNExtensionBool *r_valid);
+typedef void (*QNExtensionInterfaceVariantSetKeyed)(QNExtensionVariantPtr p_self, QNExtensionConstVariantPtr p_key, QNExtensionConstVariantPtr p_value, QNExtensionBool *r_valid);
+typedef void (*QNExtensionInterfaceVariantSetIndexed)(QNExtensionVariantPtr p_self, QNExtensionInt p_index, QNExtensionConstVariantPtr p_value, QNExtensionBool *r_valid, QNExtensionBool *r_oob);
+typedef void (*QNExtensionInterfaceVariantGet)(QNExtensionConstVariantPtr p_self, QNExtensionConstVariantPtr p_key, QNExtensionUninitializedVariantPtr r_ret, QNExtensionBool *r_valid);
+typedef void (*QNExtensionInterfaceVariantGetNamed)(QNExtensionConstVariantPtr p_self, QNExtensionConstStringNamePtr p_key, QNExtensionUninitializedVariantPtr r_ret, QNExtensionBool *r_valid);
+typedef void (*QNExtensionInterfaceVariantGetKeyed)(QNExtensionConstVariantPtr p_self, QNExtensionConstVariantPtr p_key, QNExtensionUninitializedVariantPtr r_ret, QNExtensionBool *r_valid);
+typedef void (*QNExtensionInterfaceVariantGetIndexed)(QNExtensionConstVariantPtr p_self, QNExtensionInt p_index, QNExtensionUninitializedVariantPtr r_ret, QNExtensionBool *r_valid, QNExtensionBool *r_oob);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantIterInit)(QNExtensionConstVariantPtr p_self, QNExtensionUninitializedVariantPtr r_iter, QNExtensionBool *r_valid);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantIterNext)(QNExtensionConstVariantPtr p_self, QNExtensionVariantPtr r_iter, QNExtensionBool *r_valid);
+typedef void (*QNExtensionInterfaceVariantIterGet)(QNExtensionConstVariantPtr p_self, QNExtensionVariantPtr r_iter, QNExtensionUninitializedVariantPtr r_ret, QNExtensionBool *r_valid);
+/* The 32-bit hash, zero-extended. */
+typedef QNExtensionInt (*QNExtensionInterfaceVariantHash)(QNExtensionConstVariantPtr p_self);
+typedef QNExtensionInt (*QNExtensionInterfaceVariantRecursiveHash)(QNExtensionConstVariantPtr p_self, QNExtensionInt p_recursion_count);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantHashCompare)(QNExtensionConstVariantPtr p_self, QNExtensionConstVariantPtr p_other);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantBooleanize)(QNExtensionConstVariantPtr p_self);
+typedef void (*QNExtensionInterfaceVariantDuplicate)(QNExtensionConstVariantPtr p_self, QNExtensionUninitializedVariantPtr r_ret, QNExtensionBool p_deep);
+typedef void (*QNExtensionInterfaceVariantStringify)(QNExtensionConstVariantPtr p_self, QNExtensionUninitializedStringPtr r_ret);
+typedef QNExtensionVariantType (*QNExtensionInterfaceVariantGetType)(QNExtensionConstVariantPtr p_self);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantHasMethod)(QNExtensionConstVariantPtr p_self, QNExtensionConstStringNamePtr p_method);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantHasMember)(QNExtensionVariantType p_type, QNExtensionConstStringNamePtr p_member);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantHasKey)(QNExtensionConstVariantPtr p_self, QNExtensionConstVariantPtr p_key, QNExtensionBool *r_valid);
+typedef QNExtensionObjectID (*QNExtensionInterfaceVariantGetObjectInstanceId)(QNExtensionConstVariantPtr p_self);
+typedef void (*QNExtensionInterfaceVariantGetTypeName)(QNExtensionVariantType p_type, QNExtensionUninitializedStringPtr r_name);
+typedef QNExtensionVariantType (*QNExtensionInterfaceVariantGetTypeByName)(QNExtensionConstStringPtr p_name);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantCanConvert)(QNExtensionVariantType p_from, QNExtensionVariantType p_to);
+typedef QNExtensionBool (*QNExtensionInterfaceVariantCanConvertStrict)(QNExtensionVariantType p_from, QNExtensionVariantType p_to);
+typedef void (*QNExtensionInterfaceVariantConstruct)(QNExtensionVariantType p_type, QNExtensionUninitializedVariantPtr r_base, const QNExtensionConstVariantPtr *p_args, int32_t p_argument_count, QNExtensionCallError *r_error);
+
+/* Type converters and pointer functions; a failed lookup gives null. */
+typedef QNExtensionVariantFromTypeConstructorFunc (*QNExtensionInterfaceGetVariantFromTypeConstructor)(QNExtensionVariantType p_type);
+typedef QNExtensionTypeFromVariantConstructorFunc (*QNExtensionInterfaceGetVariantToTypeConstructor)(QNExtensionVariantType p_type);
+typedef QNExtensionVariantGetInternalPtrFunc (*QNExtensionInterfaceVariantGetPtrInternalGetter)(QNExtensionVariantType p_type);
+typedef QNExtensionPtrOperatorEvaluator (*QNExtensionInterfaceVariantGetPtrOperatorEvaluator)(QNExtensionVariantOperator p_operator, QNExtensionVariantType p_type_a, QNExtensionVariantType p_type_b);
+typedef QNExtensionPtrBuiltInMethod (*QNExtensionInterfaceVariantGetPtrBuiltinMethod)(QNExtensionVariantType p_type, QNExtensionConstStringNamePtr p_method, QNExtensionInt p_hash);
+typedef QNExtensionPtrConstructor (*QNExtensionInterfaceVariantGetPtrConstructor)(QNExtensionVariantType p_type, int32_t p_constructor);
+typedef QNExtensionPtrDestructor (*QNExtensionInterfaceVariantGetPtrDestructor)(QNExtensionVariantType p_type);
+typedef QNExtensionPtrSetter (*QNExtensionInterfaceVariantGetPtrSetter)(QNExtensionVariantType p_type, QNExtensionConstStringNamePtr p_member);
+typedef QNExtensionPtrGetter (*QNExtensionInterfaceVariantGetPtrGetter)(QNExtensionVariantType p_type, QNExtensionConstStringNamePtr p_member);
+typedef QNExtensionPtrIndexedSetter (*QNExtensionInterfaceVariantGetPtrIndexedSetter)(QNExtensionVariantType p_type);
+typedef QNExtensionPtrIndexedGetter (*QNExtensionInterfaceVariantGetPtrIndexedGetter)(QNExtensionVariantType p_type);
+typedef QNExtensionPtrKeyedSetter (*QNExtensionInterfaceVariantGetPtrKeyedSetter)(QNExtensionVariantType p_type);
+typedef QNExtensionPtrKeyedGetter (*QNExtensionInterfaceVariantGetPtrKeyedGetter)(QNExtensionVariantType p_type);
+typedef QNExtensionPtrKeyedChecker (*QNExtensionInterfaceVariantGetPtrKeyedChecker)(QNExtensionVariantType p_type);
+typedef void (*QNExtensionInterfaceVariantGetConstantValue)(QNExtensionVariantType p_type, QNExtensionConstStringNamePtr p_constant, QNExtensionUninitializedVariantPtr r_ret);
+typedef QNExtensionPtrUtilityFunction (*QNExtensionInterfaceVariantGetPtrUtilityFunction)(QNExtensionConstStringNamePtr p_function, QNExtensionInt p_hash);
+
+/* Strings. Lengths count units of the encoding (bytes, 16-bit units, code
+ * points); a negative length reads up to the terminating 0. The wide forms
+ * take and give UTF-32: wchar_t is 32 bits on this platform. The forms
+ * ending in 2 return the decoding result (an engine error code, 0 for OK).
+ * The copying-out forms return the full length in units of the encoding
+ * and write at most p_max_write_length units, with no terminator; call with
+ * a null buffer first to size it. */
+typedef void (*QNExtensionInterfaceStringNewWithLatin1Chars)(QNExtensionUninitializedStringPtr r_dest, const char *p_contents);
+typedef void (*QNExtensionInterfaceStringNewWithUtf8Chars)(QNExtensionUninitializedStringPtr r_dest, const char *p_contents);
+typedef void (*QNExtensionInterfaceStringNewWithUtf16Chars)(QNExtensionUninitializedStringPtr r_dest, const char16_t *p_contents);
+typedef void (*QNExtensionInterfaceStringNewWithUtf32Chars)(QNExtensionUninitializedStringPtr r_dest, const char32_t *p_contents);
+typedef void (*QNExtensionInterfaceStringNewWithWideChars)(QNExtensionUninitializedStringPtr r_dest, const wchar_t *p_contents);
+typedef void (*QNExtensionInterfaceStringNewWithLatin1CharsAndLen)(QNExtensionUninitializedStringPtr r_dest, const char *p_contents, QNExtensionInt p_size);
+typedef void (*QNExtensionInterfaceStringNewWithUtf8CharsAndLen)(QNExtensionUninitializedStringPtr r_dest, const char *p_contents, QNExtensionInt p_size);
+typedef int32_t (*QNExtensionInterfaceStringNewWithUtf8CharsAndLen2)(QNExtensionUninitializedStringPtr r_dest, const char *p_contents, QNExtensionInt p_size);
+typedef void (*QNExtensionInterfaceStringNewWithUtf16CharsAndLen)(QNExtensionUninitializedStringPtr r_dest, const char16_t *p_contents, QNExtensionInt p_char_count);
+typedef int32_t (*QNExtensionInterfaceStringNewWithUtf16CharsAndLen2)(QNExtensionUninitializedStringPtr r_dest, const char16_t *p_contents, QNExtensionInt p_char_count, QNExtensionBool p_default_little_endian);
+typedef void (*QNExtensionInterfaceStringNewWithUtf32CharsAndLen)(QNExtensionUninitializedStringPtr r_dest, const char32_t *p_contents, QNExtensionInt p_char_count);
+typedef void (*QNExtensionInterfaceStringNewWithWideCharsAndLen)(QNExtensionUninitializedStringPtr r_dest, const wchar_t *p_contents, QNExtensionInt p_char_count);
+typedef QNExtensionInt (*QNExtensionInterfaceStringToLatin1Chars)(QNExtensionConstStringPtr p_self, char *r_text, QNExtensionInt p_max_write_length);
+typedef QNExtensionInt (*QNExtensionInterfaceStringToUtf8Chars)(QNExtensionConstStringPtr p_self, char *r_text, QNExtensionInt p_max_write_length);
+typedef QNExtensionInt (*QNExtensionInterfaceStringToUtf16Chars)(QNExtensionConstStringPtr p_self, char16_t *r_text, QNExtensionInt p_max_write_length);
+typedef QNExtensionInt (*QNExtensionInterfaceStringToUtf32Chars)(QNExtensionConstStringPtr p_self, char32_t *r_text, QNExtensionInt p_max_write_length);
+typedef QNExtensionInt (*QNExtensionInterfaceStringToWideChars)(QNExtensionConstStringPtr p_self, wchar_t *r_text, QNExtensionInt p_max_write_length);
+/* The address of a code point, or null past the terminating 0 (which may be
+ * addressed) and on an empty string. The writing form unshares first. */
+typedef char32_t *(*QNExtensionInterfaceStringOperatorIndex)(QNExtensionStringPtr p_self, QNExtensionInt p_index);
+typedef const char32_t *(*QNExtensionInterfaceStringOperatorIndexConst)(QNExtensionConstStringPtr p_self, QNExtensionInt p_index);
+typedef void (*QNExtensionInterfaceStringOperatorPlusEqString)(QNExtensionStringPtr p_self, QNExtensionConstStringPtr p_b);
+typedef void (*QNExtensionInterfaceStringOperatorPlusEqChar)(QNExtensionStringPtr p_self, char32_t p_b);
+typedef void (*QNExtensionInterfaceStringOperatorPlusEqCstr)(QNExtensionStringPtr p_self, const char *p_b);
+typedef void (*QNExtensionInterfaceStringOperatorPlusEqWcstr)(QNExtensionStringPtr p_self, const wchar_t *p_b);
+typedef void (*QNExtensionInterfaceStringOperatorPlusEqC32str)(QNExtensionStringPtr p_self, const char32_t *p_b);
+/* The size counts the terminating 0; new code points are left unset. */
+typedef int32_t (*QNExtensionInterfaceStringResize)(QNExtensionStringPtr p_self, QNExtensionInt p_resize);
+
+/* Names. */
 typedef void (*QNExtensionInterfaceStringNameNewWithLatin1Chars)(QNExtensionUninitializedStringNamePtr r_dest, const char *p_contents, QNExtensionBool p_is_static);
+typedef void (*QNExtensionInterfaceStringNameNewWithUtf8Chars)(QNExtensionUninitializedStringNamePtr r_dest, const char *p_contents);
+typedef void (*QNExtensionInterfaceStringNameNewWithUtf8CharsAndLen)(QNExtensionUninitializedStringNamePtr r_dest, const char *p_contents, QNExtensionInt p_size);
+
+/* Containers, in place. An element address, or null for an index out of
+ * range; the writing forms unshare the storage first. */
+typedef uint8_t *(*QNExtensionInterfacePackedByteArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef const uint8_t *(*QNExtensionInterfacePackedByteArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionTypePtr (*QNExtensionInterfacePackedColorArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionConstTypePtr (*QNExtensionInterfacePackedColorArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef float *(*QNExtensionInterfacePackedFloat32ArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef const float *(*QNExtensionInterfacePackedFloat32ArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef double *(*QNExtensionInterfacePackedFloat64ArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef const double *(*QNExtensionInterfacePackedFloat64ArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef int32_t *(*QNExtensionInterfacePackedInt32ArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef const int32_t *(*QNExtensionInterfacePackedInt32ArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef int64_t *(*QNExtensionInterfacePackedInt64ArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef const int64_t *(*QNExtensionInterfacePackedInt64ArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionStringPtr (*QNExtensionInterfacePackedStringArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionConstStringPtr (*QNExtensionInterfacePackedStringArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionTypePtr (*QNExtensionInterfacePackedVector2ArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionConstTypePtr (*QNExtensionInterfacePackedVector2ArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionTypePtr (*QNExtensionInterfacePackedVector3ArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionConstTypePtr (*QNExtensionInterfacePackedVector3ArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionTypePtr (*QNExtensionInterfacePackedVector4ArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionConstTypePtr (*QNExtensionInterfacePackedVector4ArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionVariantPtr (*QNExtensionInterfaceArrayOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionInt p_index);
+typedef QNExtensionConstVariantPtr (*QNExtensionInterfaceArrayOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionInt p_index);
+typedef void (*QNExtensionInterfaceArrayRef)(QNExtensionTypePtr p_self, QNExtensionConstTypePtr p_from);
+typedef void (*QNExtensionInterfaceArraySetTyped)(QNExtensionTypePtr p_self, QNExtensionVariantType p_type, QNExtensionConstStringNamePtr p_class_name, QNExtensionConstVariantPtr p_script);
+/* A missing key: the writing form adds it with a nil value; the reading form
+ * reports and gives a shared empty value. */
+typedef QNExtensionVariantPtr (*QNExtensionInterfaceDictionaryOperatorIndex)(QNExtensionTypePtr p_self, QNExtensionConstVariantPtr p_key);
+typedef QNExtensionConstVariantPtr (*QNExtensionInterfaceDictionaryOperatorIndexConst)(QNExtensionConstTypePtr p_self, QNExtensionConstVariantPtr p_key);
+typedef void (*QNExtensionInterfaceDictionarySetTyped)(QNExtensionTypePtr p_self, QNExtensionVariantType p_key_type, QNExtensionConstStringNamePtr p_key_class_name, QNExtensionConstVariantPtr p_key_script, QNExtensionVariantType p_value_type, QNExtensionConstStringNamePtr p_value_class_name, QNExtensionConstVariantPtr p_value_script);
 
 typedef void (*QNExtensionInterfaceObjectSetInstance)(QNExtensionObjectPtr p_o, QNExtensionConstStringNamePtr p_classname, QNExtensionClassInstancePtr p_instance);
 typedef QNExtensionObjectPtr (*QNExtensionInterfaceClassdbConstructObject2)(QNExtensionConstStringNamePtr p_classname);

@@ -26,6 +26,7 @@
 
 #include "core/extension/qnextension_interface.h"
 #include "extension_objects.h"
+#include "value_probe.h"
 
 #include <string.h>
 
@@ -282,12 +283,14 @@ static void initialize_level(void *p_userdata, QNExtensionInitializationLevel p_
 	}
 	if (p_level == QNEXTENSION_INITIALIZATION_SCENE) {
 		register_classes();
+		value_probe_register();
 	}
 }
 
 static void deinitialize_level(void *p_userdata, QNExtensionInitializationLevel p_level) {
 	report_number("deinitialize ", p_level);
 	if (p_level == QNEXTENSION_INITIALIZATION_SCENE) {
+		value_probe_unregister();
 		/* Children before their parents. */
 		lib.unregister_class(lib.library, lib.name_counter);
 		lib.unregister_class(lib.library, lib.name_base);
@@ -327,6 +330,9 @@ EXPORT QNExtensionBool extension_library_init(QNExtensionInterfaceGetProcAddress
 		return 0;
 	}
 	if (!lib.print_warning || !lib.get_version2 || !lib.mem_alloc2 || !lib.mem_free2 || !lib.string_name_new || !lib.construct_object2 || !lib.object_set_instance || !lib.register_class6 || !lib.register_method || !lib.register_constant || !lib.unregister_class || !lib.register_main_loop_callbacks) {
+		return 0;
+	}
+	if (!value_probe_init(p_get_proc_address, p_library)) {
 		return 0;
 	}
 
