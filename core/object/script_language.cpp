@@ -382,8 +382,6 @@ void ScriptRegistry::save_global_classes() {
 
 /* ScriptLanguage */
 
-QUARN_VARIANT_ENUM(ScriptLanguage::ScriptNameCasing)
-
 void ScriptLanguage::_bind_methods() {
 	QUARN_BIND_ENUM_CONSTANT(SCRIPT_NAME_CASING_AUTO);
 	QUARN_BIND_ENUM_CONSTANT(SCRIPT_NAME_CASING_PASCAL_CASE);

@@ -370,6 +370,8 @@ public:
 	void get_core_type_words(List<String> *p_core_type_words) const;
 };
 
+QUARN_VARIANT_ENUM(ScriptLanguage::ScriptNameCasing)
+
 class Script : public Resource {
 	QNCLASS_ANCESTRAL(Script, Resource, Object::ANCESTRY_SCRIPT);
 
