@@ -89,3 +89,11 @@ QUARN_VARIANT_ENUM(MouseButtonMask)
 QUARN_VARIANT_ENUM(JoyButton)
 QUARN_VARIANT_ENUM(JoyAxis)
 QUARN_VARIANT_ENUM(MIDIMessage)
+
+// The mask bit of a mouse button: bit n - 1 for button n. Button 0 (none) has
+// no bit.
+inline MouseButtonMask mouse_button_to_mask(MouseButton button) {
+	ERR_FAIL_COND_V(button == MouseButton::NONE, MouseButtonMask::NONE);
+	const int32_t index = int32_t(button);
+	return index >= 1 && index <= 64 ? MouseButtonMask(int64_t(uint64_t(1) << (index - 1))) : MouseButtonMask::NONE;
+}

@@ -290,6 +290,8 @@ public:
 	// Whether the platform's command key (the one command-or-control
 	// stands for) is Meta; else it is Ctrl.
 	virtual bool meta_is_command_key() const { return false; }
+	// Asks a handheld device to vibrate; nothing on a desktop.
+	virtual void vibrate_handheld(int p_duration_ms = 500, float p_amplitude = -1.0f) {}
 
 	virtual MainLoop *get_main_loop() const = 0;
 

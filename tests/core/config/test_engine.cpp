@@ -1,5 +1,6 @@
 #include "core/config/engine.h"
 
+#include "core/config/engine_test_support.h"
 #include "core/object/object_test_support.h"
 #include "core/string/print_string.h"
 #include "core/variant/array.h"
@@ -10,17 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-struct EngineTestAccess {
-	static void mark_synced_and_draw(Engine &p_engine, bool p_synced) {
-		if (p_synced) {
-			p_engine.mark_frame_server_synced();
-		}
-		p_engine.count_frame_drawn();
-	}
-	static int32_t server_syncs(const Engine &p_engine) { return p_engine.server_syncs; }
-	static void set_print_header(Engine &p_engine, bool p_print) { p_engine.print_header = p_print; }
-};
 
 namespace test_engine {
 

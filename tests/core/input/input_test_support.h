@@ -5,7 +5,10 @@
 // the project settings (as start-up makes them), and a comparison of two
 // events by their stored properties.
 
+#include "core/config/engine.h"
+#include "core/config/engine_test_support.h"
 #include "core/config/project_settings.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
@@ -15,6 +18,11 @@
 #include "core/object/message_queue.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <thread>
+#include <utility>
+#include <vector>
 
 inline void register_input_classes() {
 	ClassDB::register_class<Resource>();
@@ -37,6 +45,7 @@ inline void register_input_classes() {
 	ClassDB::register_class<InputEventShortcut>();
 	ClassDB::register_class<Shortcut>();
 	ClassDB::register_class<InputMap>();
+	ClassDB::register_class<Input>();
 }
 
 // Files, objects and the input classes; with p_settings, the input map and
@@ -140,3 +149,86 @@ inline ::testing::AssertionResult same_stored_values(const Variant &p_a, const V
 	}
 	return ::testing::AssertionSuccess();
 }
+
+// What the input singleton's tests reach inside it.
+struct InputTestAccess {
+	// Whether another thread could take the state lock now.
+	static bool state_lock_free(Input *p_input) {
+		bool free = false;
+		std::thread probe([&]() {
+			if (p_input->state_lock.try_lock()) {
+				free = true;
+				p_input->state_lock.unlock();
+			}
+		});
+		probe.join();
+		return free;
+	}
+	static size_t buffered_count(Input *p_input) { return size_t(p_input->buffered_events.size()); }
+	static Input::VelocityMeter &mouse_meter(Input *p_input) { return p_input->mouse_velocity; }
+	static bool legacy_just_pressed(Input *p_input) { return p_input->legacy_just_pressed_behavior; }
+};
+
+// The events handed to the dispatch function, in order, with whether the
+// state lock was free for other threads at the time (when asked to check).
+struct DispatchRecorder {
+	struct Entry {
+		Ref<InputEvent> event;
+		bool lock_free = false;
+	};
+	static inline std::vector<Entry> entries;
+	static inline bool check_lock = false;
+	// Called with each event after it is recorded, when set.
+	static inline void (*on_event)(const Ref<InputEvent> &) = nullptr;
+
+	static void dispatch(const Ref<InputEvent> &p_event) {
+		Entry entry;
+		entry.event = p_event;
+		if (check_lock) {
+			entry.lock_free = InputTestAccess::state_lock_free(Input::get_singleton());
+		}
+		entries.push_back(entry);
+		if (on_event) {
+			on_event(p_event);
+		}
+	}
+	static void reset() {
+		entries.clear();
+		check_lock = false;
+		on_event = nullptr;
+	}
+};
+
+// The input environment with the project settings, the engine object (for
+// its frame counts) and the input singleton, whose dispatch goes to
+// DispatchRecorder. Settings given are stored before the singleton is made.
+class InputSingletonEnvironment {
+	InputEnvironment base { true };
+	Engine *engine = nullptr;
+	Input *input = nullptr;
+
+public:
+	explicit InputSingletonEnvironment(std::initializer_list<std::pair<const char *, Variant>> p_settings = {}) {
+		engine = memnew(Engine);
+		for (const std::pair<const char *, Variant> &setting : p_settings) {
+			base.get_settings()->set_setting(String(setting.first), setting.second);
+		}
+		DispatchRecorder::reset();
+		input = memnew(Input);
+		input->set_event_dispatch_function(&DispatchRecorder::dispatch);
+	}
+	~InputSingletonEnvironment() {
+		memdelete(input);
+		DispatchRecorder::reset();
+		memdelete(engine);
+	}
+	InputSingletonEnvironment(const InputSingletonEnvironment &) = delete;
+	InputSingletonEnvironment &operator=(const InputSingletonEnvironment &) = delete;
+
+	Input *get_input() const { return input; }
+	InputMap *get_map() const { return base.get_map(); }
+	TestOS *get_os() const { return base.get_os(); }
+	// The frame the engine is in: the process count, the physics count and
+	// whether a physics step runs.
+	void set_frame(uint64_t p_process, uint64_t p_physics, bool p_in_physics = false) { EngineTestAccess::set_frames(*engine, p_process, p_physics, p_in_physics); }
+};

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One formatted piece of text that reached a logger.
@@ -60,6 +61,10 @@ public:
 		now += p_usec;
 	}
 	String get_locale() const override { return locale; }
+	// The handheld vibrations asked for: duration in milliseconds and
+	// amplitude.
+	std::vector<std::pair<int, float>> vibrations;
+	void vibrate_handheld(int p_duration_ms, float p_amplitude) override { vibrations.push_back({ p_duration_ms, p_amplitude }); }
 	// When set, the file whose "pck" section stands for the executable's.
 	String embedded_pck_executable;
 	uint64_t get_embedded_pck_offset() const override {
