@@ -257,6 +257,20 @@ TEST(Input, KeySetsMouseMaskAndAnythingPressed) {
 	EXPECT_EQ(DispatchRecorder::entries.size(), 1u);
 }
 
+TEST(Input, ErasingTheBindingThatHoldsAnActionReleasesIt) {
+	InputSingletonEnvironment env;
+	Input *input = env.get_input();
+	process_at_once(input);
+	add_action(env.get_map(), "walk", make_key(KEY_W));
+	env.set_frame(3, 1);
+	input->parse_input_event(make_key(KEY_W, true));
+	ASSERT_TRUE(input->is_action_pressed("walk"));
+	env.set_frame(4, 1);
+	env.get_map()->action_erase_event("walk", make_key(KEY_W));
+	EXPECT_FALSE(input->is_action_pressed("walk"));
+	EXPECT_TRUE(input->is_action_just_released("walk"));
+}
+
 TEST(Input, DefaultCursorShapeSendsOneMotionOnChange) {
 	InputSingletonEnvironment env;
 	Input *input = env.get_input();
