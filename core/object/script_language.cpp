@@ -38,6 +38,8 @@ void sort_names(Vector<StringName> &r_names) {
 
 std::atomic<const Script::DebuggerAccess *> debugger_access { nullptr };
 
+std::atomic<ScriptRegistry::LanguageFinishingHook> language_finishing_hook { nullptr };
+
 // The dictionary forms of descriptions, in list order.
 template <typename T>
 TypedArray<Dictionary> to_dictionaries(const List<T> &p_list) {
@@ -163,10 +165,18 @@ void ScriptRegistry::init_languages() {
 	languages_ready = true;
 }
 
+void ScriptRegistry::set_language_finishing_hook(LanguageFinishingHook p_hook) {
+	script_language_local::language_finishing_hook.store(p_hook, std::memory_order_release);
+}
+
 void ScriptRegistry::finish_languages() {
-	// Script-defined loggers belong to the script-facing OS singleton, which
-	// drops those of a language before it finishes; it has none here.
+	// Objects written in a language (the script loggers) go while the
+	// language can still free them.
 	for (ScriptLanguage *language : _unique_languages()) {
+		const LanguageFinishingHook hook = script_language_local::language_finishing_hook.load(std::memory_order_acquire);
+		if (hook) {
+			hook(language);
+		}
 		language->finish();
 	}
 	{

@@ -93,6 +93,10 @@ public:
 	// Finishes every language (dropping the script loggers of each first)
 	// and clears the global classes.
 	static void finish_languages();
+	// Called with each language just before it finishes, while its objects
+	// can still be freed; null for none.
+	typedef void (*LanguageFinishingHook)(ScriptLanguage *p_language);
+	static void set_language_finishing_hook(LanguageFinishingHook p_hook);
 
 	// Run every language's thread hooks for the calling thread: once each,
 	// and only while the languages are ready.

@@ -1,0 +1,92 @@
+#include "core/core_bind.h"
+
+#include "core/io/logger.h"
+#include "core/object/class_db.h"
+#include "core/object/object_test_support.h"
+#include "core/os/os_test_support.h"
+#include "core/string/print_string.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace test_core_bind_loggers_threads {
+
+// Counts the lines it receives; may add or remove another logger from inside
+// its handler.
+class CountingLogger : public core_bind::Logger {
+	QNCLASS(CountingLogger, core_bind::Logger);
+
+public:
+	std::atomic<int> lines { 0 };
+	core_bind::OS *os_bind = nullptr;
+	core_bind::Logger *toggled = nullptr;
+	std::mutex toggle_lock;
+	bool toggled_in = false;
+
+	void log_message(const String &p_message, bool p_error) override {
+		lines.fetch_add(1);
+		if (toggled && os_bind) {
+			// Changing the list while it is being walked.
+			std::lock_guard<std::mutex> guard(toggle_lock);
+			if (toggled_in) {
+				os_bind->remove_logger(toggled);
+			} else {
+				os_bind->add_logger(toggled);
+			}
+			toggled_in = !toggled_in;
+		}
+	}
+};
+
+TEST(CoreBindLoggerThreads, LoggersComeAndGoWhileOtherThreadsPrint) {
+	ObjectEnvironment env;
+	TestOS *os = memnew(TestOS);
+	// A quiet chain: nothing reaches the standard streams.
+	os->set_logger(memnew(CompositeLogger(Vector<Logger *>())));
+	core_bind::OS *os_bind = memnew(core_bind::OS);
+
+	Ref<CountingLogger> resident;
+	resident.instantiate();
+	Ref<CountingLogger> toggled;
+	toggled.instantiate();
+	resident->os_bind = os_bind;
+	resident->toggled = toggled.ptr();
+	os_bind->add_logger(resident.ptr());
+
+	constexpr int THREADS = 4;
+	constexpr int ROUNDS = 200;
+	{
+		OutputReadyScope ready(true);
+		std::vector<std::thread> threads;
+		std::atomic<bool> go { false };
+		for (int t = 0; t < THREADS; t++) {
+			threads.emplace_back([&, t]() {
+				while (!go.load()) {
+				}
+				for (int i = 0; i < ROUNDS; i++) {
+					Ref<CountingLogger> mine;
+					mine.instantiate();
+					os_bind->add_logger(mine.ptr());
+					print_line("line " + itos(t) + " " + itos(i));
+					os_bind->remove_logger(mine.ptr());
+					EXPECT_GE(mine->lines.load(), 1);
+				}
+			});
+		}
+		go.store(true);
+		for (std::thread &thread : threads) {
+			thread.join();
+		}
+	}
+	EXPECT_EQ(resident->lines.load(), THREADS * ROUNDS);
+
+	memdelete(os_bind);
+	memdelete(os);
+}
+
+} // namespace test_core_bind_loggers_threads
