@@ -3,6 +3,7 @@
 #include "core/config/engine.h"
 #include "core/config/settings_front.h"
 #include "core/config/settings_test_support.h"
+#include "core/io/file_test_support.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_bind.h"
 #include "core/object/object_test_support.h"
@@ -18,6 +19,8 @@
 
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace test_core_bind {
 
@@ -67,20 +70,20 @@ public:
 
 // A plain class with a static method, a property without setter and a
 // constant, for the class-database face.
-class Probe : public Object {
-	QNCLASS(Probe, Object);
+class BindProbe : public Object {
+	QNCLASS(BindProbe, Object);
 
 	int value = 3;
 
 protected:
 	static void _bind_methods() {
-		::ClassDB::bind_method("set_value", &Probe::set_value);
-		::ClassDB::bind_method("get_value", &Probe::get_value);
-		::ClassDB::bind_static_method(get_class_static(), "join", &Probe::join);
+		::ClassDB::bind_method("set_value", &BindProbe::set_value);
+		::ClassDB::bind_method("get_value", &BindProbe::get_value);
+		::ClassDB::bind_static_method(get_class_static(), "join", &BindProbe::join);
 		::ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
 		::ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "fixed"), StringName(), "get_value");
 		::ClassDB::add_signal(get_class_static(), MethodInfo("poked"));
-		::ClassDB::bind_integer_constant(get_class_static(), StringName(), "PROBE_LIMIT", 12);
+		::ClassDB::bind_integer_constant(get_class_static(), StringName(), "BIND_PROBE_LIMIT", 12);
 	}
 
 public:
@@ -89,15 +92,15 @@ public:
 	static String join(const String &p_a, int p_b, const String &p_c) { return p_a + "|" + itos(p_b) + "|" + p_c; }
 };
 
-class CountedProbe : public RefCounted {
-	QNCLASS(CountedProbe, RefCounted);
+class CountedBindProbe : public RefCounted {
+	QNCLASS(CountedBindProbe, RefCounted);
 };
 
-// The core OS recording its logger chain, the engine object, and the four
+// The core OS (started, its logger chain recorded), the engine object, and the four
 // script-facing classes registered and made as start-up makes them.
 class CoreBindTest : public testing::Test {
 protected:
-	ObjectEnvironment env;
+	FileEnvironment files;
 	TestOS *os = nullptr;
 	::Engine *engine = nullptr;
 	core_bind::OS *os_bind = nullptr;
@@ -105,8 +108,7 @@ protected:
 	core_bind::special::ClassDB *class_db_bind = nullptr;
 
 	void SetUp() override {
-		os = memnew(TestOS);
-		os->record_output();
+		os = files.get_os();
 		engine = memnew(::Engine);
 		::ClassDB::register_class<core_bind::Logger>(true);
 		::ClassDB::register_class<core_bind::OS>();
@@ -121,7 +123,6 @@ protected:
 		memdelete(engine_bind);
 		memdelete(os_bind);
 		memdelete(engine);
-		memdelete(os);
 		line_printing_enabled = true;
 		error_printing_enabled = true;
 	}
@@ -191,13 +192,14 @@ TEST_F(CoreBindTest, ExecuteWithPipeAndItsOlderForm) {
 	ASSERT_GT(pid, 0);
 	pipes.clear(); // Closing the pipes ends cat.
 	int code = -1;
-	for (int i = 0; i < 500 && code == -1; i++) {
+	for (int i = 0; i < 2000 && code == -1; i++) {
 		os_bind->is_process_running(pid);
 		code = os_bind->get_process_exit_code(pid);
 		if (code == -1) {
-			OS::get_singleton()->delay_usec(1000);
+			usleep(1000);
 		}
 	}
+	EXPECT_EQ(code, 0);
 
 	// Older callers find the piped run without the blocking flag and the
 	// standard-input readers without default sizes.
@@ -620,8 +622,8 @@ class CoreBindClassDBTest : public CoreBindTest {
 protected:
 	void SetUp() override {
 		CoreBindTest::SetUp();
-		::ClassDB::register_class<Probe>();
-		::ClassDB::register_class<CountedProbe>();
+		::ClassDB::register_class<BindProbe>();
+		::ClassDB::register_class<CountedBindProbe>();
 	}
 };
 
@@ -631,25 +633,25 @@ TEST_F(CoreBindClassDBTest, ClassesAreListedByCharacterCodes) {
 	for (int i = 1; i < classes.size(); i++) {
 		EXPECT_LT(classes[i - 1], classes[i]) << str(classes[i - 1]) << " / " << str(classes[i]);
 	}
-	EXPECT_TRUE(classes.has("Probe"));
-	EXPECT_TRUE(class_db_bind->get_inheriters_from_class("Probe").is_empty());
-	EXPECT_TRUE(class_db_bind->is_parent_class("Probe", "Probe"));
-	EXPECT_EQ(str(class_db_bind->get_parent_class("CountedProbe")), "RefCounted");
+	EXPECT_TRUE(classes.has("BindProbe"));
+	EXPECT_TRUE(class_db_bind->get_inheriters_from_class("BindProbe").is_empty());
+	EXPECT_TRUE(class_db_bind->is_parent_class("BindProbe", "BindProbe"));
+	EXPECT_EQ(str(class_db_bind->get_parent_class("CountedBindProbe")), "RefCounted");
 	{
 		ErrorCapture capture;
 		EXPECT_EQ(class_db_bind->class_get_api_type("Nowhere"), core_bind::special::ClassDB::API_NONE);
 	}
 	EXPECT_EQ(::ClassDB::get_integer_constant("ClassDB", "API_NONE"), 4);
-	EXPECT_EQ(class_db_bind->class_get_method_argument_count("Probe", "missing"), 0);
-	EXPECT_TRUE(class_db_bind->class_get_signal("Probe", "missing").is_empty());
-	EXPECT_EQ(str(class_db_bind->class_get_signal("Probe", "poked")["name"]), "poked");
-	EXPECT_EQ(class_db_bind->class_get_property_default_value("Probe", "missing").get_type(), Variant::NIL);
-	EXPECT_EQ(int(class_db_bind->class_get_property_default_value("Probe", "value")), 3);
+	EXPECT_EQ(class_db_bind->class_get_method_argument_count("BindProbe", "missing"), 0);
+	EXPECT_TRUE(class_db_bind->class_get_signal("BindProbe", "missing").is_empty());
+	EXPECT_EQ(str(class_db_bind->class_get_signal("BindProbe", "poked")["name"]), "poked");
+	EXPECT_EQ(class_db_bind->class_get_property_default_value("BindProbe", "missing").get_type(), Variant::NIL);
+	EXPECT_EQ(int(class_db_bind->class_get_property_default_value("BindProbe", "value")), 3);
 }
 
 TEST_F(CoreBindClassDBTest, InstancesOwnership) {
-	Variant counted = class_db_bind->instantiate("CountedProbe");
-	CountedProbe *probe = Object::cast_to<CountedProbe>(counted.get_validated_object());
+	Variant counted = class_db_bind->instantiate("CountedBindProbe");
+	CountedBindProbe *probe = Object::cast_to<CountedBindProbe>(counted.get_validated_object());
 	ASSERT_NE(probe, nullptr);
 	EXPECT_EQ(probe->get_reference_count(), 1);
 	const ObjectID counted_id = probe->get_instance_id();
@@ -662,7 +664,7 @@ TEST_F(CoreBindClassDBTest, InstancesOwnership) {
 
 	Object *plain = nullptr;
 	{
-		const Variant value = class_db_bind->instantiate("Probe");
+		const Variant value = class_db_bind->instantiate("BindProbe");
 		plain = value.get_validated_object();
 	}
 	ASSERT_NE(plain, nullptr);
@@ -674,18 +676,18 @@ TEST_F(CoreBindClassDBTest, InstancesOwnership) {
 }
 
 TEST_F(CoreBindClassDBTest, PropertiesAndConstants) {
-	Probe *probe = memnew(Probe);
+	BindProbe *probe = memnew(BindProbe);
 	EXPECT_EQ(class_db_bind->class_set_property(probe, "value", 9), OK);
 	EXPECT_EQ(int(class_db_bind->class_get_property(probe, "value")), 9);
 	EXPECT_EQ(class_db_bind->class_set_property(probe, "nothing", 1), ERR_UNAVAILABLE);
 	EXPECT_EQ(class_db_bind->class_set_property(probe, "fixed", 1), ERR_INVALID_DATA);
 	EXPECT_EQ(class_db_bind->class_get_property(probe, "nothing").get_type(), Variant::NIL);
-	EXPECT_TRUE(class_db_bind->class_has_integer_constant("Probe", "PROBE_LIMIT"));
-	EXPECT_EQ(class_db_bind->class_get_integer_constant("Probe", "PROBE_LIMIT"), 12);
-	EXPECT_FALSE(class_db_bind->class_has_integer_constant("Probe", "MISSING"));
+	EXPECT_TRUE(class_db_bind->class_has_integer_constant("BindProbe", "BIND_PROBE_LIMIT"));
+	EXPECT_EQ(class_db_bind->class_get_integer_constant("BindProbe", "BIND_PROBE_LIMIT"), 12);
+	EXPECT_FALSE(class_db_bind->class_has_integer_constant("BindProbe", "MISSING"));
 	{
 		ErrorCapture capture;
-		EXPECT_EQ(class_db_bind->class_get_integer_constant("Probe", "MISSING"), 0);
+		EXPECT_EQ(class_db_bind->class_get_integer_constant("BindProbe", "MISSING"), 0);
 		EXPECT_EQ(class_db_bind->class_set_property(nullptr, "value", 1), ERR_INVALID_PARAMETER);
 		EXPECT_EQ(class_db_bind->class_get_property(nullptr, "value").get_type(), Variant::NIL);
 		ASSERT_EQ(capture.count(), 3u);
@@ -697,8 +699,8 @@ TEST_F(CoreBindClassDBTest, PropertiesAndConstants) {
 }
 
 TEST_F(CoreBindClassDBTest, StaticCallsByName) {
-	const Variant cls = StringName("Probe");
-	const Variant cls_text = String("Probe");
+	const Variant cls = StringName("BindProbe");
+	const Variant cls_text = String("BindProbe");
 	const Variant join = StringName("join");
 	const Variant get = StringName("get_value");
 	const Variant missing = StringName("missing");
