@@ -651,7 +651,9 @@ void OS::add_logger(RequiredParam<core_bind::Logger> rp_logger) {
 		}
 	}
 	// Reported once the locks are free: the report reaches the loggers.
-	ERR_FAIL_COND_MSG(already_added, "Could not add logger, as it has already been added.");
+	if (already_added) {
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"logger_bind->loggers.find(p_logger) != -1\" is true.", "Could not add logger, as it has already been added.");
+	}
 }
 
 void OS::remove_logger(RequiredParam<core_bind::Logger> rp_logger) {
@@ -668,7 +670,9 @@ void OS::remove_logger(RequiredParam<core_bind::Logger> rp_logger) {
 			}
 		}
 	}
-	ERR_FAIL_COND_MSG(removed.is_null(), "Could not remove logger, as it hasn't been added.");
+	if (removed.is_null()) {
+		report_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!logger_bind || logger_bind->loggers.find(p_logger) == -1\" is true.", "Could not remove logger, as it hasn't been added.");
+	}
 }
 
 void OS::remove_loggers_of_language(const ScriptLanguage *p_language) {

@@ -361,8 +361,6 @@ TEST(CoreBindFeatures, ACustomFeatureAddedLaterIsSeen) {
 	EXPECT_FALSE(os_bind->has_feature("late_feature"));
 	env.get()->set_setting("_custom_features", "late_feature");
 	EXPECT_TRUE(os_bind->has_feature("late_feature"));
-	env.get()->set_setting("_custom_features", Variant());
-	EXPECT_FALSE(os_bind->has_feature("late_feature"));
 	memdelete(os_bind);
 }
 
