@@ -4,7 +4,8 @@
 The table is the "Layers" section of docs/ARCHITECTURE.md: one row per folder
 of engine code with the folders its files may include, in backticks. A file
 may always include its own folder. `core/*` stands for `core` and every
-folder below it, `drivers/*` and `platform/*` for every folder below those.
+folder below it, `drivers/*`, `platform/*`, `servers/*` and `scene/*` for every
+folder below those.
 Tests, benchmarks, fuzz targets and tools may include anything and are not checked.
 """
 import os
@@ -14,7 +15,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLE_FILE = "docs/ARCHITECTURE.md"
-CHECKED = ("core/", "drivers/", "platform/", "main/")
+CHECKED = ("core/", "drivers/", "platform/", "servers/", "scene/", "main/")
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 
 

@@ -1,6 +1,61 @@
 #include "core/debugger/engine_debugger.h"
 
 #include "core/base/memory.h"
+#include "core/debugger/local_debugger.h"
+#include "core/debugger/script_debugger.h"
+#include "core/object/script_language.h"
+#include "core/os/os.h"
+#include "core/string/ustring_error.h"
+#include "core/variant/vformat.h"
+
+namespace engine_debugger_startup_local {
+
+bool is_debugger_active() {
+	return EngineDebugger::is_active();
+}
+
+void set_break_language(ScriptLanguage *p_language) {
+	EngineDebugger::get_script_debugger()->set_break_language(p_language);
+}
+
+// What new scripts ask of the debugger while one runs.
+const Script::DebuggerAccess script_access = { &is_debugger_active, &set_break_language };
+
+} // namespace engine_debugger_startup_local
+
+void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bool p_ignore_error_breaks, const Vector<String> &p_breakpoints, void (*p_allow_focus_steal_fn)()) {
+	if (p_uri.is_empty()) {
+		return;
+	}
+	if (p_uri == "local://") {
+		singleton = memnew(LocalDebugger);
+		script_debugger = memnew(ScriptDebugger);
+		OS::get_singleton()->install_debugger_interrupt_handler();
+	} else if (p_uri.contains("://")) {
+		const String protocol = p_uri.substr(0, p_uri.find("://") + 3);
+		const CreatePeerFunc *create_peer = protocols.getptr(protocol);
+		ERR_FAIL_NULL_MSG(create_peer, vformat("Invalid protocol: %s.", protocol));
+		RemoteDebuggerPeer *peer = (*create_peer)(p_uri);
+		if (!peer) {
+			return;
+		}
+	}
+	if (!singleton) {
+		return;
+	}
+	Script::set_debugger_access(&engine_debugger_startup_local::script_access);
+
+	script_debugger->set_skip_breakpoints(p_skip_breakpoints);
+	script_debugger->set_ignore_error_breaks(p_ignore_error_breaks);
+	// Each entry is "source:line", split at the last colon.
+	for (int i = 0; i < p_breakpoints.size(); i++) {
+		const String &entry = p_breakpoints[i];
+		const int colon = entry.rfind(":");
+		ERR_CONTINUE_MSG(colon == -1, vformat("Invalid breakpoint: '%s', expected file:line format.", entry));
+		script_debugger->insert_breakpoint(int(entry.substr(colon + 1).to_int()), StringName(entry.substr(0, colon)));
+	}
+	allow_focus_steal_fn = p_allow_focus_steal_fn;
+}
 
 void EngineDebugger::deinitialize() {
 	if (singleton) {
@@ -18,6 +73,7 @@ void EngineDebugger::deinitialize() {
 		}
 		// Flush what the back end still holds.
 		singleton->poll_events(false);
+		Script::set_debugger_access(nullptr);
 		memdelete(singleton);
 		singleton = nullptr;
 	}

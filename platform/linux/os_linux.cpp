@@ -2,6 +2,7 @@
 
 #include "core/base/memory.h"
 #include "core/base/thread.h"
+#include "core/debugger/script_debugger.h"
 #include "core/os/main_loop.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/dictionary.h"
@@ -210,6 +211,25 @@ OS::StdHandleType OS_Linux::get_stdout_type() const {
 
 OS::StdHandleType OS_Linux::get_stderr_type() const {
 	return os_linux_local::handle_type(STDERR_FILENO);
+}
+
+namespace os_linux_local {
+
+// Runs on whatever thread the signal picks: it only raises a flag, which the
+// next script line run applies.
+void debugger_interrupt(int) {
+	ScriptDebugger::request_console_break();
+}
+
+} // namespace os_linux_local
+
+void OS_Linux::install_debugger_interrupt_handler() {
+	struct sigaction action = {};
+	action.sa_handler = &os_linux_local::debugger_interrupt;
+	sigemptyset(&action.sa_mask);
+	// A read waiting at the debugger's prompt goes on after the signal.
+	action.sa_flags = SA_RESTART;
+	sigaction(SIGINT, &action, nullptr);
 }
 
 Error OS_Linux::get_entropy(uint8_t *r_buffer, int p_bytes) {

@@ -49,6 +49,9 @@ public:
 	StdHandleType get_stderr_type() const override;
 
 	Error get_entropy(uint8_t *r_buffer, int p_bytes) override;
+	// Ctrl+C then stops the running script at its next line instead of the
+	// program.
+	void install_debugger_interrupt_handler() override;
 
 	Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) override;
 	// The program is started directly, never through a shell.

@@ -6,6 +6,7 @@
 
 #include "core/debugger/engine_debugger.h"
 #include "core/debugger/script_debugger.h"
+#include "core/os/os_test_support.h"
 
 #include <functional>
 #include <string>
@@ -71,4 +72,12 @@ struct DebuggerTablesScope {
 	DebuggerTablesScope(const DebuggerTablesScope &) = delete;
 	DebuggerTablesScope &operator=(const DebuggerTablesScope &) = delete;
 	~DebuggerTablesScope() { EngineDebugger::deinitialize(); }
+};
+
+// The test operating system, counting console break handlers instead of
+// installing one in the test process.
+class DebuggerTestOS : public TestOS {
+public:
+	int interrupt_handlers = 0;
+	void install_debugger_interrupt_handler() override { interrupt_handlers++; }
 };

@@ -1,0 +1,3 @@
+#include "servers/display/display_server.h"
+
+DisplayServer *DisplayServer::singleton = nullptr;

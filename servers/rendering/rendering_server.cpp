@@ -1,0 +1,3 @@
+#include "servers/rendering/rendering_server.h"
+
+RenderingServer *RenderingServer::singleton = nullptr;
