@@ -35,10 +35,8 @@ void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bo
 		const String protocol = p_uri.substr(0, p_uri.find("://") + 3);
 		const CreatePeerFunc *create_peer = protocols.getptr(protocol);
 		ERR_FAIL_NULL_MSG(create_peer, vformat("Invalid protocol: %s.", protocol));
-		RemoteDebuggerPeer *peer = (*create_peer)(p_uri);
-		if (!peer) {
-			return;
-		}
+		// No back end for a debugging tool is built in yet.
+		return;
 	}
 	if (!singleton) {
 		return;

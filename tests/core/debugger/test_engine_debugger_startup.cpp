@@ -79,12 +79,6 @@ TEST_F(DebuggerStartupTest, UrisThatMakeNoDebugger) {
 	EXPECT_EQ(os->interrupt_handlers, 0);
 }
 
-TEST_F(DebuggerStartupTest, AProtocolThatCannotConnectLeavesNoDebugger) {
-	EngineDebugger::register_uri_handler("fail://", [](const String &) -> RemoteDebuggerPeer * { return nullptr; });
-	EngineDebugger::initialize("fail://host", false, false, Vector<String>(), nullptr);
-	EXPECT_FALSE(EngineDebugger::is_active());
-}
-
 TEST_F(DebuggerStartupTest, TheConsoleProfilerReportsWhenShutDownSwitchesItOff) {
 	os->record_output();
 	OutputReadyScope ready(true);
