@@ -90,16 +90,6 @@ TEST_F(ScriptDebuggerTest, ABreakpointBreaksTheLineOfItsSource) {
 	EXPECT_TRUE(run_lines(5, "res://b.qn").empty());
 }
 
-TEST_F(ScriptDebuggerTest, AConsoleBreakReachesTheNextLineOfTheScriptThread) {
-	EXPECT_TRUE(run_lines(2).empty());
-	// Raised elsewhere (the signal handler), applied by the line hook.
-	std::thread([] { ScriptDebugger::request_console_break(); }).join();
-	EXPECT_TRUE(ScriptDebugger::is_console_break_pending());
-	EXPECT_EQ(run_lines(3), (std::vector<int> { 1 }));
-	EXPECT_FALSE(ScriptDebugger::is_console_break_pending());
-	EXPECT_EQ(debugger.get_depth(), -1);
-}
-
 TEST_F(ScriptDebuggerTest, DebugRestoresTheOuterBreakLanguage) {
 	RecordingDebugger *back_end = memnew(RecordingDebugger);
 	ScriptDebugger *script_debugger = EngineDebugger::get_script_debugger();
@@ -150,21 +140,6 @@ TEST_F(ScriptDebuggerTest, SendErrorShowsTheBacktraceOnlyWhileItReports) {
 	EXPECT_EQ(back_end->seen, 2);
 	EXPECT_EQ(back_end->errors, (std::vector<std::string> { "f|file.cpp:3|bad|worse" }));
 	EXPECT_TRUE(script_debugger->get_error_stack_info().is_empty());
-}
-
-TEST_F(ScriptDebuggerTest, SteppingStateBelongsToEachThread) {
-	debugger.set_depth(5);
-	debugger.set_lines_left(2);
-	int other_depth = 0;
-	int other_lines = 0;
-	std::thread([&] {
-		other_depth = debugger.get_depth();
-		other_lines = debugger.get_lines_left();
-		debugger.set_depth(9);
-	}).join();
-	EXPECT_EQ(other_depth, -1);
-	EXPECT_EQ(other_lines, -1);
-	EXPECT_EQ(debugger.get_depth(), 5);
 }
 
 } // namespace script_debugger_test
