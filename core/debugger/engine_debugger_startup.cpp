@@ -75,6 +75,7 @@ void EngineDebugger::deinitialize() {
 		memdelete(singleton);
 		singleton = nullptr;
 	}
+	allow_focus_steal_fn = nullptr;
 	// Profilers still registered are dropped without a toggle.
 	profilers.clear();
 	captures.clear();

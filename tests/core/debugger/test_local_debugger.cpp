@@ -1,6 +1,7 @@
 #include "core/debugger/local_debugger.h"
 
 #include "core/debugger/debugger_test_support.h"
+#include "core/object/message_queue.h"
 #include "core/object/object_test_support.h"
 #include "core/object/script_test_support.h"
 #include "core/os/main_loop.h"
@@ -249,8 +250,15 @@ TEST_F(LocalDebuggerTest, SteppingCommandsSetTheBreakingThreadsState) {
 
 TEST_F(LocalDebuggerTest, QuitAndTheEndOfInputClearBreakpointsAndStopStepping) {
 	int quits = 0;
+	// A script made while the debugger runs names its language as the
+	// thread's break language, on the next flush.
+	MessageQueue queue;
 	Ref<TestScript> script;
 	script.instantiate();
+	script->language = language;
+	script_debugger->set_break_language(nullptr);
+	EXPECT_EQ(queue.flush(), OK);
+	EXPECT_EQ(script_debugger->get_break_language(), language);
 	script->methods["quit"] = [&quits](Object *, const Variant **, int, Callable::CallError &) {
 		quits++;
 		return Variant();
@@ -312,8 +320,9 @@ TEST_F(LocalDebuggerTest, ConsoleErrorsGoToTheErrorReport) {
 	ASSERT_TRUE(expect_report(capture, 0, "ready", "bad", "worse", REPORT_SCRIPT));
 	EXPECT_EQ(capture.reports()[0].file, "res://a.qn");
 	// Messages for a tool are dropped.
+	const size_t printed_pieces = os->output.size();
 	debugger->send_message("x", Array());
-	EXPECT_TRUE(os->output.empty());
+	EXPECT_EQ(os->output.size(), printed_pieces);
 }
 
 TEST_F(LocalDebuggerTest, TheScriptsProfilerPrintsAtMostOnceASecond) {

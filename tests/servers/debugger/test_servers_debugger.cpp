@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -305,7 +306,7 @@ TEST_F(ServersDebuggerTest, ResourceUsageListsTexturesAndMeshesLargestFirst) {
 							"|Mesh|300 Vertices|12000",
 							"res://icon.tex|Resource|64x32 RGBA8|8192",
 							"||64x32 RGBA8|4096",
-							"||64x32x4 RGBA8|4096",
+							"|Texture3D|64x32x4 RGBA8|4096",
 							"res://rock.mesh|Mesh|24 Vertices|0",
 					}));
 	// Equal sizes go by handle: the unknown type (handle 2) before the 3-D one (7).
