@@ -6,6 +6,7 @@
 
 #include "core/debugger/engine_debugger.h"
 #include "core/debugger/script_debugger.h"
+#include "core/object/script_test_support.h"
 #include "core/os/os_test_support.h"
 
 #include <functional>
@@ -80,4 +81,43 @@ class DebuggerTestOS : public TestOS {
 public:
 	int interrupt_handlers = 0;
 	void install_debugger_interrupt_handler() override { interrupt_handlers++; }
+};
+
+// A language whose profiler reports the records a test gives it and
+// records the profiling switches it receives.
+class ProfiledLanguage : public TestLanguage {
+public:
+	std::vector<ProfilingInfo> frame_records;
+	std::vector<ProfilingInfo> accumulated_records;
+	std::vector<std::string> calls;
+	String error = "Breakpoint";
+
+	String debug_get_error() const override { return error; }
+	String debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems, int p_max_depth) override { return "eval(" + itos(p_level) + "," + p_expression + ")"; }
+	void profiling_start() override { calls.push_back("start"); }
+	void profiling_stop() override { calls.push_back("stop"); }
+	void profiling_set_save_native_calls(bool p_enable) override { calls.push_back(p_enable ? "native:on" : "native:off"); }
+	int profiling_get_accumulated_data(ProfilingInfo *p_info_arr, int p_info_max) override { return copy(accumulated_records, p_info_arr, p_info_max); }
+	int profiling_get_frame_data(ProfilingInfo *p_info_arr, int p_info_max) override { return copy(frame_records, p_info_arr, p_info_max); }
+
+	static ProfilingInfo record(const char *p_signature, uint64_t p_calls, uint64_t p_total, uint64_t p_self) {
+		ProfilingInfo info;
+		info.signature = p_signature;
+		info.call_count = p_calls;
+		info.total_time = p_total;
+		info.self_time = p_self;
+		return info;
+	}
+
+private:
+	static int copy(const std::vector<ProfilingInfo> &p_from, ProfilingInfo *p_to, int p_max) {
+		int count = 0;
+		for (const ProfilingInfo &info : p_from) {
+			if (count == p_max) {
+				break;
+			}
+			p_to[count++] = info;
+		}
+		return count;
+	}
 };

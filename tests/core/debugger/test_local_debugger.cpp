@@ -40,43 +40,6 @@ public:
 	PipedStdin &operator=(const PipedStdin &) = delete;
 };
 
-// A language whose profiler reports the records a test gives it.
-class ProfiledLanguage : public TestLanguage {
-public:
-	std::vector<ProfilingInfo> frame_records;
-	std::vector<ProfilingInfo> accumulated_records;
-	std::vector<std::string> calls;
-	String error = "Breakpoint";
-
-	String debug_get_error() const override { return error; }
-	String debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems, int p_max_depth) override { return "eval(" + itos(p_level) + "," + p_expression + ")"; }
-	void profiling_start() override { calls.push_back("start"); }
-	void profiling_stop() override { calls.push_back("stop"); }
-	int profiling_get_accumulated_data(ProfilingInfo *p_info_arr, int p_info_max) override { return copy(accumulated_records, p_info_arr, p_info_max); }
-	int profiling_get_frame_data(ProfilingInfo *p_info_arr, int p_info_max) override { return copy(frame_records, p_info_arr, p_info_max); }
-
-	static ProfilingInfo record(const char *p_signature, uint64_t p_calls, uint64_t p_total, uint64_t p_self) {
-		ProfilingInfo info;
-		info.signature = p_signature;
-		info.call_count = p_calls;
-		info.total_time = p_total;
-		info.self_time = p_self;
-		return info;
-	}
-
-private:
-	static int copy(const std::vector<ProfilingInfo> &p_from, ProfilingInfo *p_to, int p_max) {
-		int count = 0;
-		for (const ProfilingInfo &info : p_from) {
-			if (count == p_max) {
-				break;
-			}
-			p_to[count++] = info;
-		}
-		return count;
-	}
-};
-
 // Stands for the scene tree: the console's quit calls its "quit".
 class SceneTree : public MainLoop {
 	QNCLASS(SceneTree, MainLoop);

@@ -45,36 +45,14 @@ public:
 	void force_process_and_drop_events() override {}
 };
 
-// A language whose frame data is a list a test sets.
-class FrameLanguage : public TestLanguage {
-public:
-	std::vector<ProfilingInfo> records;
-	std::vector<std::string> calls;
-
-	void profiling_start() override { calls.push_back("start"); }
-	void profiling_stop() override { calls.push_back("stop"); }
-	void profiling_set_save_native_calls(bool p_enable) override { calls.push_back(p_enable ? "native:on" : "native:off"); }
-	int profiling_get_frame_data(ProfilingInfo *p_info_arr, int p_info_max) override {
-		int count = 0;
-		for (const ProfilingInfo &info : records) {
-			if (count < p_info_max) {
-				p_info_arr[count++] = info;
-			}
-		}
-		return count;
+// p_count functions for each frame: "f0" to "fN", the later the more
+// expensive, each with 100 microseconds of its own.
+void set_functions(ProfiledLanguage *p_language, int p_count) {
+	p_language->frame_records.clear();
+	for (int i = 0; i < p_count; i++) {
+		p_language->frame_records.push_back(ProfiledLanguage::record(("f" + std::to_string(i)).c_str(), 1, 1000 * (i + 1), 100));
 	}
-	void set_functions(int p_count) {
-		records.clear();
-		for (int i = 0; i < p_count; i++) {
-			ProfilingInfo info;
-			info.signature = "f" + itos(i);
-			info.call_count = 1;
-			info.total_time = 1000 * (i + 1);
-			info.self_time = 100;
-			records.push_back(info);
-		}
-	}
-};
+}
 
 class ServersDebuggerTest : public ::testing::Test {
 protected:
@@ -84,14 +62,14 @@ protected:
 	Engine *engine = nullptr;
 	FakeRenderingServer rendering;
 	FakeDisplayServer display;
-	FrameLanguage *language = nullptr;
+	ProfiledLanguage *language = nullptr;
 	RecordingDebugger *back_end = nullptr;
 
 	void SetUp() override {
 		os = memnew(DebuggerTestOS);
 		engine = new Engine;
 		tables = new DebuggerTablesScope;
-		language = memnew(FrameLanguage);
+		language = memnew(ProfiledLanguage);
 		ASSERT_EQ(ScriptRegistry::register_language(language), OK);
 		back_end = memnew(RecordingDebugger);
 		ServersDebugger::initialize();
@@ -156,7 +134,7 @@ TEST_F(ServersDebuggerTest, ExistsOnlyWhileTheDebuggerIsActive) {
 }
 
 TEST_F(ServersDebuggerTest, FrameReportsCarryAtMostTheAskedNumberOfFunctions) {
-	language->set_functions(8);
+	set_functions(language, 8);
 	enable_servers(options_of(5));
 	back_end->iteration(20000, 10000, 5000, 0.25);
 	const ServersDebugger::ServersProfilerFrame frame = last_frame();
