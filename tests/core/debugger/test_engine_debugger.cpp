@@ -38,8 +38,9 @@ Error record_capture(void *p_user, const String &p_msg, const Array &p_args, boo
 class EngineDebuggerTest : public ::testing::Test {
 protected:
 	ObjectEnvironment environment;
-	DebuggerTablesScope tables;
+	// Outlives the tables, which may switch profilers off at the end.
 	Calls calls;
+	DebuggerTablesScope tables;
 };
 
 TEST_F(EngineDebuggerTest, RegistriesRefuseTakenAndUnknownNamesWithTheKeyInTheMessage) {

@@ -237,9 +237,13 @@ TEST_F(ServersDebuggerTest, ForcedDrawsStepByTheTimeBetweenThem) {
 }
 
 TEST_F(ServersDebuggerTest, ResourceUsageListsTexturesAndMeshesLargestFirst) {
+	// Both paths name live resources, so no file is looked at.
 	Ref<Resource> cached;
 	cached.instantiate();
 	cached->set_path("res://icon.tex");
+	Ref<Resource> rock;
+	rock.instantiate();
+	rock->set_path("res://rock.mesh");
 
 	auto texture = [](uint64_t p_id, const char *p_path, int64_t p_bytes, int p_type, uint32_t p_depth) {
 		RenderingServerTypes::TextureInfo info;
@@ -285,11 +289,12 @@ TEST_F(ServersDebuggerTest, ResourceUsageListsTexturesAndMeshesLargestFirst) {
 							"res://icon.tex|Resource|64x32 RGBA8|8192",
 							"||64x32 RGBA8|4096",
 							"|Texture3D|64x32x4 RGBA8|4096",
-							"res://rock.mesh|Mesh|24 Vertices|0",
+							"res://rock.mesh|Resource|24 Vertices|0",
 					}));
 	// Equal sizes go by handle: the unknown type (handle 2) before the 3-D one (7).
 	EXPECT_EQ(usage.infos.size(), 5);
 	cached->set_path("");
+	rock->set_path("");
 }
 
 TEST_F(ServersDebuggerTest, TheVisualProfilerSendsHardwareAndAreas) {
