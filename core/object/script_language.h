@@ -374,6 +374,8 @@ public:
 	void get_core_type_words(List<String> *p_core_type_words) const;
 };
 
+// Every source that binds or overrides a method taking the casing sees its
+// type description.
 QUARN_VARIANT_ENUM(ScriptLanguage::ScriptNameCasing)
 
 class Script : public Resource {
