@@ -2,6 +2,8 @@
 
 #include "core/base/memory.h"
 #include "core/debugger/local_debugger.h"
+#include "core/debugger/remote_debugger.h"
+#include "core/debugger/remote_debugger_peer.h"
 #include "core/debugger/script_debugger.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
@@ -24,6 +26,7 @@ const Script::DebuggerAccess script_access = { &is_debugger_active, &set_break_l
 } // namespace engine_debugger_startup_local
 
 void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bool p_ignore_error_breaks, const Vector<String> &p_breakpoints, void (*p_allow_focus_steal_fn)()) {
+	register_uri_handler("tcp://", &RemoteDebuggerPeerTCP::create_tcp);
 	if (p_uri.is_empty()) {
 		return;
 	}
@@ -35,8 +38,15 @@ void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bo
 		const String protocol = p_uri.substr(0, p_uri.find("://") + 3);
 		const CreatePeerFunc *create_peer = protocols.getptr(protocol);
 		ERR_FAIL_NULL_MSG(create_peer, vformat("Invalid protocol: %s.", protocol));
-		// No back end for a debugging tool is built in yet.
-		return;
+		const Ref<RemoteDebuggerPeer> peer = (*create_peer)(p_uri);
+		if (peer.is_null()) {
+			return;
+		}
+		singleton = memnew(RemoteDebugger(peer));
+		script_debugger = memnew(ScriptDebugger);
+		Array pid;
+		pid.push_back(OS::get_singleton()->get_process_id());
+		singleton->send_message("set_pid", pid);
 	}
 	if (!singleton) {
 		return;

@@ -75,6 +75,7 @@ TEST_F(DebuggerStartupTest, UrisThatMakeNoDebugger) {
 		EXPECT_FALSE(EngineDebugger::is_active()) << c.uri;
 		EXPECT_EQ(capture.last_message(), c.message) << c.uri;
 		EXPECT_EQ(EngineDebugger::get_allow_focus_steal_fn(), nullptr);
+		EngineDebugger::deinitialize();
 	}
 	EXPECT_EQ(os->interrupt_handlers, 0);
 }
