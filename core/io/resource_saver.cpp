@@ -135,6 +135,11 @@ void ResourceSaver::remove_resource_format_saver(const Ref<ResourceFormatSaver> 
 	resource_format_table::remove_at(savers, saver_count, i);
 }
 
+Ref<ResourceFormatSaver> ResourceSaver::get_saver(int p_index) {
+	ERR_FAIL_INDEX_V(p_index, saver_count, Ref<ResourceFormatSaver>());
+	return savers[p_index];
+}
+
 void ResourceSaver::remove_all_savers() {
 	for (int i = MAX_SAVERS - 1; i >= 0; i--) {
 		savers[i].unref();

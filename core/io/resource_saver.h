@@ -64,6 +64,7 @@ public:
 	static void unregister_script_savers();
 	static Ref<ResourceFormatSaver> find_custom_saver_for_script(const String &p_script_path);
 	static int get_saver_count() { return saver_count; }
+	static Ref<ResourceFormatSaver> get_saver(int p_index);
 	static void remove_all_savers();
 
 	// -1 unless an identifier provider is installed.
