@@ -1,0 +1,363 @@
+// The core's registration as start-up and shutdown run it. Each case runs in a
+// new process of this program (the registration is once per process and its
+// shutdown empties the process-wide tables every other test relies on); the
+// child leaves with its own verdict, after LeakSanitizer's check at exit.
+
+#include "core/register_core_types.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/extension/qnextension.h"
+#include "core/extension/qnextension_manager.h"
+#include "core/input/input_map.h"
+#include "core/io/ip.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
+#include "core/object/class_db.h"
+#include "core/object/message_queue.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/os_test_support.h"
+#include "core/base/thread.h"
+#include "core/os/time.h"
+#include "core/string/translation_server.h"
+#include "core/variant/variant.h"
+#include "platform/linux/ip_unix.h"
+#include "test_support.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Runs p_body in a new process of this program, which starts with none of
+// the core registered, and passes when the child ends cleanly: no failed
+// expectation and nothing reported by LeakSanitizer.
+template <typename F>
+void in_new_process(F p_body) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+			{
+				// The test program builds these value tables before any test;
+				// start-up builds them in register_core_types.
+				Variant::clear_operator_tables();
+				Variant::unregister_destructors();
+				p_body();
+				std::exit(testing::Test::HasFailure() ? 1 : 0);
+			},
+			testing::ExitedWithCode(0), "");
+}
+
+// The process around the core: the OS object first and the engine object,
+// then the steps in start-up's order; shutdown in reverse.
+class CoreLife {
+public:
+	TestOS *os = nullptr;
+	Engine *engine = nullptr;
+	ProjectSettings *settings = nullptr;
+	MessageQueue *queue = nullptr;
+	TranslationServer *translations = nullptr;
+	InputMap *input_map = nullptr;
+
+	void start(bool p_with_resolver) {
+		Thread::make_main_thread();
+		os = memnew(TestOS);
+		os->initialize();
+		os->record_output();
+		// Leaked objects, resources and names are printed only when verbose.
+		os->set_verbose(true);
+		if (p_with_resolver) {
+			IPUnix::make_default();
+		}
+		engine = memnew(Engine);
+		register_core_types();
+		settings = memnew(ProjectSettings);
+		queue = memnew(MessageQueue);
+		register_core_settings();
+		translations = memnew(TranslationServer);
+		input_map = memnew(InputMap);
+		register_early_core_singletons();
+		register_core_extensions();
+		register_core_singletons();
+	}
+
+	void stop() {
+		unregister_core_extensions();
+		memdelete(input_map);
+		memdelete(translations);
+		memdelete(queue);
+		memdelete(settings);
+		memdelete(engine);
+		unregister_core_types();
+		os->finalize();
+		os->finalize_core();
+		memdelete(os);
+		Thread::set_platform_functions(Thread::PlatformFunctions());
+	}
+
+	// What the engine printed; the leak reports land here.
+	std::string printed() const {
+		std::string text;
+		for (const LoggedPiece &piece : os->output) {
+			text += piece.text;
+		}
+		return text;
+	}
+};
+
+template <typename T>
+std::vector<std::string> class_names(int p_count, Ref<T> (*p_get)(int)) {
+	std::vector<std::string> names;
+	for (int i = 0; i < p_count; i++) {
+		names.push_back(String(p_get(i)->get_class()).utf8().get_data());
+	}
+	return names;
+}
+
+} // namespace
+
+TEST(CoreRegistration, FormatsAreListedInOrderAndRemovedAtShutdown) {
+	in_new_process([] {
+		CoreLife life;
+		life.start(true);
+		const std::vector<std::string> loaders = { "TranslationLoaderPO", "ResourceFormatLoaderBinary", "ResourceFormatImporter", "ResourceFormatLoaderImage", "ResourceFormatLoaderCrypto", "ResourceFormatLoaderJSON", "QNExtensionResourceLoader" };
+		const std::vector<std::string> savers = { "ResourceFormatSaverBinary", "ResourceFormatImporterSaver", "ResourceFormatSaverCrypto", "ResourceFormatSaverJSON" };
+		EXPECT_EQ(class_names(ResourceLoader::get_loader_count(), &ResourceLoader::get_loader), loaders);
+		EXPECT_EQ(class_names(ResourceSaver::get_saver_count(), &ResourceSaver::get_saver), savers);
+		life.stop();
+		EXPECT_EQ(ResourceLoader::get_loader_count(), 0);
+		EXPECT_EQ(ResourceSaver::get_saver_count(), 0);
+	});
+}
+
+TEST(CoreRegistration, ClassesCarryTheirRegistrationKinds) {
+	in_new_process([] {
+		CoreLife life;
+		life.start(true);
+		struct Case {
+			const char *name;
+			bool instantiable;
+			bool is_virtual;
+		};
+		const Case cases[] = {
+			{ "Object", true, false },
+			{ "Resource", true, false },
+			{ "Time", true, false },
+			{ "ScriptExtension", true, true },
+			{ "ScriptLanguageExtension", true, true },
+			{ "Image", true, false },
+			{ "InputEventKey", true, false },
+			{ "StreamPeerBuffer", true, false },
+			{ "AStarGrid2D", true, false },
+			{ "ProjectSettings", true, false },
+			{ "Script", false, false },
+			{ "ScriptLanguage", false, false },
+			{ "InputEvent", false, false },
+			{ "InputEventMouse", false, false },
+			{ "InputEventGesture", false, false },
+			{ "StreamPeer", false, false },
+			{ "PacketPeer", false, false },
+			{ "WorkerThreadPool", false, false },
+			{ "TLSOptions", false, false },
+			{ "FileAccess", false, false },
+			{ "PackedDataContainerRef", false, false },
+			{ "ResourceImporter", false, false },
+			{ "QNExtensionManager", false, false },
+			{ "ResourceUID", false, false },
+			{ "IP", false, false },
+			// Made through their classes' factories.
+			{ "X509Certificate", true, false },
+			{ "CryptoKey", true, false },
+			{ "HMACContext", true, false },
+			{ "Crypto", true, false },
+		};
+		for (const Case &c : cases) {
+			SCOPED_TRACE(c.name);
+			EXPECT_TRUE(ClassDB::is_class_exposed(c.name));
+			EXPECT_EQ(ClassDB::can_instantiate(c.name), c.instantiable);
+			EXPECT_EQ(ClassDB::is_virtual(c.name), c.is_virtual);
+		}
+		{
+			// The class's factory runs, not the base's constructor: with no
+			// cryptography module it refuses.
+			ErrorCapture capture;
+			EXPECT_EQ(ClassDB::instantiate("Crypto"), nullptr);
+			EXPECT_EQ(capture.last_message(), "Crypto is not available when the mbedtls module is disabled.");
+		}
+		life.stop();
+	});
+}
+
+TEST(CoreRegistration, NativeStructsAndCoreNames) {
+	in_new_process([] {
+		CoreLife life;
+		life.start(true);
+		struct Struct {
+			const char *name;
+			const char *code;
+			uint64_t size;
+		};
+		const Struct structs[] = {
+			{ "ObjectID", "uint64_t id = 0", 8 },
+			{ "AudioFrame", "float left;float right", 8 },
+			{ "ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", 40 },
+		};
+		for (const Struct &s : structs) {
+			SCOPED_TRACE(s.name);
+			EXPECT_EQ(ClassDB::get_native_struct_code(s.name), String(s.code));
+			EXPECT_EQ(ClassDB::get_native_struct_size(s.name), s.size);
+		}
+
+		// The table's names are the interned ones.
+		ASSERT_NE(core_string_name_table, nullptr);
+		EXPECT_EQ(CoreStringName(free_), StringName("free"));
+		EXPECT_EQ(CoreStringName(_iter_init), StringName("_iter_init"));
+		EXPECT_EQ(CoreStringName(r8), StringName("r8"));
+		EXPECT_EQ(CoreStringName(property_list_changed), StringName("property_list_changed"));
+
+		// Start-up's singleton objects exist and are the registered ones.
+		EXPECT_NE(Time::get_singleton(), nullptr);
+		EXPECT_NE(ResourceUID::get_singleton(), nullptr);
+		EXPECT_NE(QNExtensionManager::get_singleton(), nullptr);
+		EXPECT_NE(IP::get_singleton(), nullptr);
+		EXPECT_NE(WorkerThreadPool::get_singleton(), nullptr);
+		life.stop();
+		EXPECT_EQ(core_string_name_table, nullptr);
+		EXPECT_EQ(Time::get_singleton(), nullptr);
+		EXPECT_EQ(ResourceUID::get_singleton(), nullptr);
+		EXPECT_EQ(QNExtensionManager::get_singleton(), nullptr);
+		EXPECT_EQ(IP::get_singleton(), nullptr);
+		EXPECT_EQ(WorkerThreadPool::get_singleton(), nullptr);
+	});
+}
+
+TEST(CoreRegistration, CoreSettingsWithTheirDefaultsHintsAndRestartFlag) {
+	in_new_process([] {
+		CoreLife life;
+		life.start(true);
+		struct Setting {
+			const char *name;
+			Variant value;
+			PropertyHint hint;
+			const char *hint_string;
+			bool restart;
+		};
+		const Setting settings[] = {
+			{ "network/limits/tcp/connect_timeout_seconds", 30, PROPERTY_HINT_RANGE, "1,1800,1", false },
+			{ "network/limits/unix/connect_timeout_seconds", 30, PROPERTY_HINT_RANGE, "1,1800,1", false },
+			{ "network/limits/packet_peer_stream/max_buffer_po2", 16, PROPERTY_HINT_RANGE, "8,64,1,or_greater", true },
+			{ "network/tls/certificate_bundle_override", String(), PROPERTY_HINT_FILE, "*.crt", false },
+			{ "threading/worker_pool/max_threads", -1, PROPERTY_HINT_NONE, "", false },
+			{ "threading/worker_pool/low_priority_thread_ratio", 0.3, PROPERTY_HINT_NONE, "", false },
+		};
+		List<PropertyInfo> listed;
+		life.settings->get_property_list(&listed);
+		for (const Setting &s : settings) {
+			SCOPED_TRACE(s.name);
+			const Variant value = life.settings->get_setting(s.name);
+			EXPECT_EQ(value.get_type(), s.value.get_type());
+			EXPECT_EQ(value, s.value);
+			const PropertyInfo *info = nullptr;
+			for (const PropertyInfo &p : listed) {
+				if (p.name == s.name) {
+					info = &p;
+				}
+			}
+			ASSERT_NE(info, nullptr);
+			EXPECT_EQ(info->hint, s.hint);
+			EXPECT_EQ(info->hint_string, String(s.hint_string));
+			EXPECT_EQ((info->usage & PROPERTY_USAGE_RESTART_IF_CHANGED) != 0, s.restart);
+			EXPECT_EQ(info->usage & (PROPERTY_USAGE_INTERNAL | PROPERTY_USAGE_EDITOR_BASIC_SETTING), 0u);
+		}
+		life.stop();
+	});
+}
+
+TEST(CoreRegistration, SingletonsAreRegisteredInStartUpOrder) {
+	in_new_process([] {
+		CoreLife life;
+		life.start(true);
+		List<Engine::Singleton> singletons;
+		life.engine->list_singletons(&singletons);
+		std::vector<std::string> names;
+		for (const Engine::Singleton &s : singletons) {
+			names.push_back(String(s.name).utf8().get_data());
+		}
+		// The early ones, then those registered once the servers are up.
+		const std::vector<std::string> expected = { "ProjectSettings", "Time", "IP", "TranslationServer", "InputMap", "QNExtensionManager", "ResourceUID", "WorkerThreadPool" };
+		EXPECT_EQ(names, expected);
+		for (const Engine::Singleton &s : singletons) {
+			SCOPED_TRACE(String(s.name).utf8().get_data());
+			EXPECT_NE(s.ptr, nullptr);
+			// Only the resolver, a platform subclass, names its class.
+			EXPECT_EQ(s.class_name, s.name == StringName("IP") ? StringName("IP") : StringName());
+		}
+		EXPECT_EQ(life.engine->get_singleton_object("WorkerThreadPool"), WorkerThreadPool::get_singleton());
+
+		// A name registered twice keeps the first record.
+		{
+			ErrorCapture capture;
+			register_early_core_singletons();
+			EXPECT_EQ(capture.last_message(), "Can't register singleton 'Time' because it already exists.");
+		}
+		life.stop();
+	});
+}
+
+TEST(CoreRegistration, TwoStartStopCyclesLeaveNothingBehind) {
+	in_new_process([] {
+		for (int cycle = 0; cycle < 2; cycle++) {
+			SCOPED_TRACE(cycle);
+			CoreLife life;
+			life.start(true);
+			// Objects, resources and names made while running are let go.
+			Ref<Resource> resource;
+			resource.instantiate();
+			resource->set_path("res://cycle.tres");
+			const StringName name("a_name_only_this_cycle_makes");
+			Object *object = ClassDB::instantiate("RandomNumberGenerator");
+			ASSERT_NE(object, nullptr);
+			memdelete(object);
+			resource.unref();
+
+			life.stop();
+			const std::string printed = life.printed();
+			EXPECT_EQ(printed.find("Leaked"), std::string::npos) << printed;
+			EXPECT_EQ(printed.find("Orphan"), std::string::npos) << printed;
+			EXPECT_EQ(printed.find("still in use"), std::string::npos) << printed;
+			EXPECT_EQ(printed.find("unclaimed"), std::string::npos) << printed;
+		}
+	});
+}
+
+TEST(CoreRegistration, ShutdownCarriesOnWithoutResolverOrInitializedExtensions) {
+	in_new_process([] {
+		CoreLife life;
+		Thread::make_main_thread();
+		life.os = memnew(TestOS);
+		life.os->initialize();
+		life.os->record_output();
+		life.engine = memnew(Engine);
+		{
+			// No platform resolver registered: the factory refuses.
+			ErrorCapture capture;
+			register_core_types();
+			EXPECT_EQ(capture.count(), 1u);
+			EXPECT_EQ(IP::get_singleton(), nullptr);
+		}
+		// A set-up that failed before the extensions were initialized: their
+		// deinitialization is skipped, the interface table still emptied.
+		QNExtension::register_interface_entries();
+		EXPECT_GT(QNExtension::get_interface_function_count(), 0u);
+		unregister_core_extensions();
+		EXPECT_EQ(QNExtension::get_interface_function_count(), 0u);
+
+		memdelete(life.engine);
+		unregister_core_types();
+		EXPECT_EQ(ResourceLoader::get_loader_count(), 0);
+		life.os->finalize();
+		life.os->finalize_core();
+		memdelete(life.os);
+		Thread::set_platform_functions(Thread::PlatformFunctions());
+	});
+}
