@@ -5,6 +5,7 @@
 
 #include "core/register_core_types.h"
 
+#include "core/base/thread.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/extension/qnextension.h"
@@ -18,7 +19,6 @@
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os_test_support.h"
-#include "core/base/thread.h"
 #include "core/os/time.h"
 #include "core/string/translation_server.h"
 #include "core/variant/variant.h"
