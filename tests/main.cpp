@@ -123,6 +123,14 @@ void test_support::end_expected_reports(bool p_quiet) {
 	test_main::expecting.fetch_sub(1);
 }
 
+int test_support::unexpected_report_count(std::string *r_first) {
+	std::lock_guard<std::mutex> lock(test_main::unexpected_mutex);
+	if (r_first) {
+		*r_first = test_main::unexpected_first;
+	}
+	return test_main::unexpected_count;
+}
+
 void begin_stdout_capture() {
 	test_main::stdout_capture.begin();
 }

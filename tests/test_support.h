@@ -28,6 +28,10 @@ namespace test_support {
 // error is being captured.
 void begin_expected_reports(bool p_quiet);
 void end_expected_reports(bool p_quiet);
+// The reports made with no capture alive since the current test started, and
+// the first of them; for a test whose body ends its process before the
+// check at the end of the test.
+int unexpected_report_count(std::string *r_first = nullptr);
 
 } // namespace test_support
 

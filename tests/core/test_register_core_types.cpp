@@ -1,7 +1,8 @@
 // The core's registration as start-up and shutdown run it. Each case runs in a
 // new process of this program (the registration is once per process and its
 // shutdown empties the process-wide tables every other test relies on); the
-// child leaves with its own verdict, after LeakSanitizer's check at exit.
+// child leaves with its own verdict (failed expectations, or error reports no
+// capture expected), after LeakSanitizer's check at exit.
 
 #include "core/register_core_types.h"
 
@@ -43,6 +44,9 @@ void in_new_process(F p_body) {
 				Variant::clear_operator_tables();
 				Variant::unregister_destructors();
 				p_body();
+				std::string first;
+				const int unexpected = test_support::unexpected_report_count(&first);
+				EXPECT_EQ(unexpected, 0) << "error reports outside a capture; the first: " << first;
 				std::exit(testing::Test::HasFailure() ? 1 : 0);
 			},
 			testing::ExitedWithCode(0), "");
