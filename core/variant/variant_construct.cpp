@@ -153,6 +153,11 @@ void TypedDictionaryConstructor<T, Args...>::ptr_construct(void *p_base, const v
 /* Registration */
 
 void Variant::register_constructors() {
+	// Built afresh each time: the tables have no release, and the core types
+	// are registered again after a shutdown in the same process.
+	for (LocalVector<variant_construct::ConstructData> &list : variant_construct_local::construct_data) {
+		list.clear();
+	}
 #define QUARN_CONSTRUCTOR_0 QUARN_CONSTRUCTOR_REGISTER_0
 #define QUARN_CONSTRUCTOR_1 QUARN_CONSTRUCTOR_REGISTER_1
 #define QUARN_CONSTRUCTOR_2 QUARN_CONSTRUCTOR_REGISTER_2

@@ -314,6 +314,9 @@ TEST(CoreRegistration, TwoStartStopCyclesLeaveNothingBehind) {
 			SCOPED_TRACE(cycle);
 			CoreLife life;
 			life.start(true);
+			// The value tables are built anew, not added to.
+			EXPECT_EQ(Variant::get_constructor_count(Variant::VECTOR2), 4);
+			EXPECT_EQ(Variant::get_constructor_count(Variant::STRING), 4);
 			// Objects, resources and names made while running are let go.
 			Ref<Resource> resource;
 			resource.instantiate();
