@@ -23,7 +23,6 @@
 #include "core/os/time.h"
 #include "core/string/translation_server.h"
 #include "core/variant/variant.h"
-#include "platform/linux/ip_unix.h"
 #include "test_support.h"
 
 #include <cstdlib>
@@ -52,6 +51,12 @@ void in_new_process(F p_body) {
 			testing::ExitedWithCode(0), "");
 }
 
+// Takes back the resolver factory the OS object installs, as on a platform
+// without one.
+struct ResolverFactory : public IP {
+	static void remove() { _create = nullptr; }
+};
+
 // The process around the core: the OS object first and the engine object,
 // then the steps in start-up's order; shutdown in reverse.
 class CoreLife {
@@ -70,8 +75,8 @@ public:
 		os->record_output();
 		// Leaked objects, resources and names are printed only when verbose.
 		os->set_verbose(true);
-		if (p_with_resolver) {
-			IPUnix::make_default();
+		if (!p_with_resolver) {
+			ResolverFactory::remove();
 		}
 		engine = memnew(Engine);
 		register_core_types();
@@ -344,6 +349,7 @@ TEST(CoreRegistration, ShutdownCarriesOnWithoutResolverOrInitializedExtensions) 
 		life.os = memnew(TestOS);
 		life.os->initialize();
 		life.os->record_output();
+		ResolverFactory::remove();
 		life.engine = memnew(Engine);
 		{
 			// No platform resolver registered: the factory refuses.
