@@ -9,13 +9,20 @@
 #include "core/base/thread.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/crypto/crypto_resource_format.h"
 #include "core/extension/qnextension.h"
 #include "core/extension/qnextension_manager.h"
+#include "core/extension/qnextension_resource_format.h"
 #include "core/input/input_map.h"
+#include "core/io/image_loader.h"
 #include "core/io/ip.h"
+#include "core/io/json_resource_format.h"
+#include "core/io/resource_format_binary.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
+#include "core/io/translation_loader_po.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
@@ -26,6 +33,8 @@
 #include "test_support.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,6 +47,9 @@ void in_new_process(F p_body) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(
 			{
+				// The child's failures are shown with the parent's: only its
+				// standard error is kept.
+				dup2(STDERR_FILENO, STDOUT_FILENO);
 				// The test program builds these value tables before any test;
 				// start-up builds them in register_core_types.
 				Variant::clear_operator_tables();
@@ -98,29 +110,24 @@ public:
 		memdelete(settings);
 		memdelete(engine);
 		unregister_core_types();
+		for (const LoggedPiece &piece : os->output) {
+			printed += piece.text;
+		}
 		os->finalize();
 		os->finalize_core();
 		memdelete(os);
+		os = nullptr;
 		Thread::set_platform_functions(Thread::PlatformFunctions());
 	}
 
-	// What the engine printed; the leak reports land here.
-	std::string printed() const {
-		std::string text;
-		for (const LoggedPiece &piece : os->output) {
-			text += piece.text;
-		}
-		return text;
-	}
+	// What the engine printed up to the end of stop(); the leak reports land
+	// here.
+	std::string printed;
 };
 
-template <typename T>
-std::vector<std::string> class_names(int p_count, Ref<T> (*p_get)(int)) {
-	std::vector<std::string> names;
-	for (int i = 0; i < p_count; i++) {
-		names.push_back(String(p_get(i)->get_class()).utf8().get_data());
-	}
-	return names;
+template <typename T, typename B>
+bool is_a(B *p_format) {
+	return dynamic_cast<T *>(p_format) != nullptr;
 }
 
 } // namespace
@@ -129,10 +136,33 @@ TEST(CoreRegistration, FormatsAreListedInOrderAndRemovedAtShutdown) {
 	in_new_process([] {
 		CoreLife life;
 		life.start(true);
-		const std::vector<std::string> loaders = { "TranslationLoaderPO", "ResourceFormatLoaderBinary", "ResourceFormatImporter", "ResourceFormatLoaderImage", "ResourceFormatLoaderCrypto", "ResourceFormatLoaderJSON", "QNExtensionResourceLoader" };
-		const std::vector<std::string> savers = { "ResourceFormatSaverBinary", "ResourceFormatImporterSaver", "ResourceFormatSaverCrypto", "ResourceFormatSaverJSON" };
-		EXPECT_EQ(class_names(ResourceLoader::get_loader_count(), &ResourceLoader::get_loader), loaders);
-		EXPECT_EQ(class_names(ResourceSaver::get_saver_count(), &ResourceSaver::get_saver), savers);
+		// By type: two of the loaders are internal classes, named by their
+		// base class.
+		using LoaderIs = bool (*)(ResourceFormatLoader *);
+		using SaverIs = bool (*)(ResourceFormatSaver *);
+		const LoaderIs loaders[] = {
+			&is_a<TranslationLoaderPO>,
+			&is_a<ResourceFormatLoaderBinary>,
+			&is_a<ResourceFormatImporter>,
+			&is_a<ResourceFormatLoaderImage>,
+			&is_a<ResourceFormatLoaderCrypto>,
+			&is_a<ResourceFormatLoaderJSON>,
+			&is_a<QNExtensionResourceLoader>,
+		};
+		const SaverIs savers[] = {
+			&is_a<ResourceFormatSaverBinary>,
+			&is_a<ResourceFormatImporterSaver>,
+			&is_a<ResourceFormatSaverCrypto>,
+			&is_a<ResourceFormatSaverJSON>,
+		};
+		ASSERT_EQ(ResourceLoader::get_loader_count(), int(std::size(loaders)));
+		for (int i = 0; i < int(std::size(loaders)); i++) {
+			EXPECT_TRUE(loaders[i](ResourceLoader::get_loader(i).ptr())) << "loader " << i;
+		}
+		ASSERT_EQ(ResourceSaver::get_saver_count(), int(std::size(savers)));
+		for (int i = 0; i < int(std::size(savers)); i++) {
+			EXPECT_TRUE(savers[i](ResourceSaver::get_saver(i).ptr())) << "saver " << i;
+		}
 		life.stop();
 		EXPECT_EQ(ResourceLoader::get_loader_count(), 0);
 		EXPECT_EQ(ResourceSaver::get_saver_count(), 0);
@@ -333,7 +363,7 @@ TEST(CoreRegistration, TwoStartStopCyclesLeaveNothingBehind) {
 			resource.unref();
 
 			life.stop();
-			const std::string printed = life.printed();
+			const std::string &printed = life.printed;
 			EXPECT_EQ(printed.find("Leaked"), std::string::npos) << printed;
 			EXPECT_EQ(printed.find("Orphan"), std::string::npos) << printed;
 			EXPECT_EQ(printed.find("still in use"), std::string::npos) << printed;
