@@ -3,13 +3,22 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/config/settings_front.h"
+#include "core/core_bind.h"
+#include "core/core_bind_debugger.h"
+#include "core/core_bind_geometry.h"
+#include "core/core_bind_marshalls.h"
+#include "core/core_bind_resources.h"
+#include "core/core_bind_threads.h"
+#include "core/core_constants.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/crypto_resource_format.h"
 #include "core/crypto/hashing_context.h"
+#include "core/debugger/engine_profiler.h"
 #include "core/extension/qnextension.h"
 #include "core/extension/qnextension_manager.h"
 #include "core/extension/qnextension_resource_format.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
@@ -17,6 +26,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/http_client.h"
 #include "core/io/image.h"
 #include "core/io/image_loader.h"
 #include "core/io/ip.h"
@@ -26,6 +36,7 @@
 #include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
+#include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
@@ -36,7 +47,9 @@
 #include "core/io/resource_uid.h"
 #include "core/io/socket_server.h"
 #include "core/io/stream_peer.h"
+#include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_socket.h"
+#include "core/io/stream_peer_tls.h"
 #include "core/io/translation_loader_po.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
@@ -83,6 +96,18 @@ ResourceUID *resource_uid = nullptr;
 QNExtensionManager *extension_manager = nullptr;
 IP *ip = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
+
+// The script-facing wrappers; all but the class registry's are also reachable
+// through their class's own singleton pointer.
+core_bind::Geometry2D *geometry_2d = nullptr;
+core_bind::Geometry3D *geometry_3d = nullptr;
+core_bind::ResourceLoader *resource_loader = nullptr;
+core_bind::ResourceSaver *resource_saver = nullptr;
+core_bind::OS *os = nullptr;
+core_bind::Engine *engine = nullptr;
+core_bind::special::ClassDB *class_db = nullptr;
+core_bind::Marshalls *marshalls = nullptr;
+core_bind::EngineDebugger *engine_debugger = nullptr;
 
 // Set once the core level of the extensions has been initialized; never
 // cleared, so a set-up that failed earlier skips their deinitialization.
@@ -142,8 +167,7 @@ void register_core_types() {
 	// No name may be made before the name table exists.
 	StringName::setup();
 
-	// Waits for the global constant table:
-	//	CoreConstants::register_global_constants();
+	CoreConstants::register_global_constants();
 
 	core_string_name_table = memnew(CoreStringNameTable);
 
@@ -198,8 +222,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<SocketServer>();
 	ClassDB::register_class<StreamPeerExtension>();
 	ClassDB::register_class<StreamPeerBuffer>();
-	// Waits for the compressing stream peer:
-	//	ClassDB::register_class<StreamPeerGZIP>();
+	ClassDB::register_class<StreamPeerGZIP>();
 	ClassDB::register_class<StreamPeerTCP>();
 	ClassDB::register_class<TCPServer>();
 	ClassDB::register_class<StreamPeerUDS>();
@@ -212,8 +235,7 @@ void register_core_types() {
 
 	ClassDB::register_abstract_class<WorkerThreadPool>();
 
-	// Waits for the HTTP client:
-	//	ClassDB::register_custom_instance_class<HTTPClient>();
+	ClassDB::register_custom_instance_class<HTTPClient>();
 	ClassDB::register_class<HashingContext>();
 	ClassDB::register_class<AESContext>();
 	ClassDB::register_custom_instance_class<X509Certificate>();
@@ -221,10 +243,9 @@ void register_core_types() {
 	ClassDB::register_abstract_class<TLSOptions>();
 	ClassDB::register_custom_instance_class<HMACContext>();
 	ClassDB::register_custom_instance_class<Crypto>();
-	// Wait for the TLS and DTLS interfaces:
-	//	ClassDB::register_custom_instance_class<StreamPeerTLS>();
-	//	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
-	//	ClassDB::register_custom_instance_class<DTLSServer>();
+	ClassDB::register_custom_instance_class<StreamPeerTLS>();
+	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
+	ClassDB::register_custom_instance_class<DTLSServer>();
 
 	add_saver(crypto_saver);
 	add_loader(crypto_loader);
@@ -239,11 +260,10 @@ void register_core_types() {
 	ClassDB::register_class<TriangleMesh>();
 	ClassDB::register_abstract_class<FileAccess>();
 	ClassDB::register_abstract_class<DirAccess>();
-	// Wait for the script-facing threads and logger:
-	//	ClassDB::register_class<core_bind::Thread>();
-	//	ClassDB::register_class<core_bind::Mutex>();
-	//	ClassDB::register_class<core_bind::Semaphore>();
-	//	ClassDB::register_class<core_bind::Logger>(true);
+	ClassDB::register_class<core_bind::Thread>();
+	ClassDB::register_class<core_bind::Mutex>();
+	ClassDB::register_class<core_bind::Semaphore>();
+	ClassDB::register_class<core_bind::Logger>(true);
 	ClassDB::register_class<XMLParser>();
 	ClassDB::register_class<JSON>();
 	ClassDB::register_class<ConfigFile>();
@@ -263,8 +283,7 @@ void register_core_types() {
 	//	ClassDB::register_abstract_class<QuarnInstance>();
 	ClassDB::register_abstract_class<QNExtensionManager>();
 	ClassDB::register_abstract_class<ResourceUID>();
-	// Waits for the debugger's profiler base:
-	//	ClassDB::register_class<EngineProfiler>();
+	ClassDB::register_class<EngineProfiler>();
 
 	resource_uid = memnew(ResourceUID);
 	extension_manager = memnew(QNExtensionManager);
@@ -272,20 +291,18 @@ void register_core_types() {
 	add_loader(extension_loader);
 
 	ClassDB::register_abstract_class<IP>();
-	// Wait for the script-facing wrappers, registered under their plain
-	// names in this order:
-	//	ClassDB::register_class<core_bind::Geometry2D>();
-	//	ClassDB::register_class<core_bind::Geometry3D>();
-	//	ClassDB::register_class<core_bind::ResourceLoader>();
-	//	ClassDB::register_class<core_bind::ResourceSaver>();
-	//	ClassDB::register_class<core_bind::OS>();
-	//	ClassDB::register_class<core_bind::Engine>();
-	//	ClassDB::register_class<core_bind::special::ClassDB>();
-	//	ClassDB::register_class<core_bind::Marshalls>();
-	//	ClassDB::register_class<core_bind::EngineDebugger>();
+	// The script-facing wrappers, under their plain class names.
+	ClassDB::register_class<core_bind::Geometry2D>();
+	ClassDB::register_class<core_bind::Geometry3D>();
+	ClassDB::register_class<core_bind::ResourceLoader>();
+	ClassDB::register_class<core_bind::ResourceSaver>();
+	ClassDB::register_class<core_bind::OS>();
+	ClassDB::register_class<core_bind::Engine>();
+	ClassDB::register_class<core_bind::special::ClassDB>();
+	ClassDB::register_class<core_bind::Marshalls>();
+	ClassDB::register_class<core_bind::EngineDebugger>();
 	ClassDB::register_class<TranslationServer>();
-	// Waits for the input singleton:
-	//	ClassDB::register_abstract_class<Input>();
+	ClassDB::register_abstract_class<Input>();
 	ClassDB::register_class<InputMap>();
 	ClassDB::register_class<Expression>();
 	ClassDB::register_class<ProjectSettings>();
@@ -293,17 +310,17 @@ void register_core_types() {
 	// Null when the platform registered no resolver; shutdown copes.
 	ip = IP::create();
 
-	// Waits for the wrappers, created in this order, each made the
-	// singleton of its class (the ClassDB wrapper excepted):
-	//	geometry_2d = memnew(core_bind::Geometry2D);
-	//	geometry_3d = memnew(core_bind::Geometry3D);
-	//	resource_loader = memnew(core_bind::ResourceLoader);
-	//	resource_saver = memnew(core_bind::ResourceSaver);
-	//	os = memnew(core_bind::OS);
-	//	engine = memnew(core_bind::Engine);
-	//	class_db = memnew(core_bind::special::ClassDB);
-	//	marshalls = memnew(core_bind::Marshalls);
-	//	engine_debugger = memnew(core_bind::EngineDebugger);
+	// Each wrapper but the class registry's makes itself its class's
+	// singleton as it is constructed.
+	geometry_2d = memnew(core_bind::Geometry2D);
+	geometry_3d = memnew(core_bind::Geometry3D);
+	resource_loader = memnew(core_bind::ResourceLoader);
+	resource_saver = memnew(core_bind::ResourceSaver);
+	os = memnew(core_bind::OS);
+	engine = memnew(core_bind::Engine);
+	class_db = memnew(core_bind::special::ClassDB);
+	marshalls = memnew(core_bind::Marshalls);
+	engine_debugger = memnew(core_bind::EngineDebugger);
 
 	// Extensions size their copies by these figures. The profiling record's
 	// text names its first four fields only; its fifth time travels with it.
@@ -331,14 +348,11 @@ void register_core_settings() {
 
 void register_early_core_singletons() {
 	using namespace register_core_types_local;
-	// Waits for the script-facing engine wrapper:
-	//	add_engine_singleton("Engine", core_bind::Engine::get_singleton());
+	add_engine_singleton("Engine", core_bind::Engine::get_singleton());
 	add_engine_singleton("ProjectSettings", ProjectSettings::get_singleton());
-	// Waits for the script-facing OS wrapper:
-	//	add_engine_singleton("OS", core_bind::OS::get_singleton());
+	add_engine_singleton("OS", core_bind::OS::get_singleton());
 	add_engine_singleton("Time", Time::get_singleton());
-	// Waits for the script-facing class registry wrapper:
-	//	add_engine_singleton("ClassDB", class_db);
+	add_engine_singleton("ClassDB", class_db);
 }
 
 void register_core_extensions() {
@@ -361,18 +375,15 @@ void register_core_singletons() {
 
 	// The object is the platform's subclass, so the class is named here.
 	add_engine_singleton("IP", IP::get_singleton(), "IP");
-	// Wait for the script-facing wrappers:
-	//	add_engine_singleton("Geometry2D", core_bind::Geometry2D::get_singleton());
-	//	add_engine_singleton("Geometry3D", core_bind::Geometry3D::get_singleton());
-	//	add_engine_singleton("ResourceLoader", core_bind::ResourceLoader::get_singleton());
-	//	add_engine_singleton("ResourceSaver", core_bind::ResourceSaver::get_singleton());
-	//	add_engine_singleton("Marshalls", core_bind::Marshalls::get_singleton());
+	add_engine_singleton("Geometry2D", core_bind::Geometry2D::get_singleton());
+	add_engine_singleton("Geometry3D", core_bind::Geometry3D::get_singleton());
+	add_engine_singleton("ResourceLoader", core_bind::ResourceLoader::get_singleton());
+	add_engine_singleton("ResourceSaver", core_bind::ResourceSaver::get_singleton());
+	add_engine_singleton("Marshalls", core_bind::Marshalls::get_singleton());
 	add_engine_singleton("TranslationServer", TranslationServer::get_singleton());
-	// Waits for the input singleton:
-	//	add_engine_singleton("Input", Input::get_singleton());
+	add_engine_singleton("Input", Input::get_singleton());
 	add_engine_singleton("InputMap", InputMap::get_singleton());
-	// Waits for the script-facing engine debugger:
-	//	add_engine_singleton("EngineDebugger", core_bind::EngineDebugger::get_singleton());
+	add_engine_singleton("EngineDebugger", core_bind::EngineDebugger::get_singleton());
 	add_engine_singleton("QNExtensionManager", QNExtensionManager::get_singleton());
 	add_engine_singleton("ResourceUID", ResourceUID::get_singleton());
 	add_engine_singleton("WorkerThreadPool", worker_thread_pool);
@@ -395,9 +406,15 @@ void unregister_core_types() {
 	begin_timing_measure("Core", "Unregister Types");
 
 	delete_singleton(worker_thread_pool);
-	// Wait for the script-facing wrappers, deleted in this order:
-	//	engine_debugger, marshalls, class_db, engine, os, resource_saver,
-	//	resource_loader, geometry_3d, geometry_2d.
+	delete_singleton(engine_debugger);
+	delete_singleton(marshalls);
+	delete_singleton(class_db);
+	delete_singleton(engine);
+	delete_singleton(os);
+	delete_singleton(resource_saver);
+	delete_singleton(resource_loader);
+	delete_singleton(geometry_3d);
+	delete_singleton(geometry_2d);
 	delete_singleton(extension_manager);
 	delete_singleton(resource_uid);
 	delete_singleton(ip);
@@ -419,8 +436,7 @@ void unregister_core_types() {
 
 	ObjectDB::cleanup();
 	Variant::unregister_types();
-	// Waits for the global constant table:
-	//	CoreConstants::unregister_global_constants();
+	CoreConstants::unregister_global_constants();
 	ResourcePathCache::clear_at_exit();
 	ClassDB::cleanup();
 

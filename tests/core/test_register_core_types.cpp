@@ -9,10 +9,16 @@
 #include "core/base/thread.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/core_bind.h"
+#include "core/core_bind_debugger.h"
+#include "core/core_bind_geometry.h"
+#include "core/core_bind_marshalls.h"
+#include "core/core_bind_resources.h"
 #include "core/crypto/crypto_resource_format.h"
 #include "core/extension/qnextension.h"
 #include "core/extension/qnextension_manager.h"
 #include "core/extension/qnextension_resource_format.h"
+#include "core/input/input.h"
 #include "core/input/input_map.h"
 #include "core/io/image_loader.h"
 #include "core/io/ip.h"
@@ -35,6 +41,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +86,7 @@ public:
 	MessageQueue *queue = nullptr;
 	TranslationServer *translations = nullptr;
 	InputMap *input_map = nullptr;
+	Input *input = nullptr;
 
 	void start(bool p_with_resolver) {
 		Thread::make_main_thread();
@@ -99,11 +107,13 @@ public:
 		input_map = memnew(InputMap);
 		register_early_core_singletons();
 		register_core_extensions();
+		input = memnew(Input);
 		register_core_singletons();
 	}
 
 	void stop() {
 		unregister_core_extensions();
+		memdelete(input);
 		memdelete(input_map);
 		memdelete(translations);
 		memdelete(queue);
@@ -189,6 +199,22 @@ TEST(CoreRegistration, ClassesCarryTheirRegistrationKinds) {
 			{ "StreamPeerBuffer", true, false },
 			{ "AStarGrid2D", true, false },
 			{ "ProjectSettings", true, false },
+			{ "StreamPeerGZIP", true, false },
+			{ "Thread", true, false },
+			{ "Mutex", true, false },
+			{ "Semaphore", true, false },
+			{ "Logger", true, true },
+			{ "EngineProfiler", true, false },
+			// The script-facing wrappers, under their plain names.
+			{ "Geometry2D", true, false },
+			{ "Geometry3D", true, false },
+			{ "ResourceLoader", true, false },
+			{ "ResourceSaver", true, false },
+			{ "OS", true, false },
+			{ "Engine", true, false },
+			{ "ClassDB", true, false },
+			{ "Marshalls", true, false },
+			{ "EngineDebugger", true, false },
 			{ "Script", false, false },
 			{ "ScriptLanguage", false, false },
 			{ "InputEvent", false, false },
@@ -204,7 +230,12 @@ TEST(CoreRegistration, ClassesCarryTheirRegistrationKinds) {
 			{ "QNExtensionManager", false, false },
 			{ "ResourceUID", false, false },
 			{ "IP", false, false },
+			{ "Input", false, false },
 			// Made through their classes' factories.
+			{ "HTTPClient", true, false },
+			{ "StreamPeerTLS", true, false },
+			{ "PacketPeerDTLS", true, false },
+			{ "DTLSServer", true, false },
 			{ "X509Certificate", true, false },
 			{ "CryptoKey", true, false },
 			{ "HMACContext", true, false },
@@ -267,6 +298,15 @@ TEST(CoreRegistration, NativeStructsAndCoreNames) {
 		EXPECT_EQ(QNExtensionManager::get_singleton(), nullptr);
 		EXPECT_EQ(IP::get_singleton(), nullptr);
 		EXPECT_EQ(WorkerThreadPool::get_singleton(), nullptr);
+		// The wrappers are deleted too, each clearing its class's pointer.
+		EXPECT_EQ(core_bind::Geometry2D::get_singleton(), nullptr);
+		EXPECT_EQ(core_bind::Geometry3D::get_singleton(), nullptr);
+		EXPECT_EQ(core_bind::ResourceLoader::get_singleton(), nullptr);
+		EXPECT_EQ(core_bind::ResourceSaver::get_singleton(), nullptr);
+		EXPECT_EQ(core_bind::OS::get_singleton(), nullptr);
+		EXPECT_EQ(core_bind::Engine::get_singleton(), nullptr);
+		EXPECT_EQ(core_bind::Marshalls::get_singleton(), nullptr);
+		EXPECT_EQ(core_bind::EngineDebugger::get_singleton(), nullptr);
 	});
 }
 
@@ -323,7 +363,11 @@ TEST(CoreRegistration, SingletonsAreRegisteredInStartUpOrder) {
 			names.push_back(String(s.name).utf8().get_data());
 		}
 		// The early ones, then those registered once the servers are up.
-		const std::vector<std::string> expected = { "ProjectSettings", "Time", "IP", "TranslationServer", "InputMap", "QNExtensionManager", "ResourceUID", "WorkerThreadPool" };
+		const std::vector<std::string> expected = {
+			"Engine", "ProjectSettings", "OS", "Time", "ClassDB", //
+			"IP", "Geometry2D", "Geometry3D", "ResourceLoader", "ResourceSaver", "Marshalls", "TranslationServer", "Input", "InputMap",
+			"EngineDebugger", "QNExtensionManager", "ResourceUID", "WorkerThreadPool"
+		};
 		EXPECT_EQ(names, expected);
 		for (const Engine::Singleton &s : singletons) {
 			SCOPED_TRACE(String(s.name).utf8().get_data());
@@ -331,13 +375,33 @@ TEST(CoreRegistration, SingletonsAreRegisteredInStartUpOrder) {
 			// Only the resolver, a platform subclass, names its class.
 			EXPECT_EQ(s.class_name, s.name == StringName("IP") ? StringName("IP") : StringName());
 		}
-		EXPECT_EQ(life.engine->get_singleton_object("WorkerThreadPool"), WorkerThreadPool::get_singleton());
+		// Each name holds the object its class hands out.
+		const std::pair<const char *, Object *> objects[] = {
+			{ "Engine", core_bind::Engine::get_singleton() },
+			{ "OS", core_bind::OS::get_singleton() },
+			{ "Geometry2D", core_bind::Geometry2D::get_singleton() },
+			{ "Geometry3D", core_bind::Geometry3D::get_singleton() },
+			{ "ResourceLoader", core_bind::ResourceLoader::get_singleton() },
+			{ "ResourceSaver", core_bind::ResourceSaver::get_singleton() },
+			{ "Marshalls", core_bind::Marshalls::get_singleton() },
+			{ "Input", Input::get_singleton() },
+			{ "EngineDebugger", core_bind::EngineDebugger::get_singleton() },
+			{ "WorkerThreadPool", WorkerThreadPool::get_singleton() },
+		};
+		for (const std::pair<const char *, Object *> &o : objects) {
+			SCOPED_TRACE(o.first);
+			EXPECT_NE(o.second, nullptr);
+			EXPECT_EQ(life.engine->get_singleton_object(o.first), o.second);
+		}
+		EXPECT_NE(dynamic_cast<core_bind::special::ClassDB *>(life.engine->get_singleton_object("ClassDB")), nullptr);
+		EXPECT_EQ(life.engine->get_singleton_object("ClassDB")->get_class(), String("ClassDB"));
 
 		// A name registered twice keeps the first record.
 		{
 			ErrorCapture capture;
 			register_early_core_singletons();
-			EXPECT_EQ(capture.last_message(), "Can't register singleton 'Time' because it already exists.");
+			EXPECT_EQ(capture.count(), 5u);
+			EXPECT_EQ(capture.last_message(), "Can't register singleton 'ClassDB' because it already exists.");
 		}
 		life.stop();
 	});
