@@ -93,15 +93,6 @@ PackedStringArray to_strings(const List<T> &p_names) {
 	return strings;
 }
 
-template <typename T>
-TypedArray<Dictionary> to_dictionaries(const List<T> &p_infos) {
-	TypedArray<Dictionary> result;
-	for (const T &info : p_infos) {
-		result.push_back(info.operator Dictionary());
-	}
-	return result;
-}
-
 } // namespace core_bind_local
 
 /* Logger */
@@ -907,13 +898,13 @@ Dictionary ClassDB::class_get_signal(const StringName &p_class, const StringName
 TypedArray<Dictionary> ClassDB::class_get_signal_list(const StringName &p_class, bool p_no_inheritance) const {
 	List<MethodInfo> signals;
 	::ClassDB::get_signal_list(p_class, &signals, p_no_inheritance);
-	return core_bind_local::to_dictionaries(signals);
+	return convert_method_list(&signals);
 }
 
 TypedArray<Dictionary> ClassDB::class_get_property_list(const StringName &p_class, bool p_no_inheritance) const {
 	List<PropertyInfo> properties;
 	::ClassDB::get_property_list(p_class, &properties, p_no_inheritance);
-	return core_bind_local::to_dictionaries(properties);
+	return convert_property_list(&properties);
 }
 
 StringName ClassDB::class_get_property_getter(const StringName &p_class, const StringName &p_property) {
@@ -957,7 +948,7 @@ int ClassDB::class_get_method_argument_count(const StringName &p_class, const St
 TypedArray<Dictionary> ClassDB::class_get_method_list(const StringName &p_class, bool p_no_inheritance) const {
 	List<MethodInfo> methods;
 	::ClassDB::get_method_list(p_class, &methods, p_no_inheritance);
-	return core_bind_local::to_dictionaries(methods);
+	return convert_method_list(&methods);
 }
 
 Variant ClassDB::class_call_static(const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) {

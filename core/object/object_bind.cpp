@@ -47,11 +47,7 @@ TypedArray<Dictionary> Object::_get_property_list_bind() const {
 TypedArray<Dictionary> Object::_get_method_list_bind() const {
 	List<MethodInfo> methods;
 	get_method_list(&methods);
-	TypedArray<Dictionary> result;
-	for (const MethodInfo &method : methods) {
-		result.push_back(Dictionary(method));
-	}
-	return result;
+	return convert_method_list(&methods);
 }
 
 TypedArray<StringName> Object::_get_meta_list_bind() const {

@@ -66,6 +66,14 @@ Array convert_property_list(const Vector<PropertyInfo> &p_vector) {
 	return array;
 }
 
+Array convert_method_list(const List<MethodInfo> *p_list) {
+	Array array = property_info_local::new_dictionary_array();
+	for (const MethodInfo &mi : *p_list) {
+		array.push_back(Dictionary(mi));
+	}
+	return array;
+}
+
 MethodInfo::operator Dictionary() const {
 	Dictionary d;
 	d["name"] = name;

@@ -188,3 +188,7 @@ struct MethodInfo {
 	// its const and vararg flags. Names take no part.
 	uint32_t signature_hash() const;
 };
+
+// The dictionaries of a list of method or signal descriptions, in an array
+// typed to DICTIONARY elements.
+Array convert_method_list(const List<MethodInfo> *p_list);

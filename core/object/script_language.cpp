@@ -40,16 +40,6 @@ std::atomic<const Script::DebuggerAccess *> debugger_access { nullptr };
 
 std::atomic<ScriptRegistry::LanguageFinishingHook> language_finishing_hook { nullptr };
 
-// The dictionary forms of descriptions, in list order.
-template <typename T>
-TypedArray<Dictionary> to_dictionaries(const List<T> &p_list) {
-	TypedArray<Dictionary> result;
-	for (const T &info : p_list) {
-		result.push_back(info.operator Dictionary());
-	}
-	return result;
-}
-
 } // namespace script_language_local
 
 /* ScriptRegistry */
@@ -518,19 +508,19 @@ int Script::get_script_method_argument_count(const StringName &p_method, bool *r
 TypedArray<Dictionary> Script::_get_script_property_list() {
 	List<PropertyInfo> list;
 	get_script_property_list(&list);
-	return script_language_local::to_dictionaries(list);
+	return convert_property_list(&list);
 }
 
 TypedArray<Dictionary> Script::_get_script_method_list() {
 	List<MethodInfo> list;
 	get_script_method_list(&list);
-	return script_language_local::to_dictionaries(list);
+	return convert_method_list(&list);
 }
 
 TypedArray<Dictionary> Script::_get_script_signal_list() {
 	List<MethodInfo> list;
 	get_script_signal_list(&list);
-	return script_language_local::to_dictionaries(list);
+	return convert_method_list(&list);
 }
 
 Dictionary Script::_get_script_constant_map() {
