@@ -5,6 +5,7 @@
 // between two plain sockets. Real time; the byte rate is the payload's.
 
 #include "bench/bench_pairs.h"
+#include "bench/core/io/net_bench_support.h"
 
 #include "core/base/memory.h"
 #include "core/base/thread.h"
@@ -34,30 +35,9 @@ namespace bench_remote_debugger_peer {
 constexpr int PAYLOAD = (8 << 20) - 4;
 constexpr int MESSAGES = 8;
 
-struct Setup {
-	OS_Linux *os = nullptr;
-	IP *ip = nullptr;
-
-	Setup() {
-		Thread::make_main_thread();
-		StringName::setup();
-		os = memnew(OS_Linux);
-		os->initialize();
-		ip = IP::create();
-	}
-	~Setup() {
-		memdelete(ip);
-		os->finalize_core();
-		memdelete(os);
-		ClassDB::cleanup();
-		ObjectDB::cleanup();
-		StringName::cleanup();
-	}
-};
-
-Setup &setup() {
-	static Setup instance;
-	return instance;
+// The operating-system object with its socket and resolver factories.
+net_bench_support::Environment &setup() {
+	return net_bench_support::environment();
 }
 
 // One message whose encoding takes PAYLOAD bytes: an Array of one byte array.

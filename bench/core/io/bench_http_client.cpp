@@ -4,6 +4,7 @@
 // by curl's own total time so that its process start does not count.
 
 #include "bench/bench_pairs.h"
+#include "bench/core/io/net_bench_support.h"
 
 #include "core/base/memory.h"
 #include "core/base/thread.h"
@@ -53,18 +54,13 @@ server.serve_forever()
 
 // The operating-system object and the server, made once for the program.
 struct Setup {
-	OS_Linux *os = nullptr;
-	IP *ip = nullptr;
 	FILE *server = nullptr;
 	int server_pid = 0;
 	int port = 0;
 
 	Setup() {
-		Thread::make_main_thread();
-		StringName::setup();
-		os = memnew(OS_Linux);
-		os->initialize();
-		ip = IP::create();
+		// The shared environment is made first, so it outlives the server.
+		net_bench_support::environment();
 
 		char path[] = "/tmp/quarn_bench_http_XXXXXX";
 		const int fd = mkstemp(path);
@@ -88,12 +84,6 @@ struct Setup {
 		if (!script.empty()) {
 			unlink(script.c_str());
 		}
-		memdelete(ip);
-		os->finalize_core();
-		memdelete(os);
-		ClassDB::cleanup();
-		ObjectDB::cleanup();
-		StringName::cleanup();
 	}
 
 	std::string script;

@@ -9,6 +9,7 @@
 // 512 bytes and drains them on the same thread.
 
 #include "bench/bench_pairs.h"
+#include "bench/core/io/net_bench_support.h"
 
 #include "core/base/memory.h"
 #include "core/base/thread.h"
@@ -43,32 +44,9 @@ constexpr int CHUNK = 64 * 1024;
 constexpr int DATAGRAMS = 64;
 constexpr int DATAGRAM_SIZE = 512;
 
-// The operating-system object with its socket and resolver factories, made
-// once for the whole program.
-struct Setup {
-	OS_Linux *os = nullptr;
-	IP *ip = nullptr;
-
-	Setup() {
-		Thread::make_main_thread();
-		StringName::setup();
-		os = memnew(OS_Linux);
-		os->initialize();
-		ip = IP::create();
-	}
-	~Setup() {
-		memdelete(ip);
-		os->finalize_core();
-		memdelete(os);
-		ClassDB::cleanup();
-		ObjectDB::cleanup();
-		StringName::cleanup();
-	}
-};
-
-Setup &setup() {
-	static Setup instance;
-	return instance;
+// The operating-system object with its socket and resolver factories.
+net_bench_support::Environment &setup() {
+	return net_bench_support::environment();
 }
 
 const IPAddress LOOPBACK = IPAddress(127, 0, 0, 1);
