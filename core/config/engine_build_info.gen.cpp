@@ -118,16 +118,22 @@ static const ComponentCopyrightPart component_6_parts[] = {
 	{ "Apache-2.0", component_6_part_9_files, component_6_part_9_copyright, 1, 1 },
 };
 
-static const char *const component_7_part_0_files[] = { "*" };
-static const char *const component_7_part_0_copyright[] = { "Free Software Foundation, Inc." };
+static const char *const component_7_part_0_files[] = { "core/input/default_controller_mappings.gen.cpp" };
+static const char *const component_7_part_0_copyright[] = { "1997-2023 Sam Lantinga <slouken@libsdl.org>", "2012 Raspberry Pi Foundation", "2012-2018 RISC OS Open Ltd", "2018-2019 EXL", "2020-2022 Valve Corporation" };
 static const ComponentCopyrightPart component_7_parts[] = {
-	{ "GPL-3+ with GCC-exception-3.1", component_7_part_0_files, component_7_part_0_copyright, 1, 1 },
+	{ "zlib/libpng", component_7_part_0_files, component_7_part_0_copyright, 1, 5 },
 };
 
-static const char *const component_8_part_0_files[] = { "core/io/smaz_tables.gen.cpp" };
-static const char *const component_8_part_0_copyright[] = { "2006-2009, Salvatore Sanfilippo" };
+static const char *const component_8_part_0_files[] = { "*" };
+static const char *const component_8_part_0_copyright[] = { "Free Software Foundation, Inc." };
 static const ComponentCopyrightPart component_8_parts[] = {
-	{ "BSD-3-clause", component_8_part_0_files, component_8_part_0_copyright, 1, 1 },
+	{ "GPL-3+ with GCC-exception-3.1", component_8_part_0_files, component_8_part_0_copyright, 1, 1 },
+};
+
+static const char *const component_9_part_0_files[] = { "core/io/smaz_tables.gen.cpp" };
+static const char *const component_9_part_0_copyright[] = { "2006-2009, Salvatore Sanfilippo" };
+static const ComponentCopyrightPart component_9_parts[] = {
+	{ "BSD-3-clause", component_9_part_0_files, component_9_part_0_copyright, 1, 1 },
 };
 
 const ComponentCopyright COPYRIGHT_INFO[] = {
@@ -138,12 +144,13 @@ const ComponentCopyright COPYRIGHT_INFO[] = {
 	{ "Zstandard", component_4_parts, 5 },
 	{ "Brotli", component_5_parts, 1 },
 	{ "libpng", component_6_parts, 10 },
-	{ "GNU C++ Library", component_7_parts, 1 },
-	{ "SMAZ codebook", component_8_parts, 1 },
+	{ "SDL game controller database", component_7_parts, 1 },
+	{ "GNU C++ Library", component_8_parts, 1 },
+	{ "SMAZ codebook", component_9_parts, 1 },
 };
-const int COPYRIGHT_INFO_COUNT = 9;
+const int COPYRIGHT_INFO_COUNT = 10;
 
-const int LICENSE_COUNT = 13;
+const int LICENSE_COUNT = 14;
 const char *const LICENSE_NAMES[] = {
 	"Expat",
 	"Apache-2.0",
@@ -156,6 +163,7 @@ const char *const LICENSE_NAMES[] = {
 	"libpng",
 	"GPL-2+",
 	"BSD-like-with-advertising-clause",
+	"zlib/libpng",
 	"GPL-3+",
 	"GCC-exception-3.1",
 };
@@ -1989,6 +1997,22 @@ const char *const LICENSE_BODIES[] = {
 		"This product includes software developed by Greg Roelofs\n"
 		"and contributors for the book, \"PNG: The Definitive Guide,\"\n"
 		"published by O'Reilly and Associates.\n"
+		"",
+	"This software is provided 'as-is', without any express or implied\n"
+		"warranty.  In no event will the authors be held liable for any damages\n"
+		"arising from the use of this software.\n"
+		"\n"
+		"Permission is granted to anyone to use this software for any purpose,\n"
+		"including commercial applications, and to alter it and redistribute it\n"
+		"freely, subject to the following restrictions:\n"
+		"\n"
+		"1. The origin of this software must not be misrepresented; you must not\n"
+		"   claim that you wrote the original software. If you use this software\n"
+		"   in a product, an acknowledgment in the product documentation would be\n"
+		"   appreciated but is not required.\n"
+		"2. Altered source versions must be plainly marked as such, and must not be\n"
+		"   misrepresented as being the original software.\n"
+		"3. This notice may not be removed or altered from any source distribution.\n"
 		"",
 	"                    GNU GENERAL PUBLIC LICENSE\n"
 		"                       Version 3, 29 June 2007\n"

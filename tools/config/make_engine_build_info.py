@@ -5,6 +5,7 @@ copyright files give, and the full text of every licence they name.
 
 Run from the repository root on a machine with the packages of
 scripts/packages.txt installed: python3 tools/config/make_engine_build_info.py
+(an optional argument names another output file).
 """
 
 import os
@@ -19,6 +20,14 @@ DEBIAN_COMPONENTS = [
     ("Zstandard", "libzstd1"),
     ("Brotli", "libbrotli1"),
     ("libpng", "libpng16-16"),
+]
+
+# Data the engine carries from a Debian package rather than links: display
+# name, package, the file pattern of that package's copyright file whose
+# paragraph covers the data, the licence of the data (one of that paragraph's
+# licences) and the file of ours that holds it.
+DEBIAN_DATA = [
+    ("SDL game controller database", "libsdl2-2.0-0", "*", "zlib/libpng", "core/input/default_controller_mappings.gen.cpp"),
 ]
 
 COMMON_LICENSES = "/usr/share/common-licenses"
@@ -80,6 +89,32 @@ def license_atoms(expression):
     return [a.strip() for a in re.split(r"\s+(?:or|OR|and|AND)\s+", expression) if a.strip()]
 
 
+def read_copyright(package):
+    """The package's paragraphs as (files, copyright statements, licence) and
+    its stand-alone licence texts by name; paragraphs about the packaging
+    itself are left out."""
+    with open("/usr/share/doc/%s/copyright" % package, encoding="utf-8") as f:
+        paragraphs = stanzas(f.read())
+    parts = []
+    standalone = {}
+    for p in paragraphs:
+        fields = {name: (value, cont) for name, value, cont in p}
+        if "Files" in fields:
+            files = (fields["Files"][0] + " " + " ".join(fields["Files"][1])).split()
+            if any(f.startswith("debian/") for f in files):
+                continue
+            copyright = [c for c in [fields.get("Copyright", ("", []))[0]] + [c.strip() for c in fields.get("Copyright", ("", []))[1]] if c]
+            license_id, license_body = fields.get("License", ("", []))
+            parts.append((files, copyright, license_id))
+            if license_body and len(license_atoms(license_id)) == 1:
+                standalone.setdefault(license_id, body_text(license_body))
+        elif "License" in fields and "Files" not in fields and "Format" not in fields:
+            value, cont = fields["License"]
+            if cont:
+                standalone[value] = body_text(cont)
+    return parts, standalone
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     components = []
@@ -96,35 +131,31 @@ def main():
     components.append(("Quarn Engine", [(["*"], ["2026-present, the Quarn contributors."], "Expat")]))
     add_license("Expat", ENGINE_LICENSE.split("\n\n", 1)[1])
 
+    def add_atoms(license_id, standalone):
+        for atom in license_atoms(license_id):
+            text = standalone.get(atom, "")
+            common = COMMON_NAMES.get(atom.lower())
+            if common and (not text or "common-licenses" in text):
+                with open(os.path.join(COMMON_LICENSES, common), encoding="utf-8") as f:
+                    text = f.read()
+            add_license(atom, text)
+
     for display, package in DEBIAN_COMPONENTS:
-        with open("/usr/share/doc/%s/copyright" % package, encoding="utf-8") as f:
-            paragraphs = stanzas(f.read())
-        parts = []
-        standalone = {}
-        for p in paragraphs:
-            fields = {name: (value, cont) for name, value, cont in p}
-            if "Files" in fields:
-                files = (fields["Files"][0] + " " + " ".join(fields["Files"][1])).split()
-                if any(f.startswith("debian/") for f in files):
-                    continue
-                copyright = [c for c in [fields.get("Copyright", ("", []))[0]] + [c.strip() for c in fields.get("Copyright", ("", []))[1]] if c]
-                license_id, license_body = fields.get("License", ("", []))
-                parts.append((files, copyright, license_id))
-                if license_body and len(license_atoms(license_id)) == 1:
-                    standalone.setdefault(license_id, body_text(license_body))
-            elif "License" in fields and "Files" not in fields and "Format" not in fields:
-                value, cont = fields["License"]
-                if cont:
-                    standalone[value] = body_text(cont)
+        parts, standalone = read_copyright(package)
         for _, _, license_id in parts:
-            for atom in license_atoms(license_id):
-                text = standalone.get(atom, "")
-                common = COMMON_NAMES.get(atom.lower())
-                if common and (not text or "common-licenses" in text):
-                    with open(os.path.join(COMMON_LICENSES, common), encoding="utf-8") as f:
-                        text = f.read()
-                add_license(atom, text)
+            add_atoms(license_id, standalone)
         components.append((display, parts))
+
+    for display, package, pattern, license_id, ours in DEBIAN_DATA:
+        parts, standalone = read_copyright(package)
+        covering = [p for p in parts if pattern in p[0]]
+        if not covering:
+            sys.exit("%s: no copyright paragraph for %s" % (package, pattern))
+        _, copyright, licenses_there = covering[0]
+        if license_id not in license_atoms(licenses_there):
+            sys.exit("%s: %s is not among the licences of %s (%s)" % (package, license_id, pattern, licenses_there))
+        add_atoms(license_id, standalone)
+        components.append((display, [([ours], copyright, license_id)]))
 
     # The runtime library of the compiler, linked into every program.
     with open("/usr/share/doc/libstdc++6/copyright", encoding="utf-8") as f:
@@ -184,7 +215,8 @@ def main():
     for name in used:
         out.append("\t%s," % c(licenses[name]))
     out.append("};")
-    with open(os.path.join(root, "core/config/engine_build_info.gen.cpp"), "w", encoding="utf-8") as f:
+    output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "core/config/engine_build_info.gen.cpp")
+    with open(output, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
 
 

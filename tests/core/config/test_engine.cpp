@@ -7,9 +7,13 @@
 #include "core/variant/dictionary.h"
 #include "core/version.h"
 #include "test_support.h"
+#include "tool_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace test_engine {
@@ -198,6 +202,49 @@ TEST(Engine, BuildInformationTables) {
 	const Dictionary authors = engine.get_author_info();
 	EXPECT_EQ(std_of(Array(authors.keys())[0]), "lead_developers");
 	EXPECT_EQ(engine.get_donor_info().size(), 8);
+}
+
+// Data carried rather than linked is credited too: the built-in controller
+// mappings come from SDL's database under its zlib licence.
+TEST(Engine, BuildInformationCreditsTheControllerDatabase) {
+	ObjectEnvironment env;
+	Engine engine;
+	const Array components = engine.get_copyright_info();
+	Dictionary database;
+	for (int i = 0; i < components.size(); i++) {
+		const Dictionary component = components[i];
+		if (std_of(component["name"]) == "SDL game controller database") {
+			database = component;
+		}
+	}
+	ASSERT_FALSE(database.is_empty());
+	const Array parts = database["parts"];
+	ASSERT_EQ(parts.size(), 1);
+	const Dictionary part = parts[0];
+	EXPECT_EQ(std_of(Array(part["files"])[0]), "core/input/default_controller_mappings.gen.cpp");
+	EXPECT_NE(std_of(Array(part["copyright"])[0]).find("Sam Lantinga"), std::string::npos);
+	EXPECT_EQ(std_of(part["license"]), "zlib/libpng");
+	const std::string text = std_of(engine.get_license_info()["zlib/libpng"]);
+	EXPECT_NE(text.find("This notice may not be removed or altered from any source distribution."), std::string::npos);
+}
+
+// The committed table is what the generator writes from the Debian copyright
+// files on this machine.
+TEST(Engine, BuildInformationTableMatchesTheGenerator) {
+	QUARN_SKIP_WITHOUT_TOOL("python3");
+	char scratch[] = "/tmp/quarn_build_info_XXXXXX";
+	ASSERT_NE(mkdtemp(scratch), nullptr);
+	const std::string out = std::string(scratch) + "/engine_build_info.gen.cpp";
+	const std::string command = "cd '" QUARN_TESTS_DIR "/..' && python3 tools/config/make_engine_build_info.py '" + out + "'";
+	ASSERT_EQ(std::system(command.c_str()), 0);
+	const auto read = [](const std::string &p_path) {
+		std::ifstream f(p_path, std::ios::binary);
+		std::ostringstream s;
+		s << f.rdbuf();
+		return s.str();
+	};
+	EXPECT_EQ(read(out), read(QUARN_TESTS_DIR "/../core/config/engine_build_info.gen.cpp"));
+	std::system((std::string("rm -rf '") + scratch + "'").c_str());
 }
 
 TEST(Engine, HeaderLinesFollowTheSwitch) {
