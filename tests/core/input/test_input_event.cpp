@@ -2,6 +2,8 @@
 
 #include "core/input/input_test_support.h"
 #include "core/io/marshalls.h"
+#include "core/io/resource_format_binary.h"
+#include "core/io/resource_test_support.h"
 #include "core/variant/variant_parser.h"
 
 #include <gtest/gtest.h>
@@ -763,6 +765,61 @@ TEST(InputEventStorage, EveryClassRoundTripsThroughTheBinaryEncoding) {
 		EXPECT_EQ(used, bytes.size());
 		EXPECT_TRUE(same_stored_values(Variant(event), back));
 	}
+}
+
+String storage_dir;
+
+// Events stored in binary resource files: each as the main resource of a file
+// of its own, and all of them as sub-resources of one resource (the shortcut
+// event's shortcut and its events one and two levels down), in both byte
+// orders and compressed.
+TEST(InputEventStorage, EveryClassRoundTripsThroughBinaryResourceFiles) {
+	ResourceEnvironment env;
+	register_input_classes();
+	InputMap *map = memnew(InputMap);
+	storage_dir = String::from_utf8(env.get_files().dir().c_str());
+	FileSystemRoots &roots = FileSystemRoots::get();
+	roots.has_project_settings = []() { return true; };
+	roots.get_resource_path = []() { return storage_dir; };
+	Ref<ResourceFormatLoaderBinary> loader;
+	loader.instantiate();
+	Ref<ResourceFormatSaverBinary> saver;
+	saver.instantiate();
+	ResourceLoader::add_resource_format_loader(loader);
+	ResourceSaver::add_resource_format_saver(saver);
+	{
+		const Vector<Ref<InputEvent>> events = sample_events();
+		for (int i = 0; i < events.size(); i++) {
+			SCOPED_TRACE(events[i]->get_class().utf8().get_data());
+			const String path = "res://event_" + itos(i) + ".res";
+			ASSERT_EQ(ResourceSaver::save(events[i], path), OK);
+			Ref<Resource> back = ResourceLoader::load(path, "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+			ASSERT_TRUE(back.is_valid());
+			EXPECT_NE(back.ptr(), events[i].ptr());
+			EXPECT_TRUE(same_stored_values(Variant(events[i]), Variant(back)));
+		}
+
+		Array all;
+		for (const Ref<InputEvent> &event : events) {
+			all.push_back(event);
+		}
+		Ref<TestResource> holder;
+		holder.instantiate();
+		holder->set_value(all);
+		holder->set_next(events[0]);
+		for (uint32_t flags : { uint32_t(ResourceSaver::FLAG_NONE), uint32_t(ResourceSaver::FLAG_SAVE_BIG_ENDIAN | ResourceSaver::FLAG_COMPRESS) }) {
+			SCOPED_TRACE(flags);
+			ASSERT_EQ(ResourceSaver::save(holder, "res://events.res", flags), OK);
+			Ref<TestResource> back = ResourceLoader::load("res://events.res", "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+			ASSERT_TRUE(back.is_valid());
+			EXPECT_TRUE(same_stored_values(holder->get_value(), back->get_value()));
+			// One event held twice is stored once and comes back as one object.
+			const Array events_back = back->get_value();
+			ASSERT_EQ(events_back.size(), events.size());
+			EXPECT_EQ(Object::cast_to<Resource>(events_back[0]), back->get_next().ptr());
+		}
+	}
+	memdelete(map);
 }
 
 } // namespace test_input_event
