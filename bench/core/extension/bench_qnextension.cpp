@@ -53,6 +53,11 @@ struct Setup {
 		StringName::setup();
 		os = new OS_Linux;
 		os->initialize();
+		// The library reports every step as a warning; the reports go to the
+		// operating system's output, as after start-up, and stay off the
+		// terminal. The benchmarks check what they need instead.
+		set_output_ready(true);
+		os->set_stderr_enabled(false);
 		engine = memnew(Engine);
 		ClassDB::register_class<Object>();
 		ClassDB::register_class<Resource>();
@@ -91,21 +96,20 @@ struct Setup {
 	}
 };
 
-// The library reports every step as a warning; the benchmarks keep them
-// off the terminal.
-bool quiet(const char *, const char *, int, const char *, ErrorReportKind) {
-	return false;
-}
-
+// Made on first use inside a benchmark, never during static initialization:
+// the engine's interface table is a global that may not be constructed yet
+// then, and constructing it afterwards would empty it.
 Setup &setup() {
 	static Setup set;
 	return set;
 }
 
-const Setup &made_setup = (set_report_observer(&quiet), setup());
-
 void BM_ExtensionPtrcall(benchmark::State &state) {
 	Setup &set = setup();
+	if (!set.counter || !set.add) {
+		state.SkipWithError("the library's class is missing");
+		return;
+	}
 	const int64_t a = 1, b = 2, c = 3;
 	const void *args[] = { &a, &b, &c };
 	int64_t ret = 0;
@@ -144,6 +148,10 @@ void BM_OpenAndRaiseLibrary(benchmark::State &state) {
 	// The classes exist already; the copy registers none of its own.
 	for (auto _ : state) {
 		Ref<QNExtension> ext = set.open();
+		if (!ext->is_library_open()) {
+			state.SkipWithError("the library did not open");
+			break;
+		}
 		ext->initialize_library(QNExtension::INITIALIZATION_LEVEL_CORE);
 		ext->initialize_library(QNExtension::INITIALIZATION_LEVEL_SERVERS);
 		ext->deinitialize_library(QNExtension::INITIALIZATION_LEVEL_SERVERS);
@@ -154,6 +162,12 @@ void BM_OpenAndRaiseLibrary(benchmark::State &state) {
 
 void BM_LookUpEveryEntry(benchmark::State &state) {
 	Setup &set = setup();
+	for (const std::string &name : set.names) {
+		if (!qnextension_get_proc_address(name.c_str())) {
+			state.SkipWithError(("no entry " + name).c_str());
+			return;
+		}
+	}
 	for (auto _ : state) {
 		for (const std::string &name : set.names) {
 			benchmark::DoNotOptimize(qnextension_get_proc_address(name.c_str()));

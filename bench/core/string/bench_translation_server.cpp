@@ -59,6 +59,11 @@ Environment &environment() {
 
 void BM_TranslateMainDomain(benchmark::State &p_state) {
 	Environment &env = environment();
+	const String first = env.server->translate(env.messages[0]);
+	if (first != String(env.messages[0]) + " (fr)") {
+		p_state.SkipWithError(("the hit gives \"" + first + "\"").utf8().get_data());
+		return;
+	}
 	int i = 0;
 	for (auto _ : p_state) {
 		benchmark::DoNotOptimize(env.server->translate(env.messages[i]));
