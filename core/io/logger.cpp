@@ -90,11 +90,16 @@ CompositeLogger::CompositeLogger(const Vector<Logger *> &p_loggers) :
 		loggers(p_loggers) {
 }
 
+Vector<Logger *> CompositeLogger::_snapshot() const {
+	MutexLock guard(loggers_lock);
+	return loggers;
+}
+
 void CompositeLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 	if (!is_enabled_for(p_err)) {
 		return;
 	}
-	for (Logger *logger : loggers) {
+	for (Logger *logger : _snapshot()) {
 		// Each logger consumes its own copy of the arguments.
 		va_list list_copy;
 		va_copy(list_copy, p_list);
@@ -112,12 +117,14 @@ void CompositeLogger::log_error(const char *p_function, const char *p_file, int 
 		collected = ScriptRegistry::collect_script_backtraces(false);
 		p_script_backtraces = &collected;
 	}
-	for (Logger *logger : loggers) {
+	for (Logger *logger : _snapshot()) {
 		logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 	}
 }
 
 void CompositeLogger::append_logger(Logger *p_logger) {
+	// A list some thread is walking stays as it is: the push copies it first.
+	MutexLock guard(loggers_lock);
 	loggers.push_back(p_logger);
 }
 

@@ -5,6 +5,7 @@
 // of text on to the loggers it holds (the standard streams, later the log
 // file). Ordinary text arrives at `logv`, error records at `log_error`.
 
+#include "core/base/mutex.h"
 #include "core/error/error_macros.h"
 #include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
@@ -54,8 +55,16 @@ public:
 // Passes every piece of text and every error record on to each of its
 // loggers, in the order they were added. It owns them and deletes them with
 // itself.
+//
+// Any thread may log while another appends a logger. The list is shared
+// copy-on-write: a piece goes to the loggers of the list as it stood when the
+// piece arrived, and the lock is held only to take or replace that list,
+// never while a logger runs, so a logger may itself log or append a logger.
 class CompositeLogger : public Logger {
 	Vector<Logger *> loggers;
+	BinaryMutex loggers_lock;
+
+	Vector<Logger *> _snapshot() const;
 
 public:
 	explicit CompositeLogger(const Vector<Logger *> &p_loggers);

@@ -89,4 +89,75 @@ TEST(CoreBindLoggerThreads, LoggersComeAndGoWhileOtherThreadsPrint) {
 	memdelete(os);
 }
 
+// Counts the pieces it receives into a counter it does not own.
+class CountingCoreLogger : public ::Logger {
+	std::atomic<int> *count;
+
+public:
+	explicit CountingCoreLogger(std::atomic<int> *p_count) :
+			count(p_count) {}
+
+	void logv(const char *p_format, va_list p_list, bool p_err) override { count->fetch_add(1); }
+};
+
+TEST(CoreBindLoggerThreads, TheFirstScriptLoggerJoinsTheChainWhileOtherThreadsPrint) {
+	ObjectEnvironment env;
+	TestOS *os = memnew(TestOS);
+	std::atomic<int> resident { 0 };
+	Vector<::Logger *> loggers;
+	loggers.push_back(memnew(CountingCoreLogger(&resident)));
+	os->set_logger(memnew(CompositeLogger(loggers)));
+	core_bind::OS *os_bind = memnew(core_bind::OS);
+
+	constexpr int THREADS = 3;
+	constexpr int ROUNDS = 200;
+	std::atomic<int> appended { 0 };
+	Ref<CountingLogger> script_logger;
+	script_logger.instantiate();
+	{
+		OutputReadyScope ready(true);
+		std::vector<std::thread> threads;
+		std::atomic<bool> go { false };
+		for (int t = 0; t < THREADS; t++) {
+			threads.emplace_back([&, t]() {
+				while (!go.load()) {
+				}
+				for (int i = 0; i < ROUNDS; i++) {
+					print_line("line " + itos(t) + " " + itos(i));
+				}
+			});
+		}
+		// The first script logger puts the script-facing forwarder into the
+		// core chain; later ones come and go in the forwarder's own list.
+		threads.emplace_back([&]() {
+			while (!go.load()) {
+			}
+			for (int i = 0; i < ROUNDS / 4; i++) {
+				os_bind->add_logger(script_logger.ptr());
+				std::this_thread::yield();
+				os_bind->remove_logger(script_logger.ptr());
+			}
+		});
+		// Core loggers join the chain straight through the operating system.
+		threads.emplace_back([&]() {
+			while (!go.load()) {
+			}
+			for (int i = 0; i < 16; i++) {
+				os->add_logger(memnew(CountingCoreLogger(&appended)));
+				std::this_thread::yield();
+			}
+		});
+		go.store(true);
+		for (std::thread &thread : threads) {
+			thread.join();
+		}
+	}
+	EXPECT_EQ(resident.load(), THREADS * ROUNDS);
+	EXPECT_LE(script_logger->lines.load(), THREADS * ROUNDS);
+	EXPECT_LE(appended.load(), 16 * THREADS * ROUNDS);
+
+	memdelete(os_bind);
+	memdelete(os);
+}
+
 } // namespace test_core_bind_loggers_threads

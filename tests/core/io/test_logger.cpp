@@ -188,6 +188,57 @@ TEST(CompositeLogger, CallsNoLoggerWhenTheSwitchOfTheKindIsOff) {
 	EXPECT_EQ(journal, std::vector<std::string>({ "a:line\n", "a:E:error\n" }));
 }
 
+// On its first piece, logs through the composite that holds it and appends
+// another logger to it, both from inside its own `logv`.
+class ReenteringLogger : public JournalLogger {
+public:
+	CompositeLogger *composite = nullptr;
+	bool reentered = false;
+
+	using JournalLogger::JournalLogger;
+
+	void logv(const char *p_format, va_list p_list, bool p_err) override {
+		JournalLogger::logv(p_format, p_list, p_err);
+		if (!reentered) {
+			reentered = true;
+			composite->append_logger(memnew(JournalLogger(journal, "late")));
+			composite->log_format("nested\n");
+		}
+	}
+};
+
+TEST(CompositeLogger, ALoggerMayLogAndAppendFromInsideItsOwnLogging) {
+	std::vector<std::string> journal;
+	ReenteringLogger *reentering = memnew(ReenteringLogger(&journal, "r"));
+	Vector<Logger *> loggers;
+	loggers.push_back(reentering);
+	loggers.push_back(memnew(JournalLogger(&journal, "b")));
+	CompositeLogger *composite = memnew(CompositeLogger(loggers));
+	reentering->composite = composite;
+
+	composite->log_format("outer\n");
+	composite->log_format("after\n");
+	memdelete(composite);
+
+	const std::vector<std::string> expected = {
+		"r:outer\n",
+		// The nested piece already reaches the appended logger ...
+		"r:nested\n",
+		"b:nested\n",
+		"late:nested\n",
+		// ... while the piece that was under way keeps the list it started
+		// with.
+		"b:outer\n",
+		"r:after\n",
+		"b:after\n",
+		"late:after\n",
+		"~r",
+		"~b",
+		"~late",
+	};
+	EXPECT_EQ(journal, expected);
+}
+
 /* The rotating log file */
 
 // The names in a directory, sorted.
