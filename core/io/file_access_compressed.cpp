@@ -5,6 +5,7 @@
 #include <cstring>
 
 void FileAccessCompressed::set_block_format(const String &p_magic, Compression::Mode p_mode, uint32_t p_block_size) {
+	ERR_FAIL_COND_MSG(p_block_size > MAX_BLOCK_SIZE, vformat("Block size %d is above the largest of %d.", p_block_size, MAX_BLOCK_SIZE));
 	magic = p_magic.ascii().get_data();
 	while (magic.length() < 4) {
 		magic += " ";
@@ -46,11 +47,12 @@ Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 	read_total = f->get_32();
 	const uint64_t count = read_total / block_size + 1;
 
-	// Every size word and every block must lie inside the file, so a forged
-	// header cannot make us allocate or read beyond what the file holds.
+	// Every size word and every block must lie inside the file, and no block
+	// may be larger than any writer makes, so a forged header cannot make us
+	// allocate or read beyond what the file holds.
 	const uint64_t file_length = f->get_length();
 	uint64_t position = f->get_position();
-	if (f->eof_reached() || mode > Compression::MODE_BROTLI || position + 4 * count > file_length) {
+	if (f->eof_reached() || mode > Compression::MODE_BROTLI || block_size > MAX_BLOCK_SIZE || position + 4 * count > file_length) {
 		f.unref();
 		return ERR_FILE_CORRUPT;
 	}

@@ -52,6 +52,12 @@ class FileAccessCompressed : public FileAccess {
 	void _close();
 
 public:
+	// The largest block size written or read. A reader holds a whole decoded
+	// block in memory, so a header may not claim more than this.
+	static constexpr uint32_t MAX_BLOCK_SIZE = 1 << 20;
+
+	// Refuses (and reports) a block size above MAX_BLOCK_SIZE, changing
+	// nothing.
 	void set_block_format(const String &p_magic, Compression::Mode p_mode, uint32_t p_block_size);
 
 	// Reads the header after the four magic bytes and the first block.

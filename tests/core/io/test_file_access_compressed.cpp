@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace test_file_access_compressed {
@@ -256,6 +257,101 @@ TEST(FileAccessCompressed, TruncatedAndForgedFilesAreRefused) {
 	EXPECT_EQ(f->get_buffer(1500), PackedByteArray());
 	EXPECT_EQ(capture.last_message(), "Compressed file is corrupt.");
 	EXPECT_TRUE(f->eof_reached());
+}
+
+// The peak resident size of this process in KiB since the last reset
+// (`reset_peak_memory`), or -1 where the system does not tell.
+long peak_memory_kib() {
+	std::ifstream status("/proc/self/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.rfind("VmHWM:", 0) == 0) {
+			return std::stol(line.substr(6));
+		}
+	}
+	return -1;
+}
+
+bool reset_peak_memory() {
+	std::ofstream clear("/proc/self/clear_refs");
+	clear << "5";
+	clear.flush();
+	return bool(clear);
+}
+
+TEST(FileAccessCompressed, AForgedBlockSizeIsRefusedBeforeAnythingIsSetAside) {
+	FileEnvironment env;
+	// A genuine block to stand behind each forged header.
+	const std::string genuine = write_compressed(env, "tiny", Compression::MODE_ZSTD, 4096);
+	const std::string block = genuine.substr(20, word_at(genuine, 16));
+
+	auto word = [](uint32_t p_value) {
+		std::string bytes(4, '\0');
+		for (int i = 0; i < 4; i++) {
+			bytes[i] = char(p_value >> (8 * i));
+		}
+		return bytes;
+	};
+	struct Forged {
+		uint32_t block_size;
+		uint32_t total;
+		uint32_t blocks;
+	};
+	const Forged forged[] = {
+		// Two blocks of 2 GiB each, by the header.
+		{ 0x80000000u, 0x80000000u, 2 },
+		// One block of almost 4 GiB.
+		{ 0xFFFFFFFFu, 0xFFFFFFFEu, 1 },
+		// A block one byte larger than any writer makes; the content itself
+		// would decode.
+		{ FileAccessCompressed::MAX_BLOCK_SIZE + 1, 4, 1 },
+	};
+	const bool measured = reset_peak_memory();
+	const long before = peak_memory_kib();
+	for (const Forged &header : forged) {
+		std::string bytes = "QCPF" + word(Compression::MODE_ZSTD) + word(header.block_size) + word(header.total);
+		for (uint32_t i = 0; i < header.blocks; i++) {
+			bytes += word(uint32_t(block.size()));
+		}
+		for (uint32_t i = 0; i < header.blocks; i++) {
+			bytes += block;
+		}
+		write_raw(env.path("forged"), bytes + "QCPF");
+		Error err = OK;
+		EXPECT_TRUE(open_compressed(env, "forged", &err).is_null()) << header.block_size;
+		EXPECT_EQ(err, ERR_FILE_CORRUPT) << header.block_size;
+	}
+	if (measured && before > 0) {
+		// Nothing near the claimed sizes was ever set aside and filled.
+		EXPECT_LT(peak_memory_kib() - before, 64 * 1024);
+	}
+}
+
+TEST(FileAccessCompressed, TheLargestBlockSizeIsWrittenAndReadAndALargerOneRefused) {
+	FileEnvironment env;
+	Ref<FileAccessCompressed> f;
+	f.instantiate();
+	f->set_block_format("QCPF", Compression::MODE_DEFLATE, 64);
+	{
+		ErrorCapture capture;
+		f->set_block_format("XXXX", Compression::MODE_ZSTD, FileAccessCompressed::MAX_BLOCK_SIZE + 1);
+		expect_report(capture, 0, "set_block_format", "Condition \"p_block_size > MAX_BLOCK_SIZE\" is true.", "Block size 1048577 is above the largest of 1048576.");
+	}
+	// The refused format changed nothing.
+	ASSERT_EQ(f->open_internal(env.engine_path("kept.bin"), FileAccess::WRITE), OK);
+	f->store_buffer(to_bytes(std::string(200, 'k')));
+	f->close();
+	const std::string kept = read_raw(env.path("kept.bin"));
+	EXPECT_EQ(kept.substr(0, 4), "QCPF");
+	EXPECT_EQ(word_at(kept, 4), uint32_t(Compression::MODE_DEFLATE));
+	EXPECT_EQ(word_at(kept, 8), 64u);
+
+	// Content over two of the largest blocks reads back whole.
+	const std::string content = random_text(FileAccessCompressed::MAX_BLOCK_SIZE * 2 + 333, 4);
+	write_compressed(env, content, Compression::MODE_ZSTD, FileAccessCompressed::MAX_BLOCK_SIZE, "large.bin");
+	Ref<FileAccessCompressed> r = open_compressed(env, "large.bin");
+	ASSERT_TRUE(r.is_valid());
+	EXPECT_EQ(read_rest(r), content);
 }
 
 } // namespace test_file_access_compressed
