@@ -75,3 +75,26 @@ inline bool run_tool(const std::string &p_command, const std::string &p_input, s
 	}
 	return status == 0;
 }
+
+// Whether a committed generated file is what its generator writes now: runs
+// the repository's generator script (p_script, from the repository root) with
+// a scratch output file and compares that with the committed p_generated,
+// byte for byte. Both paths are relative to the repository root.
+inline ::testing::AssertionResult matches_generator_output(const std::string &p_script, const std::string &p_generated) {
+	ScratchFile out;
+	if (!out.ok()) {
+		return ::testing::AssertionFailure() << "no scratch file";
+	}
+	const std::string root = std::string(QUARN_TESTS_DIR) + "/..";
+	const std::string command = "cd '" + root + "' && python3 " + p_script + " '" + out.path() + "' >/dev/null";
+	if (std::system(command.c_str()) != 0) {
+		return ::testing::AssertionFailure() << p_script << " failed";
+	}
+	std::ifstream f(root + "/" + p_generated, std::ios::binary);
+	std::ostringstream committed;
+	committed << f.rdbuf();
+	if (committed.str() != out.read()) {
+		return ::testing::AssertionFailure() << p_generated << " differs from what " << p_script << " writes";
+	}
+	return ::testing::AssertionSuccess();
+}

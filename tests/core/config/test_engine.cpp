@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace test_engine {
@@ -232,19 +229,7 @@ TEST(Engine, BuildInformationCreditsTheControllerDatabase) {
 // files on this machine.
 TEST(Engine, BuildInformationTableMatchesTheGenerator) {
 	QUARN_SKIP_WITHOUT_TOOL("python3");
-	char scratch[] = "/tmp/quarn_build_info_XXXXXX";
-	ASSERT_NE(mkdtemp(scratch), nullptr);
-	const std::string out = std::string(scratch) + "/engine_build_info.gen.cpp";
-	const std::string command = "cd '" QUARN_TESTS_DIR "/..' && python3 tools/config/make_engine_build_info.py '" + out + "'";
-	ASSERT_EQ(std::system(command.c_str()), 0);
-	const auto read = [](const std::string &p_path) {
-		std::ifstream f(p_path, std::ios::binary);
-		std::ostringstream s;
-		s << f.rdbuf();
-		return s.str();
-	};
-	EXPECT_EQ(read(out), read(QUARN_TESTS_DIR "/../core/config/engine_build_info.gen.cpp"));
-	std::system((std::string("rm -rf '") + scratch + "'").c_str());
+	EXPECT_TRUE(matches_generator_output("tools/config/make_engine_build_info.py", "core/config/engine_build_info.gen.cpp"));
 }
 
 TEST(Engine, HeaderLinesFollowTheSwitch) {

@@ -2,8 +2,7 @@
 
 #include "core/input/input_test_support.h"
 #include "core/io/marshalls.h"
-#include "core/io/resource_format_binary.h"
-#include "core/io/resource_test_support.h"
+#include "core/io/resource_binary_test_support.h"
 #include "core/variant/variant_parser.h"
 
 #include <gtest/gtest.h>
@@ -767,26 +766,14 @@ TEST(InputEventStorage, EveryClassRoundTripsThroughTheBinaryEncoding) {
 	}
 }
 
-String storage_dir;
-
 // Events stored in binary resource files: each as the main resource of a file
 // of its own, and all of them as sub-resources of one resource (the shortcut
 // event's shortcut and its events one and two levels down), in both byte
 // orders and compressed.
 TEST(InputEventStorage, EveryClassRoundTripsThroughBinaryResourceFiles) {
-	ResourceEnvironment env;
+	BinaryEnvironment env;
 	register_input_classes();
 	InputMap *map = memnew(InputMap);
-	storage_dir = String::from_utf8(env.get_files().dir().c_str());
-	FileSystemRoots &roots = FileSystemRoots::get();
-	roots.has_project_settings = []() { return true; };
-	roots.get_resource_path = []() { return storage_dir; };
-	Ref<ResourceFormatLoaderBinary> loader;
-	loader.instantiate();
-	Ref<ResourceFormatSaverBinary> saver;
-	saver.instantiate();
-	ResourceLoader::add_resource_format_loader(loader);
-	ResourceSaver::add_resource_format_saver(saver);
 	{
 		const Vector<Ref<InputEvent>> events = sample_events();
 		for (int i = 0; i < events.size(); i++) {

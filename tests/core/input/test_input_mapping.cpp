@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace test_input_mapping {
 
@@ -152,19 +150,7 @@ TEST(InputMapping, BuiltInTableMatchesTheGenerator) {
 	if (std::system("python3 -c 'import ctypes, ctypes.util, sys; sys.exit(0 if ctypes.util.find_library(\"SDL2-2.0\") else 1)' >/dev/null 2>&1") != 0) {
 		GTEST_SKIP() << "the SDL2 library is not installed";
 	}
-	char scratch[] = "/tmp/quarn_mappings_XXXXXX";
-	ASSERT_NE(mkdtemp(scratch), nullptr);
-	const std::string out = std::string(scratch) + "/mappings.gen.cpp";
-	const std::string command = "cd '" QUARN_TESTS_DIR "/..' && python3 tools/input/make_controller_mappings.py '" + out + "' >/dev/null";
-	ASSERT_EQ(std::system(command.c_str()), 0);
-	const auto read = [](const std::string &p_path) {
-		std::ifstream f(p_path, std::ios::binary);
-		std::ostringstream s;
-		s << f.rdbuf();
-		return s.str();
-	};
-	EXPECT_EQ(read(out), read(QUARN_TESTS_DIR "/../core/input/default_controller_mappings.gen.cpp"));
-	std::system((std::string("rm -rf '") + scratch + "'").c_str());
+	EXPECT_TRUE(matches_generator_output("tools/input/make_controller_mappings.py", "core/input/default_controller_mappings.gen.cpp"));
 }
 
 TEST(InputMapping, EnvironmentMappingsComeAfterTheBuiltInOnes) {

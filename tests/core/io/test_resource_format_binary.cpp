@@ -3,7 +3,7 @@
 #include "core/io/file_access_memory.h"
 #include "core/io/missing_resource.h"
 #include "core/io/pack_test_support.h"
-#include "core/io/resource_test_support.h"
+#include "core/io/resource_binary_test_support.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "tool_support.h"
@@ -13,36 +13,6 @@
 #include <random>
 
 namespace test_resource_format_binary {
-
-String resource_dir;
-
-// The binary loader and saver registered, "res://" mapped onto the scratch
-// directory.
-class BinaryEnvironment {
-public:
-	ResourceEnvironment env;
-	Ref<ResourceFormatLoaderBinary> loader;
-	Ref<ResourceFormatSaverBinary> saver;
-
-	BinaryEnvironment() {
-		ClassDB::register_class<MissingResource>();
-		resource_dir = String::from_utf8(env.get_files().dir().c_str());
-		FileSystemRoots &roots = FileSystemRoots::get();
-		roots.has_project_settings = []() { return true; };
-		roots.get_resource_path = []() { return resource_dir; };
-		loader.instantiate();
-		saver.instantiate();
-		ResourceLoader::add_resource_format_loader(loader);
-		ResourceSaver::add_resource_format_saver(saver);
-	}
-	~BinaryEnvironment() {
-		ResourceLoader::set_create_missing_resources(false);
-		ResourceLoader::set_abort_on_missing_resources(true);
-		ResourceSaver::set_resource_id_provider(nullptr);
-	}
-	std::string file(const std::string &p_name) { return env.get_files().path(p_name); }
-	bool make_dir(const std::string &p_name) { return mkdir(file(p_name).c_str(), 0700) == 0; }
-};
 
 Ref<TestResource> make(const Variant &p_value, const Ref<Resource> &p_next = Ref<Resource>(), const Ref<Resource> &p_other = Ref<Resource>()) {
 	Ref<TestResource> res;
