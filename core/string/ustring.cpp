@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace ustring_local {
 
@@ -748,6 +749,22 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 		if (b1 < 0x80) {
 			dst[written++] = b1;
 			pos += 1;
+			// Most text is a run of ASCII: take it eight bytes at a time while
+			// no byte has its top bit set and none is 0.
+			constexpr uint64_t ones = 0x0101010101010101ULL;
+			constexpr uint64_t highs = 0x8080808080808080ULL;
+			while (count - pos >= 8) {
+				uint64_t word;
+				memcpy(&word, src + pos, 8);
+				if ((word & highs) != 0 || ((word - ones) & ~word & highs) != 0) {
+					break;
+				}
+				for (int i = 0; i < 8; i++) {
+					dst[written + i] = src[pos + i];
+				}
+				written += 8;
+				pos += 8;
+			}
 		} else if (b1 >= 0xc0 && b1 <= 0xdf) {
 			const uint8_t b2 = byte_at(1);
 			if (b2 == 0) {

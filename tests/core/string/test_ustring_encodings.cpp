@@ -90,6 +90,15 @@ TEST(StringUtf8, DecodingRepairsAndReports) {
 		{ "\xf8\xff", -1, { R, R }, ERR_INVALID_DATA, { C("Invalid UTF-8 leading byte (f8)"), C("Invalid UTF-8 leading byte (ff)") } },
 		// A 0 byte inside the count stops the decoding.
 		{ std::string("a\0b", 3), 3, U"a", OK, {} },
+		// Long ASCII runs, taken several bytes at a time: a 0 byte, a
+		// multi-byte sequence, a stray byte or the count inside a later block
+		// still ends the run at that very byte.
+		{ std::string("abcdefghijklmn\0pq", 18), 18, U"abcdefghijklmn", OK, {} },
+		{ std::string("abcdefgh\0", 9), 9, U"abcdefgh", OK, {} },
+		{ "abcdefghijk\xc3\xa9lmnopqrstuvwxyz", -1, U"abcdefghijk\u00e9lmnopqrstuvwxyz", OK, {} },
+		{ "abcdefghijklmnopq\x80r", -1, { U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o', U'p', U'q', R, U'r' }, ERR_INVALID_DATA, { C("Invalid UTF-8 leading byte (80)") } },
+		{ "abcdefghijklmnopqrstuvwxyz", 11, U"abcdefghijk", OK, {} },
+		{ "0123456789abcdef0123456789abcdef\n", -1, U"0123456789abcdef0123456789abcdef\n", OK, {} },
 		{ "", -1, U"", OK, {} },
 		{ "abc", 0, U"", OK, {} },
 	};
