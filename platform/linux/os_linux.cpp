@@ -79,43 +79,57 @@ OS::StdHandleType handle_type(int p_fd) {
 }
 
 // The program and its arguments as the C argument vector of a new process.
-// The byte strings live as long as this object.
+// The byte strings live as long as this object, which must not outlive the
+// path and the list it was made from.
 struct ArgumentVector {
-	Vector<CharString> texts;
-	Vector<char *> pointers;
-	String command_line;
+	const String &path;
+	const List<String> &arguments;
+	LocalVector<CharString> texts;
+	LocalVector<char *> pointers;
 
-	ArgumentVector(const String &p_path, const List<String> &p_arguments) {
+	ArgumentVector(const String &p_path, const List<String> &p_arguments) :
+			path(p_path), arguments(p_arguments) {
+		texts.reserve(uint32_t(p_arguments.size()) + 1);
 		texts.push_back(p_path.utf8());
-		command_line = p_path;
 		for (const String &argument : p_arguments) {
 			texts.push_back(argument.utf8());
-			command_line += " ";
-			command_line += argument;
 		}
+		pointers.reserve(texts.size() + 1);
 		for (const CharString &text : texts) {
 			pointers.push_back(const_cast<char *>(text.get_data()));
 		}
 		pointers.push_back(nullptr);
 	}
 
-	char *const *argv() { return pointers.ptrw(); }
+	const char *program() const { return texts[0].get_data(); }
+	char *const *argv() { return pointers.ptr(); }
+
+	// The program and its arguments joined by spaces, for reports: only
+	// made when a start fails.
+	String command_line() const {
+		String line = path;
+		for (const String &argument : arguments) {
+			line += " ";
+			line += argument;
+		}
+		return line;
+	}
 };
 
-// Appends bytes of a child's output to r_pipe as UTF-8 text, under p_mutex
-// when one is given.
-void append_pipe_text(String *r_pipe, Mutex *p_mutex, const Vector<char> &p_bytes, int p_count) {
+// Appends bytes of a child's output to r_pipe as UTF-8 text. Without a lock
+// the bytes are decoded straight into r_pipe; with one they are decoded
+// first, so that the lock is held only for the append.
+void append_pipe_text(String *r_pipe, Mutex *p_mutex, const char *p_bytes, int p_count) {
 	if (p_count <= 0) {
 		return;
 	}
-	const String text = String::from_utf8(p_bytes.ptr(), p_count);
-	if (p_mutex) {
-		p_mutex->lock();
+	if (!p_mutex) {
+		r_pipe->append_utf8(p_bytes, p_count);
+		return;
 	}
+	const String text = String::from_utf8(p_bytes, p_count);
+	MutexLock lock(*p_mutex);
 	*r_pipe += text;
-	if (p_mutex) {
-		p_mutex->unlock();
-	}
 }
 
 int exit_code_of(int p_status) {
@@ -248,7 +262,6 @@ Error OS_Linux::get_entropy(uint8_t *r_buffer, int p_bytes) {
 
 Error OS_Linux::execute(const String &p_path, const List<String> &p_arguments, String *r_pipe, int *r_exitcode, bool p_read_stderr, Mutex *p_pipe_mutex, bool p_open_console) {
 	os_linux_local::ArgumentVector arguments(p_path, p_arguments);
-	const CharString path = p_path.utf8();
 
 	int pipe_fds[2] = { -1, -1 };
 	posix_spawn_file_actions_t actions;
@@ -265,14 +278,14 @@ Error OS_Linux::execute(const String &p_path, const List<String> &p_arguments, S
 	}
 
 	pid_t pid = 0;
-	const int ret = posix_spawnp(&pid, path.get_data(), &actions, nullptr, arguments.argv(), environ);
+	const int ret = posix_spawnp(&pid, arguments.program(), &actions, nullptr, arguments.argv(), environ);
 	posix_spawn_file_actions_destroy(&actions);
 	if (ret != 0) {
 		if (r_pipe) {
 			close(pipe_fds[0]);
 			close(pipe_fds[1]);
 		}
-		ERR_FAIL_COND_V_MSG(ret != 0, ERR_CANT_FORK, "Could not create child process: " + arguments.command_line);
+		ERR_FAIL_COND_V_MSG(ret != 0, ERR_CANT_FORK, "Could not create child process: " + arguments.command_line());
 	}
 
 	if (r_pipe) {
@@ -280,11 +293,16 @@ Error OS_Linux::execute(const String &p_path, const List<String> &p_arguments, S
 		// Output is handed on a line at a time: bytes after the last line end
 		// read so far wait for the next chunk (or the end).
 		constexpr int CHUNK_SIZE = 4096;
-		Vector<char> buffer;
+		// Kept from read to read; it only grows for a line longer than it
+		// already holds.
+		LocalVector<char> buffer;
 		int buffered = 0;
 		while (true) {
-			buffer.resize(buffered + CHUNK_SIZE);
-			const ssize_t count = read(pipe_fds[0], buffer.ptrw() + buffered, CHUNK_SIZE);
+			if (buffer.size() < uint32_t(buffered + CHUNK_SIZE)) {
+				buffer.resize_uninitialized(uint32_t(buffered + CHUNK_SIZE));
+			}
+			char *bytes = buffer.ptr();
+			const ssize_t count = read(pipe_fds[0], bytes + buffered, CHUNK_SIZE);
 			if (count < 0 && errno == EINTR) {
 				continue;
 			}
@@ -294,17 +312,17 @@ Error OS_Linux::execute(const String &p_path, const List<String> &p_arguments, S
 			const int chunk_start = buffered;
 			buffered += int(count);
 			int line_end = buffered - 1;
-			while (line_end >= chunk_start && buffer[line_end] != '\n') {
+			while (line_end >= chunk_start && bytes[line_end] != '\n') {
 				line_end--;
 			}
 			if (line_end >= chunk_start) {
 				const int complete = line_end + 1;
-				os_linux_local::append_pipe_text(r_pipe, p_pipe_mutex, buffer, complete);
-				memmove(buffer.ptrw(), buffer.ptr() + complete, buffered - complete);
+				os_linux_local::append_pipe_text(r_pipe, p_pipe_mutex, bytes, complete);
+				memmove(bytes, bytes + complete, buffered - complete);
 				buffered -= complete;
 			}
 		}
-		os_linux_local::append_pipe_text(r_pipe, p_pipe_mutex, buffer, buffered);
+		os_linux_local::append_pipe_text(r_pipe, p_pipe_mutex, buffer.ptr(), buffered);
 		close(pipe_fds[0]);
 	}
 
@@ -319,7 +337,6 @@ Error OS_Linux::execute(const String &p_path, const List<String> &p_arguments, S
 Dictionary OS_Linux::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
 	Dictionary ret;
 	os_linux_local::ArgumentVector arguments(p_path, p_arguments);
-	const CharString path = p_path.utf8();
 
 	// The child's input, output and error streams; the parent keeps the
 	// other ends, which the child does not inherit.
@@ -346,11 +363,11 @@ Dictionary OS_Linux::execute_with_pipe(const String &p_path, const List<String> 
 	posix_spawn_file_actions_adddup2(&actions, pipe_out[1], STDOUT_FILENO);
 	posix_spawn_file_actions_adddup2(&actions, pipe_err[1], STDERR_FILENO);
 	pid_t pid = 0;
-	const int spawned = posix_spawnp(&pid, path.get_data(), &actions, nullptr, arguments.argv(), environ);
+	const int spawned = posix_spawnp(&pid, arguments.program(), &actions, nullptr, arguments.argv(), environ);
 	posix_spawn_file_actions_destroy(&actions);
 	if (spawned != 0) {
 		close_all();
-		ERR_FAIL_V_MSG(ret, "Could not create child process: " + arguments.command_line);
+		ERR_FAIL_V_MSG(ret, "Could not create child process: " + arguments.command_line());
 	}
 
 	// The child's ends belong to the child now.
@@ -379,11 +396,10 @@ Dictionary OS_Linux::execute_with_pipe(const String &p_path, const List<String> 
 
 Error OS_Linux::create_process(const String &p_path, const List<String> &p_arguments, ProcessID *r_child_id, bool p_open_console) {
 	os_linux_local::ArgumentVector arguments(p_path, p_arguments);
-	const CharString path = p_path.utf8();
 
 	pid_t pid = 0;
-	const int ret = posix_spawnp(&pid, path.get_data(), nullptr, nullptr, arguments.argv(), environ);
-	ERR_FAIL_COND_V_MSG(ret != 0, ERR_CANT_FORK, "Could not create child process: " + arguments.command_line);
+	const int ret = posix_spawnp(&pid, arguments.program(), nullptr, nullptr, arguments.argv(), environ);
+	ERR_FAIL_COND_V_MSG(ret != 0, ERR_CANT_FORK, "Could not create child process: " + arguments.command_line());
 
 	if (r_child_id) {
 		*r_child_id = pid;

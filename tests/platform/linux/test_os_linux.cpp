@@ -286,6 +286,51 @@ TEST_F(OSLinuxTest, ExecuteOutputLongerThanOneRead) {
 	EXPECT_TRUE(output.ends_with("0123456789abcdef\nend"));
 }
 
+// The lines "1\n" to "<p_last>\n", as seq prints them.
+std::string numbered_lines(int p_last) {
+	std::string lines;
+	for (int i = 1; i <= p_last; i++) {
+		lines += std::to_string(i);
+		lines += '\n';
+	}
+	return lines;
+}
+
+TEST_F(OSLinuxTest, ExecuteOutputAcrossManyReads) {
+	struct Case {
+		const char *name;
+		const char *script;
+		bool read_stderr;
+		std::string expected;
+		int exit_code;
+	};
+	const std::string x_run(10000, 'x');
+	const Case cases[] = {
+		// Hundreds of reads, each ending inside a line.
+		{ "many lines", "seq 1 100000", false, numbered_lines(100000), 0 },
+		// One line longer than two reads, then a last one without its end.
+		{ "long line", "head -c 10000 /dev/zero | tr '\\0' x; printf '\\n\\303\\251nd'", false, x_run + "\n\xc3\xa9nd", 0 },
+		// Standard error joins after the output, past many reads as well.
+		{ "both streams", "seq 1 20000; seq 20001 40000 >&2", true, numbered_lines(40000), 0 },
+		// Text decoding stops at a 0 byte; the bytes after it in the same
+		// line are not text and the child still runs to its end.
+		{ "zero byte", "printf 'ab\\000cd\\n'; exit 4", false, "ab", 4 },
+	};
+	for (const Case &c : cases) {
+		// Without a lock the text goes straight into the output; with one it
+		// is appended under the lock: both give the same text.
+		for (const bool locked : { false, true }) {
+			SCOPED_TRACE(std::string(c.name) + (locked ? " (locked)" : ""));
+			String output;
+			int exit_code = -1;
+			Mutex lock;
+			ASSERT_EQ(os->execute("/bin/sh", args({ "-c", c.script }), &output, &exit_code, c.read_stderr, locked ? &lock : nullptr), OK);
+			EXPECT_EQ(std::string(output.utf8().get_data()), c.expected);
+			EXPECT_EQ(exit_code, c.exit_code);
+		}
+	}
+}
+
 TEST_F(OSLinuxTest, ExecuteReportsAProgramThatCannotStart) {
 	ErrorCapture capture;
 	begin_stderr_capture();
