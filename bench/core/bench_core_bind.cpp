@@ -1,6 +1,11 @@
-// Running a short program to its end and collecting its output: through the
+// Running a program to its end and collecting its output: through the
 // script-facing OS (argument conversion, the core's spawn, pipe reading and
-// wait) against posix_spawn, a pipe read and waitpid called directly.
+// wait) against posix_spawn, a pipe read and waitpid called directly. Both
+// sides start the same program with the same arguments and read its output
+// in reads of the same size; the wrapper also turns the bytes into text.
+// Case 0 is a short program with one line of output, where starting the
+// process is nearly all of the time; case 1 prints about 1.3 MB in some
+// 320 reads, where reading and decoding the output count.
 
 #include "bench/bench_pairs.h"
 
@@ -36,6 +41,27 @@ struct Setup {
 		os->initialize();
 		os_bind = memnew(core_bind::OS);
 	}
+	~Setup() {
+		memdelete(os_bind);
+		os->finalize_core();
+		memdelete(os);
+		ClassDB::cleanup();
+		ObjectDB::cleanup();
+		StringName::cleanup();
+	}
+	Setup(const Setup &) = delete;
+	Setup &operator=(const Setup &) = delete;
+};
+
+// The program of each case with its arguments.
+struct Command {
+	const char *program;
+	const char *arguments[3];
+};
+
+const Command commands[] = {
+	{ "/bin/echo", { "bench", nullptr, nullptr } },
+	{ "/usr/bin/seq", { "1", "200000", nullptr } },
 };
 
 Setup &setup() {
@@ -45,21 +71,30 @@ Setup &setup() {
 
 void BM_BoundExecute(benchmark::State &state) {
 	core_bind::OS *os_bind = setup().os_bind;
+	const Command &command = commands[state.range(0)];
+	const String program = command.program;
 	Vector<String> arguments;
-	arguments.push_back("bench");
+	for (const char *argument : command.arguments) {
+		if (argument) {
+			arguments.push_back(argument);
+		}
+	}
 	for (auto _ : state) {
 		Array output;
-		const int code = os_bind->execute("/bin/echo", arguments, output);
+		const int code = os_bind->execute(program, arguments, output);
 		benchmark::DoNotOptimize(code);
 		benchmark::DoNotOptimize(output.size());
 	}
 }
-BENCHMARK(BM_BoundExecute)->UseRealTime();
+BENCHMARK(BM_BoundExecute)->Arg(0)->Arg(1)->MinWarmUpTime(0.2)->UseRealTime();
 
 void BM_DirectPosixSpawn(benchmark::State &state) {
-	char program[] = "/bin/echo";
-	char argument[] = "bench";
-	char *argv[] = { program, argument, nullptr };
+	const Command &command = commands[state.range(0)];
+	char *argv[5] = { const_cast<char *>(command.program) };
+	for (int i = 0; i < 3; i++) {
+		argv[i + 1] = const_cast<char *>(command.arguments[i]);
+	}
+	const char *program = command.program;
 	for (auto _ : state) {
 		int fds[2];
 		if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -90,10 +125,16 @@ void BM_DirectPosixSpawn(benchmark::State &state) {
 		benchmark::DoNotOptimize(output.size());
 	}
 }
-BENCHMARK(BM_DirectPosixSpawn)->UseRealTime();
+BENCHMARK(BM_DirectPosixSpawn)->Arg(0)->Arg(1)->MinWarmUpTime(0.2)->UseRealTime();
 
+// Both sides start programs for a while before they are timed: the first
+// process starts of a run are slower (the machine waking up, caches), and
+// that should not fall on whichever side runs first. For a fair figure run
+// with --benchmark_repetitions and --benchmark_enable_random_interleaving.
+//
 // The wrapper adds the list conversion, the UTF-8 decoding and the output
-// array to the spawn: well under a tenth of a process start.
+// array to the spawn: well under a tenth of a process start, and of reading
+// a large output.
 QUARN_BENCH_PAIR(BM_BoundExecute, BM_DirectPosixSpawn, 1.1);
 
 } // namespace bench_core_bind
