@@ -8,12 +8,10 @@
 // 320 reads, where reading and decoding the output count.
 
 #include "bench/bench_pairs.h"
+#include "bench/core/object/object_bench_support.h"
 
 #include "core/base/memory.h"
-#include "core/base/thread.h"
 #include "core/core_bind.h"
-#include "core/object/class_db.h"
-#include "core/string/string_name.h"
 #include "platform/linux/os_linux.h"
 
 #include <benchmark/benchmark.h>
@@ -31,12 +29,11 @@ extern char **environ;
 namespace bench_core_bind {
 
 struct Setup {
+	ObjectBenchEnvironment environment;
 	OS_Linux *os = nullptr;
 	core_bind::OS *os_bind = nullptr;
 
 	Setup() {
-		Thread::make_main_thread();
-		StringName::setup();
 		os = memnew(OS_Linux);
 		os->initialize();
 		os_bind = memnew(core_bind::OS);
@@ -45,9 +42,6 @@ struct Setup {
 		memdelete(os_bind);
 		os->finalize_core();
 		memdelete(os);
-		ClassDB::cleanup();
-		ObjectDB::cleanup();
-		StringName::cleanup();
 	}
 	Setup(const Setup &) = delete;
 	Setup &operator=(const Setup &) = delete;
