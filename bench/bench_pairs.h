@@ -13,10 +13,17 @@
 // iteration, ours over the peer (wall time for benchmarks that use real
 // time); the limit is the ratio the pair should stay under (0: none) and is
 // only printed, never enforced.
+//
+// Benchmarks that set up engine state (the name table, the value-type
+// tables, singletons) hand its release to `release_at_end`; the main runs
+// those releases once every benchmark is over, so that the program ends with
+// nothing of the engine's pools still in use. Programs without pairs use the
+// same main.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +46,38 @@ inline std::vector<Pair> &pairs() {
 inline int add(const char *p_ours, const char *p_peer, double p_limit) {
 	pairs().push_back(Pair { p_ours, p_peer, p_limit });
 	return 0;
+}
+
+inline std::vector<std::function<void()>> &releases() {
+	static std::vector<std::function<void()>> registered;
+	return registered;
+}
+
+// Runs p_release once the benchmarks are over, before the program ends; the
+// last one registered runs first.
+inline void release_at_end(std::function<void()> p_release) {
+	releases().push_back(std::move(p_release));
+}
+
+// The one T of the program, made on first use and deleted at the end with
+// the other releases.
+template <typename T>
+T &until_end() {
+	static T *instance = []() {
+		T *made = new T;
+		release_at_end([made]() { delete made; });
+		return made;
+	}();
+	return *instance;
+}
+
+inline void run_releases() {
+	std::vector<std::function<void()>> &list = releases();
+	while (!list.empty()) {
+		std::function<void()> release = std::move(list.back());
+		list.pop_back();
+		release();
+	}
 }
 
 // Nanoseconds of CPU time per iteration, by function name and arguments.
@@ -165,6 +204,8 @@ inline int run_main(int argc, char **argv) {
 	benchmark::Shutdown();
 	fflush(stdout);
 	print_table(reporter.timings);
+	fflush(stdout);
+	run_releases();
 	return 0;
 }
 

@@ -62,12 +62,16 @@ struct Setup {
 	~Setup() {
 		const std::string command = "rm -rf '" + dir + "'";
 		(void)!std::system(command.c_str());
+		text_path = String();
+		binary_path = String();
+		memdelete(settings);
+		memdelete(os);
+		StringName::cleanup();
 	}
 };
 
 Setup &setup() {
-	static Setup instance;
-	return instance;
+	return bench_pairs::until_end<Setup>();
 }
 
 void BM_GetSettingWithOverride(benchmark::State &state) {

@@ -86,6 +86,25 @@ struct Setup {
 #undef QUARN_INTERFACE_FUNCTION
 	}
 
+	~Setup() {
+		memdelete(native);
+		if (counter) {
+			memdelete(counter);
+		}
+		for (int level = 2; level >= 0; level--) {
+			extension->deinitialize_library(QNExtension::InitializationLevel(level));
+		}
+		extension->close_library();
+		extension.unref();
+		std::remove(config_path.c_str());
+		ClassDB::cleanup();
+		ObjectDB::cleanup();
+		QNExtension::clear_interface_functions();
+		memdelete(engine);
+		delete os;
+		StringName::cleanup();
+	}
+
 	Ref<QNExtension> open() {
 		Ref<QNExtensionLibraryLoader> loader;
 		loader.instantiate();
@@ -100,8 +119,7 @@ struct Setup {
 // the engine's interface table is a global that may not be constructed yet
 // then, and constructing it afterwards would empty it.
 Setup &setup() {
-	static Setup set;
-	return set;
+	return bench_pairs::until_end<Setup>();
 }
 
 void BM_ExtensionPtrcall(benchmark::State &state) {

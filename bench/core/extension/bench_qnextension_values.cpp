@@ -19,7 +19,12 @@
 namespace bench_qnextension_values {
 
 void ensure_table() {
-	static const bool built = (StringName::setup(), Variant::register_types(), QNExtension::register_interface_entries(), true);
+	static const bool built = (StringName::setup(), Variant::register_types(), QNExtension::register_interface_entries(), bench_pairs::release_at_end([]() {
+		QNExtension::clear_interface_functions();
+		Variant::unregister_types();
+		StringName::cleanup();
+	}),
+			true);
 	(void)built;
 }
 

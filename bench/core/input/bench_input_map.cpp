@@ -54,6 +54,7 @@ void start() {
 	if (!started) {
 		Thread::make_main_thread();
 		StringName::setup();
+		bench_pairs::release_at_end(&StringName::cleanup);
 		started = true;
 	}
 }

@@ -8,13 +8,30 @@
 #include "core/math/color.h"
 #include "core/math/rect2i.h"
 
+#include "bench/bench_pairs.h"
 #include "bench/core/io/pillow_reference.h"
+#include "core/base/thread.h"
+#include "core/object/class_db.h"
+#include "core/string/string_name.h"
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 namespace bench_image {
+
+// Images are objects: their classes register, by name, on first use. The
+// name table is set up before any benchmark and released after the last.
+const bool names_ready = []() {
+	Thread::make_main_thread();
+	StringName::setup();
+	bench_pairs::release_at_end([]() {
+		ClassDB::cleanup();
+		ObjectDB::cleanup();
+		StringName::cleanup();
+	});
+	return true;
+}();
 
 constexpr int SIZE = 4096;
 
@@ -27,9 +44,13 @@ void random_fill(Image &r_img) {
 }
 
 const Image &source() {
-	// Kept to the end of the process: an image is an object, which must not
-	// outlive the object database at exit.
-	static Image &img = *memnew(Image(SIZE, SIZE, false, Image::FORMAT_RGBA8));
+	// Kept until the benchmarks are over: an image is an object, which must
+	// go before the object database at exit.
+	static Image &img = *[]() {
+		Image *made = memnew(Image(SIZE, SIZE, false, Image::FORMAT_RGBA8));
+		bench_pairs::release_at_end([made]() { memdelete(made); });
+		return made;
+	}();
 	static bool filled = false;
 	if (!filled) {
 		random_fill(img);
@@ -146,3 +167,5 @@ BENCHMARK(BM_Fill)->Arg(Image::FORMAT_RGBA8)->Arg(Image::FORMAT_RGBAF)->Unit(ben
 BENCHMARK(BM_FillRect)->Unit(benchmark::kMillisecond);
 
 } // namespace bench_image
+
+QUARN_BENCH_PAIRS_MAIN();

@@ -29,7 +29,7 @@ namespace bench_json {
 
 // Classes register on the main thread.
 void setup() {
-	static const bool names_ready = (Thread::make_main_thread(), StringName::setup(), true);
+	static const bool names_ready = (Thread::make_main_thread(), StringName::setup(), bench_pairs::release_at_end(&StringName::cleanup), true);
 	(void)names_ready;
 }
 

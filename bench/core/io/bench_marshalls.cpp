@@ -55,7 +55,7 @@ std::vector<Record> make_records(int p_count) {
 
 Variant make_tree(const std::vector<Record> &p_records) {
 	// Typed containers name their classes: the name table must exist.
-	static const bool names_ready = (StringName::setup(), true);
+	static const bool names_ready = (StringName::setup(), bench_pairs::release_at_end(&StringName::cleanup), true);
 	(void)names_ready;
 	Array tree;
 	for (const Record &r : p_records) {

@@ -2,6 +2,7 @@
 // 4 MiB of packed floats (bytes/s), and one that owns 1000 small
 // sub-resources (resources/s), each plain and compressed ("RSCC").
 
+#include "bench/bench_pairs.h"
 #include "core/base/thread.h"
 #include "core/io/resource_format_binary.h"
 #include "core/object/class_db.h"
@@ -80,15 +81,18 @@ struct Environment {
 		big.unref();
 		chain.unref();
 		system(("rm -rf '" + dir + "'").utf8().get_data());
+		dir = String();
 		os->finalize();
 		os->finalize_core();
 		memdelete(os);
+		ClassDB::cleanup();
+		ObjectDB::cleanup();
+		StringName::cleanup();
 	}
 };
 
 Environment &environment() {
-	static Environment made;
-	return made;
+	return bench_pairs::until_end<Environment>();
 }
 
 Error save(const Ref<Resource> &p_resource, const String &p_path, bool p_compress) {
@@ -158,3 +162,5 @@ BENCHMARK(BM_SaveChain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadChain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace bench_resource_format_binary
+
+QUARN_BENCH_PAIRS_MAIN();

@@ -75,7 +75,7 @@ double dijkstra(const std::vector<bool> &p_solid) {
 }
 
 void BM_GridAStar(benchmark::State &state) {
-	static const bool ready = (Thread::make_main_thread(), StringName::setup(), true);
+	static const bool ready = (Thread::make_main_thread(), StringName::setup(), bench_pairs::release_at_end(&StringName::cleanup), true);
 	(void)ready;
 	Ref<AStarGrid2D> grid;
 	grid.instantiate();

@@ -5,6 +5,7 @@
 #include "core/math/expression.h"
 
 #include "bench/bench_pairs.h"
+#include "core/base/thread.h"
 #include "core/object/class_db.h"
 #include "core/string/string_name.h"
 #include "core/variant/array.h"
@@ -57,7 +58,13 @@ double python_seconds_per_eval(int p_index, int p_runs) {
 
 // The name table and the value-type tables, once per program.
 void ensure_environment() {
-	static const bool ready = (StringName::setup(), Variant::register_types(), true);
+	static const bool ready = (Thread::make_main_thread(), StringName::setup(), Variant::register_types(), bench_pairs::release_at_end([]() {
+		ClassDB::cleanup();
+		ObjectDB::cleanup();
+		Variant::unregister_types();
+		StringName::cleanup();
+	}),
+			true);
 	(void)ready;
 }
 

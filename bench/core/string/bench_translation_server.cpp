@@ -5,6 +5,7 @@
 // translation; the miss scans every translation, then the fallback locale,
 // and gives the message back.
 
+#include "bench/bench_pairs.h"
 #include "core/base/thread.h"
 #include "core/object/class_db.h"
 #include "core/string/translation_server.h"
@@ -50,11 +51,18 @@ struct Environment {
 			}
 		}
 	}
+	~Environment() {
+		messages = Vector<StringName>();
+		domains = Vector<StringName>();
+		memdelete(server);
+		ClassDB::cleanup();
+		ObjectDB::cleanup();
+		StringName::cleanup();
+	}
 };
 
 Environment &environment() {
-	static Environment *env = new Environment();
-	return *env;
+	return bench_pairs::until_end<Environment>();
 }
 
 void BM_TranslateMainDomain(benchmark::State &p_state) {
@@ -103,3 +111,5 @@ void BM_CompareLocalesCached(benchmark::State &p_state) {
 BENCHMARK(BM_CompareLocalesCached);
 
 } // namespace bench_translation_server
+
+QUARN_BENCH_PAIRS_MAIN();

@@ -30,6 +30,7 @@ constexpr int64_t COUNT = 1 << 20;
 // up, as it is in the engine.
 const bool names_ready = []() {
 	StringName::setup();
+	bench_pairs::release_at_end(&StringName::cleanup);
 	return true;
 }();
 

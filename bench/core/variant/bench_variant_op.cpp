@@ -19,7 +19,11 @@ namespace bench_variant_op {
 
 // The tables, built once as start-up builds them: the name table first.
 void ensure_tables() {
-	static const bool built = (StringName::setup(), Variant::register_types(), true);
+	static const bool built = (StringName::setup(), Variant::register_types(), bench_pairs::release_at_end([]() {
+		Variant::unregister_types();
+		StringName::cleanup();
+	}),
+			true);
 	(void)built;
 }
 

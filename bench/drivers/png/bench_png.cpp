@@ -6,7 +6,11 @@
 
 #include "core/io/image.h"
 
+#include "bench/bench_pairs.h"
 #include "bench/core/io/pillow_reference.h"
+#include "core/base/thread.h"
+#include "core/object/class_db.h"
+#include "core/string/string_name.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +20,29 @@
 
 namespace bench_png {
 
+// Images are objects: their classes register, by name, on first use. The
+// name table is set up before any benchmark and released after the last.
+const bool names_ready = []() {
+	Thread::make_main_thread();
+	StringName::setup();
+	bench_pairs::release_at_end([]() {
+		ClassDB::cleanup();
+		ObjectDB::cleanup();
+		StringName::cleanup();
+	});
+	return true;
+}();
+
 constexpr int SIZE = 1024;
 
 const Image &picture() {
-	// Kept to the end of the process: an image is an object, which must not
-	// outlive the object database at exit.
-	static Image &img = *memnew(Image(SIZE, SIZE, false, Image::FORMAT_RGBA8));
+	// Kept until the benchmarks are over: an image is an object, which must
+	// go before the object database at exit.
+	static Image &img = *[]() {
+		Image *made = memnew(Image(SIZE, SIZE, false, Image::FORMAT_RGBA8));
+		bench_pairs::release_at_end([made]() { memdelete(made); });
+		return made;
+	}();
 	static bool made = false;
 	if (!made) {
 		std::mt19937 rng(9);
@@ -102,3 +123,5 @@ BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PillowEncode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace bench_png
+
+QUARN_BENCH_PAIRS_MAIN();
