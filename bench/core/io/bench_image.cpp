@@ -10,9 +10,7 @@
 
 #include "bench/bench_pairs.h"
 #include "bench/core/io/pillow_reference.h"
-#include "core/base/thread.h"
-#include "core/object/class_db.h"
-#include "core/string/string_name.h"
+#include "bench/core/object/object_bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,16 +20,7 @@ namespace bench_image {
 
 // Images are objects: their classes register, by name, on first use. The
 // name table is set up before any benchmark and released after the last.
-const bool names_ready = []() {
-	Thread::make_main_thread();
-	StringName::setup();
-	bench_pairs::release_at_end([]() {
-		ClassDB::cleanup();
-		ObjectDB::cleanup();
-		StringName::cleanup();
-	});
-	return true;
-}();
+const ObjectBenchEnvironment &environment = bench_pairs::until_end<ObjectBenchEnvironment>();
 
 constexpr int SIZE = 4096;
 
