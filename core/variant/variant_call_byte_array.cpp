@@ -42,11 +42,6 @@ String multiple_message(int p_size, const char *p_type_name, const char *p_array
 	return "PackedByteArray size must be a multiple of " + itos(p_size) + " (size of " + p_type_name + ") to convert to " + p_array_name + ".";
 }
 
-template <typename T>
-int64_t bsearch_compat(Vector<T> *p_instance, const T &p_value, uint8_t p_before) {
-	return p_instance->bsearch(p_value, p_before != 0);
-}
-
 } // namespace variant_call_byte_array_local
 
 /* Binary variant values */
@@ -233,38 +228,4 @@ PackedByteArray func_PackedStringArray_to_byte_array(PackedStringArray *p_instan
 		bytes.push_back(0);
 	}
 	return bytes;
-}
-
-/* The older bsearch form */
-
-int64_t func_PackedByteArray_bsearch_compat(PackedByteArray *p_instance, const uint8_t &p_value, uint8_t p_before) {
-	return variant_call_byte_array_local::bsearch_compat(p_instance, p_value, p_before);
-}
-
-int64_t func_PackedInt32Array_bsearch_compat(PackedInt32Array *p_instance, const int32_t &p_value, uint8_t p_before) {
-	return variant_call_byte_array_local::bsearch_compat(p_instance, p_value, p_before);
-}
-
-int64_t func_PackedInt64Array_bsearch_compat(PackedInt64Array *p_instance, const int64_t &p_value, uint8_t p_before) {
-	return variant_call_byte_array_local::bsearch_compat(p_instance, p_value, p_before);
-}
-
-int64_t func_PackedFloat32Array_bsearch_compat(PackedFloat32Array *p_instance, const float &p_value, uint8_t p_before) {
-	return variant_call_byte_array_local::bsearch_compat(p_instance, p_value, p_before);
-}
-
-int64_t func_PackedFloat64Array_bsearch_compat(PackedFloat64Array *p_instance, const double &p_value, uint8_t p_before) {
-	return variant_call_byte_array_local::bsearch_compat(p_instance, p_value, p_before);
-}
-
-int64_t func_PackedVector3Array_bsearch_compat(PackedVector3Array *p_instance, const Vector3 &p_value, uint8_t p_before) {
-	return variant_call_byte_array_local::bsearch_compat(p_instance, p_value, p_before);
-}
-
-int64_t func_PackedColorArray_bsearch_compat(PackedColorArray *p_instance, const Color &p_value, uint8_t p_before) {
-	return variant_call_byte_array_local::bsearch_compat(p_instance, p_value, p_before);
-}
-
-int64_t func_PackedVector4Array_bsearch_compat(PackedVector4Array *p_instance, const Vector4 &p_value, uint8_t p_before) {
-	return variant_call_byte_array_local::bsearch_compat(p_instance, p_value, p_before);
 }

@@ -3,8 +3,7 @@
 // The conversions of whole byte arrays that the built-in methods of
 // PackedByteArray run: values in the binary variant encoding at an offset,
 // compression, reinterpretation as the typed packed arrays, and text. Also
-// the byte form of a PackedStringArray and the forwarding functions of the
-// older bsearch form of the packed arrays.
+// the byte form of a PackedStringArray.
 //
 // Each takes the receiver first. None keeps state or takes a lock: bad
 // offsets and sizes are reported and the function returns its neutral value
@@ -50,13 +49,3 @@ String func_PackedByteArray_hex_encode(PackedByteArray *p_instance);
 
 // Each string's UTF-8 bytes followed by one zero byte.
 PackedByteArray func_PackedStringArray_to_byte_array(PackedStringArray *p_instance);
-
-// The older bsearch form: the flag arrives as a byte.
-int64_t func_PackedByteArray_bsearch_compat(PackedByteArray *p_instance, const uint8_t &p_value, uint8_t p_before);
-int64_t func_PackedInt32Array_bsearch_compat(PackedInt32Array *p_instance, const int32_t &p_value, uint8_t p_before);
-int64_t func_PackedInt64Array_bsearch_compat(PackedInt64Array *p_instance, const int64_t &p_value, uint8_t p_before);
-int64_t func_PackedFloat32Array_bsearch_compat(PackedFloat32Array *p_instance, const float &p_value, uint8_t p_before);
-int64_t func_PackedFloat64Array_bsearch_compat(PackedFloat64Array *p_instance, const double &p_value, uint8_t p_before);
-int64_t func_PackedVector3Array_bsearch_compat(PackedVector3Array *p_instance, const Vector3 &p_value, uint8_t p_before);
-int64_t func_PackedColorArray_bsearch_compat(PackedColorArray *p_instance, const Color &p_value, uint8_t p_before);
-int64_t func_PackedVector4Array_bsearch_compat(PackedVector4Array *p_instance, const Vector4 &p_value, uint8_t p_before);

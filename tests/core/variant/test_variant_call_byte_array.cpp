@@ -250,13 +250,4 @@ TEST(PackedByteArrayText, Decoders) {
 	EXPECT_TRUE(func_PackedStringArray_to_byte_array(&no_strings).is_empty());
 }
 
-TEST(PackedByteArrayCompat, BsearchTakesTheFlagAsAByte) {
-	PackedByteArray bytes = { 1, 3, 3, 5 };
-	EXPECT_EQ(func_PackedByteArray_bsearch_compat(&bytes, 3, 1), 1);
-	EXPECT_EQ(func_PackedByteArray_bsearch_compat(&bytes, 3, 2), 1);
-	EXPECT_EQ(func_PackedByteArray_bsearch_compat(&bytes, 3, 0), 3);
-	PackedFloat64Array doubles = { 0.5, 1.5 };
-	EXPECT_EQ(func_PackedFloat64Array_bsearch_compat(&doubles, 1.0, 1), 1);
-}
-
 } // namespace
