@@ -739,6 +739,31 @@ Error _decode_string(Reader &r, String &r_string) {
 
 Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_depth);
 
+// Decoded payloads are built inside their value, so no finished string,
+// container or packed array is copied into it afterwards (each copy of a
+// shared block costs an atomic count on both sides).
+template <typename T>
+T &_payload_in_place(Variant &r_value, void (*p_init)(Variant *), T *(*p_get)(Variant *)) {
+	if (r_value.get_type() != Variant::NIL) {
+		r_value = Variant();
+	}
+	p_init(&r_value);
+	return *p_get(&r_value);
+}
+
+String &_string_in_place(Variant &r_value) {
+	return _payload_in_place<String>(r_value, VariantPayloadAccess::init_string, VariantPayloadAccess::get_string);
+}
+
+template <typename T>
+Vector<T> &_packed_in_place(Variant &r_value, Variant::Type p_type) {
+	if (r_value.get_type() != Variant::NIL) {
+		r_value = Variant();
+	}
+	VariantPayloadAccess::init_packed<T>(&r_value, p_type);
+	return Variant::PackedArrayRef<T>::get_array(VariantPayloadAccess::get_packed_holder(&r_value));
+}
+
 // The reals of a math type: the fixed size is checked by the caller.
 void read_reals(Reader &r, bool p_64, real_t *r_values, int p_count) {
 	for (int i = 0; i < p_count; i++) {
@@ -1077,7 +1102,7 @@ Error decode_variant(ArrayPayload, uint32_t p_header, Reader &r, Variant &r_valu
 	const int count = int(r.u32() & 0x7FFFFFFF);
 	// Each element takes at least its header.
 	ERR_FAIL_COND_V_MSG(count > r.len / 4, ERR_INVALID_DATA, "The element count is larger than the data left.");
-	Array array;
+	Array &array = _payload_in_place<Array>(r_value, VariantPayloadAccess::init_array, VariantPayloadAccess::get_array);
 	if (type.type != Variant::NIL) {
 		array.set_typed(type);
 	}
@@ -1099,7 +1124,6 @@ Error decode_variant(ArrayPayload, uint32_t p_header, Reader &r, Variant &r_valu
 			ERR_FAIL_COND_V_MSG(array.size() != i + 1, ERR_INVALID_DATA, "An element doesn't match the array's type.");
 		}
 	}
-	r_value = array;
 	return OK;
 }
 
@@ -1119,7 +1143,7 @@ Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r
 	const int count = int(r.u32() & 0x7FFFFFFF);
 	// Each entry takes at least the headers of its key and value.
 	ERR_FAIL_COND_V_MSG(count > r.len / 8, ERR_INVALID_DATA, "The entry count is larger than the data left.");
-	Dictionary dictionary;
+	Dictionary &dictionary = _payload_in_place<Dictionary>(r_value, VariantPayloadAccess::init_dictionary, VariantPayloadAccess::get_dictionary);
 	const bool typed = key_type.type != Variant::NIL || value_type.type != Variant::NIL;
 	if (typed) {
 		dictionary.set_typed(key_type, value_type);
@@ -1141,7 +1165,6 @@ Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r
 		// A typed dictionary refuses a key or value of another type.
 		ERR_FAIL_COND_V_MSG(!dictionary.set(key, value), ERR_INVALID_DATA, "An entry doesn't match the dictionary's types.");
 	}
-	r_value = dictionary;
 	return OK;
 }
 
@@ -1153,22 +1176,21 @@ Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r
 
 // The elements of a packed array whose count and size are checked.
 template <typename T>
-Error read_packed_elements(Reader &r, int32_t p_count, Variant &r_value) {
-	Vector<T> data;
+Error read_packed_elements(Reader &r, Variant::Type p_type, int32_t p_count, Variant &r_value) {
+	Vector<T> &data = _packed_in_place<T>(r_value, p_type);
 	ERR_FAIL_COND_V(data.resize(p_count) != OK, ERR_OUT_OF_MEMORY);
 	r.elements(data.ptrw(), p_count);
-	r_value = data;
 	return OK;
 }
 
 // The vectors of a packed array whose count and size are checked; the
 // 64-bit form narrows each component.
 template <typename T, int p_components>
-Error read_packed_vectors(Reader &r, int32_t p_count, bool p_64, Variant &r_value) {
+Error read_packed_vectors(Reader &r, Variant::Type p_type, int32_t p_count, bool p_64, Variant &r_value) {
 	if (!p_64) {
-		return read_packed_elements<T>(r, p_count, r_value);
+		return read_packed_elements<T>(r, p_type, p_count, r_value);
 	}
-	Vector<T> data;
+	Vector<T> &data = _packed_in_place<T>(r_value, p_type);
 	ERR_FAIL_COND_V(data.resize(p_count) != OK, ERR_OUT_OF_MEMORY);
 	T *w = data.ptrw();
 	for (int32_t i = 0; i < p_count; i++) {
@@ -1176,7 +1198,6 @@ Error read_packed_vectors(Reader &r, int32_t p_count, bool p_64, Variant &r_valu
 			w[i][c] = r.real(true);
 		}
 	}
-	r_value = data;
 	return OK;
 }
 
@@ -1200,7 +1221,7 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 		case Variant::PACKED_BYTE_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			ERR_FAIL_COND_V(count < 0 || count > len, ERR_INVALID_DATA);
-			PackedByteArray data;
+			PackedByteArray &data = _packed_in_place<uint8_t>(r_value, p_type);
 			if (count) {
 				ERR_FAIL_COND_V(data.resize(count) != OK, ERR_OUT_OF_MEMORY);
 				memcpy(data.ptrw(), r.buf, size_t(count));
@@ -1208,67 +1229,65 @@ Error decode_variant(PackedPayload, Variant::Type p_type, uint32_t p_header, Rea
 			// The alignment is counted only as far as the data reaches.
 			const int pad = count % 4 ? 4 - count % 4 : 0;
 			r.skip(count + (pad < len - count ? pad : len - count));
-			r_value = data;
 		} break;
 		case Variant::PACKED_INT32_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 4, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
-			return read_packed_elements<int32_t>(r, count, r_value);
+			return read_packed_elements<int32_t>(r, p_type, count, r_value);
 		}
 		case Variant::PACKED_INT64_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 8, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
-			return read_packed_elements<int64_t>(r, count, r_value);
+			return read_packed_elements<int64_t>(r, p_type, count, r_value);
 		}
 		case Variant::PACKED_FLOAT32_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 4, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
-			return read_packed_elements<float>(r, count, r_value);
+			return read_packed_elements<float>(r, p_type, count, r_value);
 		}
 		case Variant::PACKED_FLOAT64_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 8, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
-			return read_packed_elements<double>(r, count, r_value);
+			return read_packed_elements<double>(r, p_type, count, r_value);
 		}
 		case Variant::PACKED_STRING_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			// Each string takes at least its length word.
 			ERR_FAIL_COND_V_MSG(count > len / 4, ERR_INVALID_DATA, "The string count is larger than the data left.");
-			PackedStringArray strings;
+			PackedStringArray &strings = _packed_in_place<String>(r_value, p_type);
+			ERR_FAIL_COND_V(strings.resize(count) != OK, ERR_OUT_OF_MEMORY);
+			String *w = strings.ptrw();
 			for (int32_t i = 0; i < count; i++) {
-				String str;
-				Error err = _decode_string(r, str);
+				Error err = _decode_string(r, w[i]);
 				if (err) {
 					return err;
 				}
-				strings.push_back(str);
 			}
-			r_value = strings;
 		} break;
 		case Variant::PACKED_VECTOR2_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_CHECK_PACKED_REALS(2);
-			return read_packed_vectors<Vector2, 2>(r, count, is_64, r_value);
+			return read_packed_vectors<Vector2, 2>(r, p_type, count, is_64, r_value);
 		}
 		case Variant::PACKED_VECTOR3_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_CHECK_PACKED_REALS(3);
-			return read_packed_vectors<Vector3, 3>(r, count, is_64, r_value);
+			return read_packed_vectors<Vector3, 3>(r, p_type, count, is_64, r_value);
 		}
 		case Variant::PACKED_COLOR_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_FAIL_MUL_OF(count, 4 * 4, ERR_INVALID_DATA);
 			ERR_FAIL_COND_V(count < 0 || count * 4 * 4 > len, ERR_INVALID_DATA);
-			return read_packed_elements<Color>(r, count, r_value);
+			return read_packed_elements<Color>(r, p_type, count, r_value);
 		}
 		case Variant::PACKED_VECTOR4_ARRAY: {
 			MARSHALLS_READ_PACKED_COUNT();
 			MARSHALLS_CHECK_PACKED_REALS(4);
-			return read_packed_vectors<Vector4, 4>(r, count, is_64, r_value);
+			return read_packed_vectors<Vector4, 4>(r, p_type, count, is_64, r_value);
 		}
 		default:
 			return ERR_BUG;
@@ -1286,15 +1305,8 @@ Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_
 
 	const Variant::Type type = Variant::Type(header & HEADER_TYPE_MASK);
 	switch (type) {
-		case Variant::STRING: {
-			String str;
-			Error err = _decode_string(r, str);
-			if (err) {
-				return err;
-			}
-			r_variant = str;
-			return OK;
-		}
+		case Variant::STRING:
+			return _decode_string(r, _string_in_place(r_variant));
 		case Variant::STRING_NAME: {
 			String str;
 			Error err = _decode_string(r, str);

@@ -15,7 +15,10 @@
 //
 // The element allocator is either DefaultAllocator (the engine allocator) or a
 // typed pool such as PagedAllocator<HashMapElement<K, V>>, which offers
-// alloc(args...) and free(element).
+// alloc(args...) and free(element). A pool that also offers reserve(count) is
+// told how many elements a reserve or a copy is about to add; one that owns
+// its blocks per map (ChunkedPool) declares MOVES_WITH_MAP and moves along
+// with the map.
 
 #include "core/base/memory.h"
 #include "core/base/verbose.h"
@@ -65,6 +68,23 @@ private:
 
 	static constexpr bool _uses_engine_allocator = std::is_same_v<Allocator, DefaultAllocator>;
 
+	template <typename A, typename = void>
+	struct _PoolReserves : std::false_type {};
+	template <typename A>
+	struct _PoolReserves<A, std::void_t<decltype(std::declval<A &>().reserve(uint32_t()))>> : std::true_type {};
+	template <typename A, typename = void>
+	struct _PoolMoves : std::false_type {};
+	template <typename A>
+	struct _PoolMoves<A, std::void_t<decltype(A::MOVES_WITH_MAP)>> : std::bool_constant<A::MOVES_WITH_MAP> {};
+	static constexpr bool _elements_move = _uses_engine_allocator || _PoolMoves<Allocator>::value;
+
+	// Tells a pool that can make room that p_count more elements are coming.
+	void _reserve_elements(uint32_t p_count) {
+		if constexpr (!_uses_engine_allocator && _PoolReserves<Allocator>::value) {
+			element_alloc.reserve(p_count);
+		}
+	}
+
 	friend struct HashTableTestAccess;
 
 	QUARN_FORCE_INLINE static uint32_t _hash(const TKey &p_key) { return HashTableSlots::hash<Hasher>(p_key); }
@@ -85,27 +105,29 @@ private:
 		}
 	}
 
-	// Both slot arrays for a capacity index, or neither (false) when memory
-	// runs out; the allocator has reported the failure.
+	// Both slot arrays for a capacity index, in one block (the element
+	// pointers first, then the hashes), or neither (false) when memory runs
+	// out; the allocator has reported the failure.
 	static bool _allocate_arrays(uint32_t p_capacity_idx, uint32_t *&r_hashes, Element **&r_elements) {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[p_capacity_idx];
-		r_hashes = static_cast<uint32_t *>(Memory::alloc_static_zero_filled(sizeof(uint32_t) * capacity));
-		if (QUARN_UNLIKELY(r_hashes == nullptr)) {
+		void *block = Memory::alloc_static((sizeof(Element *) + sizeof(uint32_t)) * capacity);
+		if (QUARN_UNLIKELY(block == nullptr)) {
 			return false;
 		}
-		r_elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
-		if (QUARN_UNLIKELY(r_elements == nullptr)) {
-			Memory::free_static(r_hashes);
-			r_hashes = nullptr;
-			return false;
-		}
+		r_elements = static_cast<Element **>(block);
+		r_hashes = reinterpret_cast<uint32_t *>(r_elements + capacity);
+		memset(r_hashes, 0, sizeof(uint32_t) * capacity);
 		return true;
+	}
+
+	// The block of both slot arrays starts with the element pointers.
+	static void _free_arrays(Element **p_elements) {
+		Memory::free_static(p_elements);
 	}
 
 	void _free_arrays() {
 		if (_elements != nullptr) {
-			Memory::free_static(_elements);
-			Memory::free_static(_hashes);
+			_free_arrays(_elements);
 			_elements = nullptr;
 			_hashes = nullptr;
 		}
@@ -155,8 +177,7 @@ private:
 			_insert_element(old_hashes[i], old_elements[i]);
 		}
 
-		Memory::free_static(old_elements);
-		Memory::free_static(old_hashes);
+		_free_arrays(old_elements);
 		return true;
 	}
 
@@ -220,7 +241,15 @@ private:
 
 	// A copy has no way to return a failure: running out of memory is fatal.
 	void _copy_from(const HashMap &p_other) {
-		reserve(HASH_TABLE_SIZE_PRIMES[p_other._capacity_idx]);
+		// The other's capacity; the element pool makes room for its size only.
+		if (p_other._capacity_idx > _capacity_idx) {
+			if (_elements == nullptr) {
+				_capacity_idx = p_other._capacity_idx;
+			} else if (!_resize_and_rehash(p_other._capacity_idx)) {
+				ERR_PRINT("Out of memory, the capacity is unchanged.");
+			}
+		}
+		_reserve_elements(p_other._size);
 		for (const Element *e = p_other._head_element; e; e = e->next) {
 			Element *copied = _insert(e->data.key, e->data.value);
 			CRASH_COND_MSG(copied == nullptr, "Out of memory while copying a hash map.");
@@ -241,6 +270,9 @@ private:
 		p_other._tail_element = nullptr;
 		p_other._capacity_idx = MIN_CAPACITY_IDX;
 		p_other._size = 0;
+		if constexpr (!_uses_engine_allocator) {
+			element_alloc = std::move(p_other.element_alloc);
+		}
 	}
 
 	static void _set_key(KV &p_data, const TKey &p_key) {
@@ -341,6 +373,9 @@ public:
 	// Grows the table until its capacity is at least p_new_capacity. A table
 	// that has no arrays yet gets them at that size on its first insertion.
 	void reserve(uint32_t p_new_capacity) {
+		if (p_new_capacity > _size) {
+			_reserve_elements(p_new_capacity - _size);
+		}
 		uint32_t new_idx = _capacity_idx;
 
 		while (HASH_TABLE_SIZE_PRIMES[new_idx] < p_new_capacity) {
@@ -525,7 +560,7 @@ public:
 	}
 
 	HashMap(HashMap &&p_other) {
-		static_assert(_uses_engine_allocator, "A map with its own element pool cannot hand its elements to another.");
+		static_assert(_elements_move, "A map with a shared element pool cannot hand its elements to another.");
 		_take_from(p_other);
 	}
 
@@ -541,7 +576,7 @@ public:
 	}
 
 	HashMap &operator=(HashMap &&p_other) {
-		static_assert(_uses_engine_allocator, "A map with its own element pool cannot hand its elements to another.");
+		static_assert(_elements_move, "A map with a shared element pool cannot hand its elements to another.");
 		if (this == &p_other) {
 			return *this;
 		}

@@ -49,6 +49,30 @@ struct KeyLess {
 	}
 };
 
+// A key or value as the caller gave it, or, under a typed constraint, a
+// copy that validation may convert. An untyped dictionary takes no copy:
+// copying a shared value costs an atomic count each way.
+class Checked {
+	const Variant *use;
+	Variant copy;
+
+public:
+	explicit Checked(const Variant &p_value) :
+			use(&p_value) {}
+	Checked(const Checked &) = delete;
+	Checked &operator=(const Checked &) = delete;
+
+	bool validate(const ContainerTypeValidate &p_validator, const char *p_operation) {
+		if (p_validator.type == Variant::NIL) {
+			return true;
+		}
+		copy = *use;
+		use = &copy;
+		return p_validator.validate(copy, p_operation);
+	}
+	const Variant &operator*() const { return *use; }
+};
+
 } // namespace dictionary_local
 
 Variant &DictionaryPrivate::reset_fallback() {
@@ -110,9 +134,9 @@ bool Dictionary::is_empty() const {
 }
 
 bool Dictionary::has(const Variant &p_key) const {
-	Variant key = p_key;
-	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use 'has'"), false);
-	return _p->variant_map.has(key);
+	dictionary_local::Checked key(p_key);
+	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "use 'has'"), false);
+	return _p->variant_map.has(*key);
 }
 
 bool Dictionary::has_all(const Array &p_keys) const {
@@ -138,33 +162,33 @@ Variant Dictionary::find_key(const Variant &p_value) const {
 }
 
 Variant Dictionary::get_valid(const Variant &p_key) const {
-	Variant key = p_key;
-	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get_valid"), Variant());
-	const Variant *value = _p->variant_map.getptr(key);
+	dictionary_local::Checked key(p_key);
+	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "get_valid"), Variant());
+	const Variant *value = _p->variant_map.getptr(*key);
 	return value ? *value : Variant();
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
-	Variant key = p_key;
-	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get"), p_default);
-	const Variant *result = getptr(key);
+	dictionary_local::Checked key(p_key);
+	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "get"), p_default);
+	const Variant *result = getptr(*key);
 	return result ? *result : p_default;
 }
 
 const Variant *Dictionary::getptr(const Variant &p_key) const {
-	Variant key = p_key;
-	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "getptr"))) {
+	dictionary_local::Checked key(p_key);
+	if (QUARN_UNLIKELY(!key.validate(_p->typed_key, "getptr"))) {
 		return nullptr;
 	}
-	return _p->variant_map.getptr(key);
+	return _p->variant_map.getptr(*key);
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {
-	Variant key = p_key;
-	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "getptr"))) {
+	dictionary_local::Checked key(p_key);
+	if (QUARN_UNLIKELY(!key.validate(_p->typed_key, "getptr"))) {
 		return nullptr;
 	}
-	Variant *result = _p->variant_map.getptr(key);
+	Variant *result = _p->variant_map.getptr(*key);
 	if (result && QUARN_UNLIKELY(_p->read_only)) {
 		*_p->read_only = *result;
 		return _p->read_only;
@@ -253,21 +277,21 @@ Variant Dictionary::get_value_at_index(int p_index) const {
 
 bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
-	Variant key = p_key;
-	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "set"), false);
-	Variant value = p_value;
-	ERR_FAIL_COND_V(!_p->typed_value.validate(value, "set"), false);
-	_p->variant_map[key] = value;
+	dictionary_local::Checked key(p_key);
+	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "set"), false);
+	dictionary_local::Checked value(p_value);
+	ERR_FAIL_COND_V(!value.validate(_p->typed_value, "set"), false);
+	_p->variant_map[*key] = *value;
 	return true;
 }
 
 Variant &Dictionary::operator[](const Variant &p_key) {
-	Variant key = p_key;
-	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "use `operator[]`"))) {
+	dictionary_local::Checked key(p_key);
+	if (QUARN_UNLIKELY(!key.validate(_p->typed_key, "use `operator[]`"))) {
 		return _p->reset_fallback();
 	}
 	if (QUARN_UNLIKELY(_p->read_only)) {
-		const Variant *value = _p->variant_map.getptr(key);
+		const Variant *value = _p->variant_map.getptr(*key);
 		if (value) {
 			*_p->read_only = *value;
 		} else {
@@ -276,7 +300,7 @@ Variant &Dictionary::operator[](const Variant &p_key) {
 		return *_p->read_only;
 	}
 	const uint32_t old_size = _p->variant_map.size();
-	Variant &value = _p->variant_map[key];
+	Variant &value = _p->variant_map[*key];
 	if (_p->variant_map.size() > old_size && _p->typed_value.type != Variant::NIL) {
 		dictionary_local::reset_to_default(value, _p->typed_value.type);
 	}
@@ -284,13 +308,13 @@ Variant &Dictionary::operator[](const Variant &p_key) {
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {
-	Variant key = p_key;
-	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "use `operator[]`"))) {
+	dictionary_local::Checked key(p_key);
+	if (QUARN_UNLIKELY(!key.validate(_p->typed_key, "use `operator[]`"))) {
 		return _p->reset_fallback();
 	}
 	static const Variant empty;
-	const Variant *value = _p->variant_map.getptr(key);
-	ERR_FAIL_COND_V_MSG(!value, empty, vformat(R"(Bug: Dictionary::operator[] used when there was no value for the given key "%s". Please report.)", key));
+	const Variant *value = _p->variant_map.getptr(*key);
+	ERR_FAIL_COND_V_MSG(!value, empty, vformat(R"(Bug: Dictionary::operator[] used when there was no value for the given key "%s". Please report.)", *key));
 	return *value;
 }
 
@@ -308,10 +332,10 @@ Variant Dictionary::get_or_add(const Variant &p_key, const Variant &p_default) {
 }
 
 bool Dictionary::erase(const Variant &p_key) {
-	Variant key = p_key;
-	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "erase"), false);
+	dictionary_local::Checked key(p_key);
+	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "erase"), false);
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
-	return _p->variant_map.erase(key);
+	return _p->variant_map.erase(*key);
 }
 
 void Dictionary::clear() {

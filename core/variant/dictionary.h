@@ -21,6 +21,7 @@
 // Only the block's reference count is atomic: threads that share a
 // dictionary serialise their changes themselves.
 
+#include "core/templates/chunked_pool.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
@@ -34,7 +35,9 @@ struct ContainerTypeValidate;
 
 class Dictionary {
 public:
-	typedef HashMap<Variant, Variant, VariantHasher, StringLikeVariantComparator> VariantMap;
+	// The entries of one dictionary share a few chunks of memory: a record
+	// of a few entries costs one or two allocations instead of one each.
+	typedef HashMap<Variant, Variant, VariantHasher, StringLikeVariantComparator, ChunkedPool<HashMapElement<Variant, Variant>>> VariantMap;
 
 private:
 	mutable DictionaryPrivate *_p;

@@ -186,8 +186,8 @@ void BM_TextWrite(benchmark::State &state) {
 
 BENCHMARK(bench_marshalls::BM_EncodeVariant)->Arg(10000);
 BENCHMARK(bench_marshalls::BM_EncodeMsgpack)->Arg(10000);
-BENCHMARK(bench_marshalls::BM_DecodeVariant)->Arg(10000);
-BENCHMARK(bench_marshalls::BM_DecodeMsgpack)->Arg(10000);
+BENCHMARK(bench_marshalls::BM_DecodeVariant)->Arg(10000)->Arg(1000);
+BENCHMARK(bench_marshalls::BM_DecodeMsgpack)->Arg(10000)->Arg(1000);
 BENCHMARK(bench_marshalls::BM_TextRead)->Arg(10000);
 BENCHMARK(bench_marshalls::BM_TextWrite)->Arg(10000);
 

@@ -638,7 +638,7 @@ TEST(HashMap, AllocationFailureSweep) {
 			failures++;
 			EXPECT_FALSE(it) << "nth " << nth;
 			EXPECT_EQ(pairs_of(map), before) << "nth " << nth;
-			if (nth < 3) {
+			if (nth < 2) {
 				// The slot arrays failed; an element that fails after growth
 				// leaves the grown table.
 				EXPECT_EQ(map.get_capacity(), capacity) << "nth " << nth;
@@ -651,9 +651,9 @@ TEST(HashMap, AllocationFailureSweep) {
 			ASSERT_TRUE(map.insert(1000, 7));
 			EXPECT_EQ(map[1000], 7);
 		}
-		// Two slot arrays, then (with the table at its limit, after growth)
-		// the element.
-		EXPECT_EQ(failures, 3u) << "filled " << filled;
+		// The block of both slot arrays, then (with the table at its limit,
+		// after growth) the element.
+		EXPECT_EQ(failures, 2u) << "filled " << filled;
 	}
 
 	for (uint32_t nth = 1;; nth++) {
