@@ -158,21 +158,33 @@ void _encode_string_field(const String &p_string, Writer &w) {
 	// ASCII text is its own UTF-8: no conversion buffer needed.
 	const char32_t *text = p_string.get_data();
 	const int length = p_string.length();
-	int ascii = 0;
-	while (ascii < length && text[ascii] < 0x80) {
-		ascii++;
-	}
-	if (ascii == length) {
-		w.u32(uint32_t(length));
-		if (w.buf) {
-			for (int i = 0; i < length; i++) {
-				w.buf[i] = uint8_t(text[i]);
-			}
-			w.buf += length;
+	if (w.buf == nullptr) {
+		// Measuring: only whether the text is ASCII matters.
+		char32_t any = 0;
+		for (int i = 0; i < length; i++) {
+			any |= text[i];
 		}
-		w.len += length;
-		w.pad();
-		return;
+		if (any < 0x80) {
+			w.len += 4 + length;
+			w.pad();
+			return;
+		}
+	} else {
+		// Copies while checking; the local pointer keeps the byte stores
+		// from making the compiler reload the writer's position.
+		uint8_t *out = w.buf + 4;
+		int ascii = 0;
+		while (ascii < length && text[ascii] < 0x80) {
+			out[ascii] = uint8_t(text[ascii]);
+			ascii++;
+		}
+		if (ascii == length) {
+			w.u32(uint32_t(length));
+			w.buf += length;
+			w.len += length;
+			w.pad();
+			return;
+		}
 	}
 	const CharString utf8 = p_string.utf8();
 	w.u32(uint32_t(utf8.length()));
@@ -180,20 +192,25 @@ void _encode_string_field(const String &p_string, Writer &w) {
 	w.pad();
 }
 
+// The payload block of a value stored outside it, fetched early: walking a
+// tree of many small blocks waits on memory more than it computes.
+QUARN_FORCE_INLINE void _prefetch_payload(const Variant &p_value) {
+	if (p_value.get_type() == Variant::STRING) {
+		const char32_t *text = VariantPayloadAccess::get_string(&p_value)->ptr();
+		__builtin_prefetch(reinterpret_cast<const char *>(text) - 16);
+	}
+}
+
 Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth);
 
 // A nested value at the writer's position; its length is added to the
 // writer's.
 Error encode_variant(NestedValue, const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth) {
-	Writer nested { w.buf };
-	Error err = encode_variant(p_variant, nested, p_full_objects, p_depth);
+	const int64_t start = w.len;
+	Error err = encode_variant(p_variant, w, p_full_objects, p_depth);
 	ERR_FAIL_COND_V(err, err);
-	const int64_t len = nested.len;
+	const int64_t len = w.len - start;
 	ERR_FAIL_COND_V(len % 4, ERR_BUG);
-	if (w.buf) {
-		w.buf += len;
-	}
-	w.len += len;
 	return OK;
 }
 
@@ -455,7 +472,14 @@ Error encode_dictionary(const Dictionary &p_dictionary, Writer &w, bool p_full_o
 		}
 	}
 	w.u32(uint32_t(p_dictionary.size()));
-	for (const KeyValue<Variant, Variant> &entry : p_dictionary) {
+	const Dictionary::VariantMap::ConstIterator end = p_dictionary.end();
+	for (Dictionary::VariantMap::ConstIterator it = p_dictionary.begin(); it != end; ++it) {
+		const KeyValue<Variant, Variant> &entry = *it;
+		Dictionary::VariantMap::ConstIterator next = it;
+		if (++next != end) {
+			_prefetch_payload(next->key);
+			_prefetch_payload(next->value);
+		}
 		Error err = encode_variant(NestedValue(), entry.key, w, p_full_objects, p_depth + 1);
 		if (err) {
 			return err;
@@ -511,13 +535,40 @@ Error encode_variant(ObjectPayload, Object *obj, Writer &w, int p_depth) {
 Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth) {
 	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
 
-	uint32_t header = p_variant.get_type();
-	switch (p_variant.get_type()) {
+	// One pass over the type: each case writes its header, with the flags
+	// its value needs, then its payload.
+	const Variant::Type type = p_variant.get_type();
+	uint32_t header = type;
+	switch (type) {
+		case Variant::NIL:
+		case Variant::CALLABLE:
+			w.u32(header);
+			break;
+		case Variant::STRING:
+			w.u32(header);
+			_encode_string_field(*VariantPayloadAccess::get_string(&p_variant), w);
+			break;
+		case Variant::STRING_NAME:
+			w.u32(header);
+			_encode_string_field(String(*VariantPayloadAccess::get_string_name(&p_variant)), w);
+			break;
+		case Variant::NODE_PATH:
+			w.u32(header);
+			encode_node_path(p_variant, w);
+			break;
+		case Variant::SIGNAL: {
+			w.u32(header);
+			const Signal signal = p_variant;
+			_encode_string_field(String(signal.get_name()), w);
+			w.u64(uint64_t(signal.get_object_id()));
+		} break;
 		case Variant::INT: {
 			const int64_t value = *VariantPayloadAccess::get_int(&p_variant);
 			if (value > INT32_MAX || value < INT32_MIN) {
 				header |= HEADER_DATA_FLAG_64;
 			}
+			w.u32(header);
+			encode_fixed(p_variant, header, w);
 		} break;
 		case Variant::FLOAT: {
 			const double value = *VariantPayloadAccess::get_float(&p_variant);
@@ -525,16 +576,22 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 			if (double(single) != value) {
 				header |= HEADER_DATA_FLAG_64;
 			}
+			w.u32(header);
+			encode_fixed(p_variant, header, w);
 		} break;
 		case Variant::OBJECT: {
 			// A null or freed object travels as NIL, in either mode.
-			if (!p_variant.get_validated_object()) {
+			Object *obj = p_variant.get_validated_object();
+			if (!obj) {
 				w.u32(0);
 				return OK;
 			}
-			if (!p_full_objects) {
-				header |= HEADER_DATA_FLAG_OBJECT_AS_ID;
+			if (p_full_objects) {
+				w.u32(header);
+				return encode_variant(ObjectPayload(), obj, w, p_depth);
 			}
+			w.u32(header | HEADER_DATA_FLAG_OBJECT_AS_ID);
+			w.u64(uint64_t(obj->get_instance_id()));
 		} break;
 		case Variant::DICTIONARY: {
 			const Dictionary &dictionary = *VariantPayloadAccess::get_dictionary(&p_variant);
@@ -542,50 +599,20 @@ Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, i
 				header |= container_type_kind(dictionary.get_key_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
 				header |= container_type_kind(dictionary.get_value_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT;
 			}
-		} break;
+			w.u32(header);
+			return encode_dictionary(dictionary, w, p_full_objects, p_depth);
+		}
 		case Variant::ARRAY: {
 			const Array &array = *VariantPayloadAccess::get_array(&p_variant);
 			if (array.is_typed()) {
 				header |= container_type_kind(array.get_element_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
 			}
-		} break;
+			w.u32(header);
+			return encode_array(array, w, p_full_objects, p_depth);
+		}
 		default:
-			break;
-	}
-
-	w.u32(header);
-
-	switch (p_variant.get_type()) {
-		case Variant::NIL:
-		case Variant::CALLABLE:
-			break;
-		case Variant::STRING:
-			_encode_string_field(*VariantPayloadAccess::get_string(&p_variant), w);
-			break;
-		case Variant::STRING_NAME:
-			_encode_string_field(String(*VariantPayloadAccess::get_string_name(&p_variant)), w);
-			break;
-		case Variant::NODE_PATH:
-			encode_node_path(p_variant, w);
-			break;
-		case Variant::SIGNAL: {
-			const Signal signal = p_variant;
-			_encode_string_field(String(signal.get_name()), w);
-			w.u64(uint64_t(signal.get_object_id()));
-		} break;
-		case Variant::OBJECT: {
-			Object *obj = p_variant.get_validated_object();
-			if (p_full_objects) {
-				return encode_variant(ObjectPayload(), obj, w, p_depth);
-			}
-			w.u64(uint64_t(obj->get_instance_id()));
-		} break;
-		case Variant::DICTIONARY:
-			return encode_dictionary(*VariantPayloadAccess::get_dictionary(&p_variant), w, p_full_objects, p_depth);
-		case Variant::ARRAY:
-			return encode_array(*VariantPayloadAccess::get_array(&p_variant), w, p_full_objects, p_depth);
-		default:
-			if (p_variant.get_type() >= Variant::PACKED_BYTE_ARRAY) {
+			w.u32(header);
+			if (type >= Variant::PACKED_BYTE_ARRAY) {
 				encode_packed(p_variant, w);
 			} else {
 				encode_fixed(p_variant, header, w);
@@ -605,10 +632,12 @@ struct Reader {
 	int used = 0;
 
 	// Short texts repeat (dictionary keys above all): the last short ASCII
-	// text of each slot, whose storage a repeat shares instead of a copy.
+	// text of each slot, as a STRING value whose storage a repeat shares
+	// instead of a copy (a dictionary takes a repeated key straight from
+	// here).
 	static constexpr int TEXT_CACHE_SLOTS = 64;
 	static constexpr int TEXT_CACHE_MAX_LENGTH = 32;
-	String text_cache[TEXT_CACHE_SLOTS];
+	Variant text_cache[TEXT_CACHE_SLOTS];
 
 	// The plain (not reference-counted) objects made so far. Nothing owns
 	// them until the decoded value is handed over, so a failed decoding
@@ -673,45 +702,48 @@ struct Reader {
 };
 
 // A short text of ASCII bytes (up to its first zero byte, as the UTF-8
-// decoder reads it), shared with the reader's cache when it repeats; false
-// for any other text.
-bool _decode_short_ascii(Reader &r, const uint8_t *p_bytes, int p_count, String &r_string) {
+// decoder reads it), as the reader's cached STRING value, which a repeat
+// shares; null for any other text.
+const Variant *_decode_short_ascii(Reader &r, const uint8_t *p_bytes, int p_count) {
 	if (p_count > Reader::TEXT_CACHE_MAX_LENGTH) {
-		return false;
+		return nullptr;
 	}
 	int length = 0;
 	while (length < p_count && p_bytes[length] != 0) {
 		if (p_bytes[length] >= 0x80) {
-			return false;
+			return nullptr;
 		}
 		length++;
 	}
-	if (length == 0) {
-		r_string = String();
-		return true;
-	}
-	String &cached = r.text_cache[(uint32_t(length) * 7 + p_bytes[0] + p_bytes[length - 1] * 3) % Reader::TEXT_CACHE_SLOTS];
-	if (cached.length() == length) {
-		const char32_t *text = cached.ptr();
-		int i = 0;
-		while (i < length && text[i] == char32_t(p_bytes[i])) {
-			i++;
+	Variant &cached = r.text_cache[(uint32_t(length) * 7 + (length ? p_bytes[0] + p_bytes[length - 1] * 3 : 0)) % Reader::TEXT_CACHE_SLOTS];
+	if (cached.get_type() == Variant::STRING) {
+		const String &text = *VariantPayloadAccess::get_string(&cached);
+		if (text.length() == length) {
+			const char32_t *chars = text.get_data();
+			int i = 0;
+			while (i < length && chars[i] == char32_t(p_bytes[i])) {
+				i++;
+			}
+			if (i == length) {
+				return &cached;
+			}
 		}
-		if (i == length) {
-			r_string = cached;
-			return true;
+	} else {
+		cached = Variant();
+		VariantPayloadAccess::init_string(&cached);
+	}
+	String &str = *VariantPayloadAccess::get_string(&cached);
+	// A new block: the old text stays with the values that share it.
+	str = String();
+	if (length) {
+		str.resize_uninitialized(length + 1);
+		char32_t *chars = str.ptrw();
+		for (int i = 0; i < length; i++) {
+			chars[i] = p_bytes[i];
 		}
+		chars[length] = 0;
 	}
-	String str;
-	str.resize_uninitialized(length + 1);
-	char32_t *text = str.ptrw();
-	for (int i = 0; i < length; i++) {
-		text[i] = p_bytes[i];
-	}
-	text[length] = 0;
-	cached = str;
-	r_string = str;
-	return true;
+	return &cached;
 }
 
 Error _decode_string(Reader &r, String &r_string) {
@@ -728,13 +760,38 @@ Error _decode_string(Reader &r, String &r_string) {
 	MARSHALLS_FAIL_ADD_OF(strlen, pad, ERR_FILE_EOF);
 	ERR_FAIL_COND_V(strlen < 0 || strlen + pad > len, ERR_FILE_EOF);
 
-	if (!_decode_short_ascii(r, buf, strlen, r_string)) {
+	const Variant *cached = _decode_short_ascii(r, buf, strlen);
+	if (cached) {
+		r_string = *VariantPayloadAccess::get_string(cached);
+	} else {
 		String str;
 		ERR_FAIL_COND_V(str.append_utf8((const char *)buf, strlen) != OK, ERR_INVALID_DATA);
 		r_string = str;
 	}
 	r.skip(4 + strlen + pad);
 	return OK;
+}
+
+// A dictionary key that is a short ASCII text: the reader's cached value,
+// which the dictionary copies once. Null, with nothing read or reported,
+// for any other key: the general path reads it.
+const Variant *_decode_cached_key(Reader &r) {
+	if (r.len < 8 || read_u32_le(r.buf) != Variant::STRING) {
+		return nullptr;
+	}
+	const int32_t strlen = int32_t(read_u32_le(r.buf + 4));
+	if (strlen < 0 || strlen > Reader::TEXT_CACHE_MAX_LENGTH) {
+		return nullptr;
+	}
+	const int32_t pad = strlen % 4 ? 4 - strlen % 4 : 0;
+	if (strlen + pad > r.len - 8) {
+		return nullptr;
+	}
+	const Variant *cached = _decode_short_ascii(r, r.buf + 8, strlen);
+	if (cached) {
+		r.skip(8 + strlen + pad);
+	}
+	return cached;
 }
 
 Error decode_variant(Variant &r_variant, Reader &r, bool p_allow_objects, int p_depth);
@@ -1150,11 +1207,20 @@ Error decode_variant(DictionaryPayload, uint32_t p_header, Reader &r, Variant &r
 	}
 	dictionary.reserve(count);
 	for (int i = 0; i < count; i++) {
+		if (!typed) {
+			// A repeated short key goes in straight from the reader's cache,
+			// and the value decodes straight into its place.
+			const Variant *cached_key = p_depth + 1 > Variant::MAX_RECURSION_DEPTH ? nullptr : _decode_cached_key(r);
+			if (cached_key) {
+				err = decode_variant(dictionary[*cached_key], r, p_allow_objects, p_depth + 1);
+				ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+				continue;
+			}
+		}
 		Variant key;
 		err = decode_variant(key, r, p_allow_objects, p_depth + 1);
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
 		if (!typed) {
-			// The value decodes straight into its place.
 			err = decode_variant(dictionary[key], r, p_allow_objects, p_depth + 1);
 			ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
 			continue;

@@ -188,9 +188,15 @@ private:
 	}
 
 	Element *_insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
-		const uint32_t hash = _hash(p_key);
+		return _insert(p_key, p_value, _hash(p_key), true, p_front_insert);
+	}
 
-		if (_elements != nullptr && _size != 0) {
+	// p_hash is the key's hash; without p_lookup the caller has just looked
+	// the key up and not found it.
+	Element *_insert(const TKey &p_key, const TValue &p_value, uint32_t p_hash, bool p_lookup, bool p_front_insert) {
+		const uint32_t hash = p_hash;
+
+		if (p_lookup && _elements != nullptr && _size != 0) {
 			uint32_t pos = 0;
 			if (_lookup_idx_unchecked(p_key, hash, pos)) {
 				_elements[pos]->data.value = p_value;
@@ -537,13 +543,15 @@ public:
 		return _elements[pos]->data.value;
 	}
 
-	// A missing key is added at the end with a default value.
+	// A missing key is added at the end with a default value. The key is
+	// hashed once for the lookup and the insertion.
 	TValue &operator[](const TKey &p_key) {
+		const uint32_t hash = _hash(p_key);
 		uint32_t pos = 0;
-		if (_lookup_idx(p_key, pos)) {
+		if (_elements != nullptr && _size != 0 && _lookup_idx_unchecked(p_key, hash, pos)) {
 			return _elements[pos]->data.value;
 		}
-		Element *e = _insert(p_key, TValue());
+		Element *e = _insert(p_key, TValue(), hash, false, false);
 		// Only a table at its largest size or out of memory refuses the key,
 		// and it has reported why; there is no value to hand back.
 		CRASH_COND(e == nullptr);

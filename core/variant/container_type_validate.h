@@ -52,6 +52,16 @@ public:
 		}
 		return _internal_validate(r_variant, p_operation);
 	}
+	// The same for a value that makes its writable copy only when a
+	// constraint is set (see the dictionary's keys and values): P offers
+	// writable().
+	template <typename P>
+	QUARN_FORCE_INLINE bool validate(P &r_value, const char *p_operation = "use") const {
+		if (type == Variant::NIL) {
+			return true;
+		}
+		return _internal_validate(r_value.writable(), p_operation);
+	}
 
 	// The object part of validate, for an OBJECT value: a null object passes;
 	// a live object must be of class_name or inherit from it, and carry a

@@ -62,13 +62,10 @@ public:
 	Checked(const Checked &) = delete;
 	Checked &operator=(const Checked &) = delete;
 
-	bool validate(const ContainerTypeValidate &p_validator, const char *p_operation) {
-		if (p_validator.type == Variant::NIL) {
-			return true;
-		}
+	Variant &writable() {
 		copy = *use;
 		use = &copy;
-		return p_validator.validate(copy, p_operation);
+		return copy;
 	}
 	const Variant &operator*() const { return *use; }
 };
@@ -135,7 +132,7 @@ bool Dictionary::is_empty() const {
 
 bool Dictionary::has(const Variant &p_key) const {
 	dictionary_local::Checked key(p_key);
-	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "use 'has'"), false);
+	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use 'has'"), false);
 	return _p->variant_map.has(*key);
 }
 
@@ -163,21 +160,21 @@ Variant Dictionary::find_key(const Variant &p_value) const {
 
 Variant Dictionary::get_valid(const Variant &p_key) const {
 	dictionary_local::Checked key(p_key);
-	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "get_valid"), Variant());
+	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get_valid"), Variant());
 	const Variant *value = _p->variant_map.getptr(*key);
 	return value ? *value : Variant();
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
 	dictionary_local::Checked key(p_key);
-	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "get"), p_default);
+	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get"), p_default);
 	const Variant *result = getptr(*key);
 	return result ? *result : p_default;
 }
 
 const Variant *Dictionary::getptr(const Variant &p_key) const {
 	dictionary_local::Checked key(p_key);
-	if (QUARN_UNLIKELY(!key.validate(_p->typed_key, "getptr"))) {
+	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "getptr"))) {
 		return nullptr;
 	}
 	return _p->variant_map.getptr(*key);
@@ -185,7 +182,7 @@ const Variant *Dictionary::getptr(const Variant &p_key) const {
 
 Variant *Dictionary::getptr(const Variant &p_key) {
 	dictionary_local::Checked key(p_key);
-	if (QUARN_UNLIKELY(!key.validate(_p->typed_key, "getptr"))) {
+	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "getptr"))) {
 		return nullptr;
 	}
 	Variant *result = _p->variant_map.getptr(*key);
@@ -278,16 +275,16 @@ Variant Dictionary::get_value_at_index(int p_index) const {
 bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
 	dictionary_local::Checked key(p_key);
-	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "set"), false);
+	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "set"), false);
 	dictionary_local::Checked value(p_value);
-	ERR_FAIL_COND_V(!value.validate(_p->typed_value, "set"), false);
+	ERR_FAIL_COND_V(!_p->typed_value.validate(value, "set"), false);
 	_p->variant_map[*key] = *value;
 	return true;
 }
 
 Variant &Dictionary::operator[](const Variant &p_key) {
 	dictionary_local::Checked key(p_key);
-	if (QUARN_UNLIKELY(!key.validate(_p->typed_key, "use `operator[]`"))) {
+	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "use `operator[]`"))) {
 		return _p->reset_fallback();
 	}
 	if (QUARN_UNLIKELY(_p->read_only)) {
@@ -309,7 +306,7 @@ Variant &Dictionary::operator[](const Variant &p_key) {
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {
 	dictionary_local::Checked key(p_key);
-	if (QUARN_UNLIKELY(!key.validate(_p->typed_key, "use `operator[]`"))) {
+	if (QUARN_UNLIKELY(!_p->typed_key.validate(key, "use `operator[]`"))) {
 		return _p->reset_fallback();
 	}
 	static const Variant empty;
@@ -333,7 +330,7 @@ Variant Dictionary::get_or_add(const Variant &p_key, const Variant &p_default) {
 
 bool Dictionary::erase(const Variant &p_key) {
 	dictionary_local::Checked key(p_key);
-	ERR_FAIL_COND_V(!key.validate(_p->typed_key, "erase"), false);
+	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "erase"), false);
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
 	return _p->variant_map.erase(*key);
 }
