@@ -1,5 +1,6 @@
 #include "core/variant/variant_parser.h"
 
+#include "core/io/file_test_support.h"
 #include "core/io/resource.h"
 #include "core/object/class_db_bind.h"
 #include "core/object/object_test_support.h"
@@ -1089,7 +1090,9 @@ Error read_reference(void *p_self, VariantParser::Stream *p_stream, Ref<Resource
 }
 
 TEST(VariantParserObjects, ResourceParserCallbacks) {
-	ObjectEnvironment environment;
+	// Loading by path looks the file up first: the file layer must exist
+	// even when this test runs alone.
+	FileEnvironment environment;
 
 	ReferenceReader reader;
 	VP::ResourceParser parser;
