@@ -649,6 +649,19 @@ TEST(Marshalls, RepeatedShortTexts) {
 	String first = decoded_texts[1];
 	first += "!";
 	EXPECT_EQ(decoded_texts[3], Variant("same"));
+
+	// Records that repeat their keys share one block per key.
+	Dictionary record;
+	record["name"] = "a";
+	record[7] = "b";
+	const Decoded records = decode(encode(Array({ record, record.duplicate() })));
+	ASSERT_EQ(records.error, OK);
+	const Array decoded_records = records.value;
+	const String key_a = Dictionary(decoded_records[0]).keys()[0];
+	const String key_b = Dictionary(decoded_records[1]).keys()[0];
+	EXPECT_EQ(key_a, "name");
+	EXPECT_EQ(key_a.ptr(), key_b.ptr());
+	EXPECT_EQ(Dictionary(decoded_records[1])[7], Variant("b"));
 }
 
 TEST(Marshalls, FullObjectsNeedPermission) {
@@ -687,6 +700,21 @@ TEST(Marshalls, DepthLimitOfTheDecoder) {
 	expect_report(capture, 0, "decode_variant", "Condition \"p_depth > Variant::MAX_RECURSION_DEPTH\" is true. Returning: ERR_OUT_OF_MEMORY", "Variant is too deep. Bailing.");
 	EXPECT_EQ(capture.count(), size_t(Variant::MAX_RECURSION_DEPTH + 2));
 	expect_report(capture, 1, "decode_variant", "Condition \"err != OK\" is true. Returning: err", "Error when trying to decode Variant.");
+
+	// A dictionary at the last level may not hold even a text key, however
+	// the key is read.
+	Bytes deep_key = nested(Variant::MAX_RECURSION_DEPTH);
+	deep_key.resize(deep_key.size() - 4);
+	const Bytes dictionary = hex("1b000000 01000000 04000000 01000000 61000000 00000000");
+	deep_key.insert(deep_key.end(), dictionary.begin(), dictionary.end());
+	capture.clear();
+	EXPECT_EQ(decode(deep_key).error, ERR_OUT_OF_MEMORY);
+	expect_report(capture, 0, "decode_variant", "Condition \"p_depth > Variant::MAX_RECURSION_DEPTH\" is true. Returning: ERR_OUT_OF_MEMORY", "Variant is too deep. Bailing.");
+	// One level up the same dictionary decodes.
+	Bytes shallow_key = nested(Variant::MAX_RECURSION_DEPTH - 1);
+	shallow_key.resize(shallow_key.size() - 4);
+	shallow_key.insert(shallow_key.end(), dictionary.begin(), dictionary.end());
+	EXPECT_EQ(decode(shallow_key).error, OK);
 }
 
 // Deletes the plain (not reference-counted) objects that decoding made,
