@@ -79,42 +79,45 @@ enum ContainerTypeKind : uint32_t {
 
 /* Encoding */
 
-// Every field goes through one of these: it is written when there is a
-// buffer, and the running length grows either way.
+// Every field goes through one of these: it is written when WRITE (there is
+// a buffer), and the running length grows either way. Measuring and writing
+// are separate instances, so neither tests for the buffer at every field.
+template <bool WRITE>
 struct Writer {
+	static constexpr bool writes = WRITE;
 	uint8_t *buf;
 	int64_t len = 0;
 
 	void u32(uint32_t p_value) {
-		if (buf) {
+		if constexpr (WRITE) {
 			write_u32_le(buf, p_value);
 			buf += 4;
 		}
 		len += 4;
 	}
 	void u64(uint64_t p_value) {
-		if (buf) {
+		if constexpr (WRITE) {
 			write_u64_le(buf, p_value);
 			buf += 8;
 		}
 		len += 8;
 	}
 	void f32(float p_value) {
-		if (buf) {
+		if constexpr (WRITE) {
 			write_f32_le(buf, p_value);
 			buf += 4;
 		}
 		len += 4;
 	}
 	void f64(double p_value) {
-		if (buf) {
+		if constexpr (WRITE) {
 			write_f64_le(buf, p_value);
 			buf += 8;
 		}
 		len += 8;
 	}
 	void bytes(const uint8_t *p_bytes, int64_t p_count) {
-		if (buf) {
+		if constexpr (WRITE) {
 			if (p_count > 0) {
 				memcpy(buf, p_bytes, size_t(p_count));
 			}
@@ -125,7 +128,7 @@ struct Writer {
 	// Zero bytes up to the next multiple of 4 of the running length.
 	void pad() {
 		while (len % 4) {
-			if (buf) {
+			if constexpr (WRITE) {
 				*(buf++) = 0;
 			}
 			len++;
@@ -154,11 +157,12 @@ struct Writer {
 };
 
 // u32 byte length, the UTF-8 bytes, zero bytes to a multiple of 4.
-void _encode_string_field(const String &p_string, Writer &w) {
+template <typename W>
+void _encode_string_field(const String &p_string, W &w) {
 	// ASCII text is its own UTF-8: no conversion buffer needed.
 	const char32_t *text = p_string.get_data();
 	const int length = p_string.length();
-	if (w.buf == nullptr) {
+	if constexpr (!W::writes) {
 		// Measuring: only whether the text is ASCII matters.
 		char32_t any = 0;
 		for (int i = 0; i < length; i++) {
@@ -201,11 +205,13 @@ QUARN_FORCE_INLINE void _prefetch_payload(const Variant &p_value) {
 	}
 }
 
-Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth);
+template <typename W>
+Error encode_variant(const Variant &p_variant, W &w, bool p_full_objects, int p_depth);
 
 // A nested value at the writer's position; its length is added to the
 // writer's.
-Error encode_variant(NestedValue, const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth) {
+template <typename W>
+Error encode_variant(NestedValue, const Variant &p_variant, W &w, bool p_full_objects, int p_depth) {
 	const int64_t start = w.len;
 	Error err = encode_variant(p_variant, w, p_full_objects, p_depth);
 	ERR_FAIL_COND_V(err, err);
@@ -214,7 +220,8 @@ Error encode_variant(NestedValue, const Variant &p_variant, Writer &w, bool p_fu
 	return OK;
 }
 
-void encode_node_path(const NodePath &p_path, Writer &w) {
+template <typename W>
+void encode_node_path(const NodePath &p_path, W &w) {
 	const int names = p_path.get_name_count();
 	const int subnames = p_path.get_subname_count();
 	w.u32(uint32_t(names) | 0x80000000);
@@ -226,7 +233,8 @@ void encode_node_path(const NodePath &p_path, Writer &w) {
 	}
 }
 
-void encode_packed_strings(const PackedStringArray &p_array, Writer &w) {
+template <typename W>
+void encode_packed_strings(const PackedStringArray &p_array, W &w) {
 	w.u32(uint32_t(p_array.size()));
 	for (const String &s : p_array) {
 		const CharString utf8 = s.utf8();
@@ -238,13 +246,14 @@ void encode_packed_strings(const PackedStringArray &p_array, Writer &w) {
 
 // The payload of the packed arrays: a count, then the elements, which lie
 // in memory exactly as the format stores them.
-template <typename T>
-void encode_packed_elements(const Vector<T> &p_array, Writer &w) {
+template <typename T, typename W>
+void encode_packed_elements(const Vector<T> &p_array, W &w) {
 	w.u32(uint32_t(p_array.size()));
 	w.elements(p_array.ptr(), p_array.size());
 }
 
-void encode_packed(const Variant &p_variant, Writer &w) {
+template <typename W>
+void encode_packed(const Variant &p_variant, W &w) {
 	typedef VariantPayloadAccess VPA;
 	switch (p_variant.get_type()) {
 		case Variant::PACKED_BYTE_ARRAY: {
@@ -286,7 +295,8 @@ void encode_packed(const Variant &p_variant, Writer &w) {
 }
 
 // The payload of the fixed-size types.
-void encode_fixed(const Variant &p_variant, uint32_t p_header, Writer &w) {
+template <typename W>
+void encode_fixed(const Variant &p_variant, uint32_t p_header, W &w) {
 	typedef VariantPayloadAccess VPA;
 	switch (p_variant.get_type()) {
 		case Variant::BOOL:
@@ -424,7 +434,8 @@ uint32_t container_type_kind(const ContainerElementType &p_type, bool p_full_obj
 
 // Without full objects a class or script travels as the stand-in that its
 // objects decode to.
-Error _encode_container_type(const ContainerElementType &p_type, Writer &w, bool p_full_objects) {
+template <typename W>
+Error _encode_container_type(const ContainerElementType &p_type, W &w, bool p_full_objects) {
 	switch (container_type_kind(p_type, p_full_objects)) {
 		case CONTAINER_TYPE_KIND_NONE:
 			break;
@@ -443,7 +454,8 @@ Error _encode_container_type(const ContainerElementType &p_type, Writer &w, bool
 	return OK;
 }
 
-Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_depth) {
+template <typename W>
+Error encode_array(const Array &p_array, W &w, bool p_full_objects, int p_depth) {
 	if (p_array.is_typed()) {
 		Error err = _encode_container_type(p_array.get_element_type(), w, p_full_objects);
 		if (err) {
@@ -460,7 +472,8 @@ Error encode_array(const Array &p_array, Writer &w, bool p_full_objects, int p_d
 	return OK;
 }
 
-Error encode_dictionary(const Dictionary &p_dictionary, Writer &w, bool p_full_objects, int p_depth) {
+template <typename W>
+Error encode_dictionary(const Dictionary &p_dictionary, W &w, bool p_full_objects, int p_depth) {
 	if (p_dictionary.is_typed()) {
 		Error err = _encode_container_type(p_dictionary.get_key_type(), w, p_full_objects);
 		if (err) {
@@ -494,7 +507,8 @@ Error encode_dictionary(const Dictionary &p_dictionary, Writer &w, bool p_full_o
 
 // A whole object: its class, then its stored properties by name, the
 // attached script as its resource path.
-Error encode_variant(ObjectPayload, Object *obj, Writer &w, int p_depth) {
+template <typename W>
+Error encode_variant(ObjectPayload, Object *obj, W &w, int p_depth) {
 	ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), ERR_INVALID_PARAMETER);
 	_encode_string_field(obj->get_class(), w);
 
@@ -532,7 +546,8 @@ Error encode_variant(ObjectPayload, Object *obj, Writer &w, int p_depth) {
 	return OK;
 }
 
-Error encode_variant(const Variant &p_variant, Writer &w, bool p_full_objects, int p_depth) {
+template <typename W>
+Error encode_variant(const Variant &p_variant, W &w, bool p_full_objects, int p_depth) {
 	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
 
 	// One pass over the type: each case writes its header, with the flags
@@ -643,6 +658,9 @@ struct Reader {
 	// them until the decoded value is handed over, so a failed decoding
 	// deletes them.
 	LocalVector<ObjectID> plain_objects;
+
+	Reader(const uint8_t *p_buf, int p_len) :
+			buf(p_buf), len(p_len) {}
 
 	void free_plain_objects() {
 		for (const ObjectID &id : plain_objects) {
@@ -1409,11 +1427,20 @@ void EncodedObjectAsID::_bind_methods() {
 }
 
 Error encode_variant(const Variant &p_variant, uint8_t *p_buffer, int &r_len, bool p_full_objects, int p_depth) {
-	marshalls_local::Writer w { p_buffer };
 	r_len = 0;
-	Error err = marshalls_local::encode_variant(p_variant, w, p_full_objects, p_depth);
-	ERR_FAIL_COND_V_MSG(w.len > INT_MAX, ERR_OUT_OF_MEMORY, "The encoding is larger than 2 GiB.");
-	r_len = int(w.len);
+	Error err;
+	int64_t len;
+	if (p_buffer) {
+		marshalls_local::Writer<true> w { p_buffer };
+		err = marshalls_local::encode_variant(p_variant, w, p_full_objects, p_depth);
+		len = w.len;
+	} else {
+		marshalls_local::Writer<false> w { nullptr };
+		err = marshalls_local::encode_variant(p_variant, w, p_full_objects, p_depth);
+		len = w.len;
+	}
+	ERR_FAIL_COND_V_MSG(len > INT_MAX, ERR_OUT_OF_MEMORY, "The encoding is larger than 2 GiB.");
+	r_len = int(len);
 	return err;
 }
 
