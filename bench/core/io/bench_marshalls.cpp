@@ -6,6 +6,11 @@
 // side packs the same records held the way a plain C++ program holds them,
 // and unpacks them into its object tree (its zone-allocated form, as ours
 // builds Variants). Throughput is reported in bytes of encoded data.
+//
+// Two sizes: 1,000 records, whose tree stays in the processor's caches, and
+// 10,000, whose tree does not; at that size each decoded tree is also large
+// enough that the C library hands the freed heap back to the kernel between
+// runs and the next run faults it in again.
 
 #include "bench/bench_pairs.h"
 #include "core/io/marshalls.h"
@@ -184,8 +189,8 @@ void BM_TextWrite(benchmark::State &state) {
 
 } // namespace bench_marshalls
 
-BENCHMARK(bench_marshalls::BM_EncodeVariant)->Arg(10000);
-BENCHMARK(bench_marshalls::BM_EncodeMsgpack)->Arg(10000);
+BENCHMARK(bench_marshalls::BM_EncodeVariant)->Arg(10000)->Arg(1000);
+BENCHMARK(bench_marshalls::BM_EncodeMsgpack)->Arg(10000)->Arg(1000);
 BENCHMARK(bench_marshalls::BM_DecodeVariant)->Arg(10000)->Arg(1000);
 BENCHMARK(bench_marshalls::BM_DecodeMsgpack)->Arg(10000)->Arg(1000);
 BENCHMARK(bench_marshalls::BM_TextRead)->Arg(10000);
