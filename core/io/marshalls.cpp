@@ -165,7 +165,11 @@ void _encode_string_field(const String &p_string, W &w) {
 	if constexpr (!W::writes) {
 		// Measuring: only whether the text is ASCII matters.
 		char32_t any = 0;
-		for (int i = 0; i < length; i++) {
+		int i = 0;
+		for (; i + 4 <= length; i += 4) {
+			any |= text[i] | text[i + 1] | text[i + 2] | text[i + 3];
+		}
+		for (; i < length; i++) {
 			any |= text[i];
 		}
 		if (any < 0x80) {
@@ -174,10 +178,24 @@ void _encode_string_field(const String &p_string, W &w) {
 			return;
 		}
 	} else {
-		// Copies while checking; the local pointer keeps the byte stores
-		// from making the compiler reload the writer's position.
+		// Copies while checking, four characters a step; the local pointer
+		// keeps the byte stores from making the compiler reload the
+		// writer's position.
 		uint8_t *out = w.buf + 4;
 		int ascii = 0;
+		for (; ascii + 4 <= length; ascii += 4) {
+			const char32_t a = text[ascii];
+			const char32_t b = text[ascii + 1];
+			const char32_t c = text[ascii + 2];
+			const char32_t d = text[ascii + 3];
+			if ((a | b | c | d) >= 0x80) {
+				break;
+			}
+			out[ascii] = uint8_t(a);
+			out[ascii + 1] = uint8_t(b);
+			out[ascii + 2] = uint8_t(c);
+			out[ascii + 3] = uint8_t(d);
+		}
 		while (ascii < length && text[ascii] < 0x80) {
 			out[ascii] = uint8_t(text[ascii]);
 			ascii++;
