@@ -109,9 +109,8 @@ uint64_t ResourceLoaderBinary::_remaining() const {
 	if (file.is_null()) {
 		return 0;
 	}
-	const uint64_t length = file->get_length();
 	const uint64_t position = file->get_position();
-	return position >= length ? 0 : length - position;
+	return position >= file_length ? 0 : file_length - position;
 }
 
 bool ResourceLoaderBinary::_can_hold(uint64_t p_count, uint64_t p_item_size) {
@@ -657,6 +656,7 @@ bool ResourceLoaderBinary::_open_stream(Ref<FileAccess> p_file, bool p_report) {
 		return false;
 	}
 
+	file_length = file->get_length();
 	const uint32_t big_endian = file->get_32();
 	file->get_32(); // The real width word: the flags say it.
 	file->set_big_endian(big_endian != 0);
@@ -733,13 +733,12 @@ void ResourceLoaderBinary::open(Ref<FileAccess> p_file, bool p_no_resources, boo
 
 	const uint32_t internal_count = file->get_32();
 	if (error == OK && _can_hold(internal_count, 12)) {
-		const uint64_t length = file->get_length();
 		for (uint32_t i = 0; i < internal_count && error == OK; i++) {
 			InternalResource ir;
 			ir.path = _read_unicode_string();
 			ir.offset = file->get_64();
 			// A body must start inside the stream.
-			if (ir.offset >= length) {
+			if (ir.offset >= file_length) {
 				error = ERR_FILE_CORRUPT;
 			}
 			internal_resources.push_back(ir);

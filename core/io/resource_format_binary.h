@@ -179,6 +179,9 @@ public:
 	Ref<Resource> resource;
 	uint32_t ver_format = 0;
 	Ref<FileAccess> file;
+	// The length of `file`, taken once when it is opened: asking a platform
+	// file for it each time costs a system call.
+	uint64_t file_length = 0;
 	uint64_t import_metadata_offset = 0;
 	ResourceUID::ID uid = ResourceUID::INVALID_ID;
 	Vector<char> string_buffer;

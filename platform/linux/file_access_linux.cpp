@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -140,6 +141,9 @@ Error FileAccessLinux::open_internal(const String &p_path, int p_mode_flags) {
 		swap_target = String();
 		return error_state;
 	}
+	// A seek before any transfer lets the stream know its offset, so that
+	// asking for the position needs no system call afterwards.
+	fseeko(f, 0, SEEK_SET);
 	open_mode = p_mode_flags;
 	last_io = 0;
 	write_failed = false;
@@ -225,6 +229,14 @@ void FileAccessLinux::check_errors(bool p_write) const {
 
 void FileAccessLinux::seek(uint64_t p_position) {
 	ERR_FAIL_NULL(f);
+	if (p_position <= uint64_t(INT64_MAX) && !feof(f) && ftello(f) == off_t(p_position)) {
+		// The stream stands there already. A real seek would throw its
+		// buffer away and read the same bytes again; the end-of-file flag,
+		// which a seek clears, is not set. `last_io` keeps the last
+		// direction, so a change of direction still gets its flush or zero
+		// seek.
+		return;
+	}
 	last_io = 0;
 	if (p_position > uint64_t(INT64_MAX) || fseeko(f, off_t(p_position), SEEK_SET) != 0) {
 		check_errors(false);
@@ -250,6 +262,15 @@ uint64_t FileAccessLinux::get_position() const {
 
 uint64_t FileAccessLinux::get_length() const {
 	ERR_FAIL_NULL_V(f, 0);
+	// With no buffered write that could lie past the end, and no end-of-file
+	// flag for the seeks below to clear, a regular file's length is its size
+	// now, and asking leaves the stream's buffer whole.
+	if (__fpending(f) == 0 && !feof(f)) {
+		struct stat info;
+		if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode)) {
+			return uint64_t(info.st_size);
+		}
+	}
 	FileAccessLinux *self = const_cast<FileAccessLinux *>(this);
 	const uint64_t position = get_position();
 	self->seek_end(0);
