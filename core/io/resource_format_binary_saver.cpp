@@ -26,6 +26,8 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
 
+#include <algorithm>
+
 using namespace binary_resource;
 
 ResourceFormatSaverBinary *ResourceFormatSaverBinary::singleton = nullptr;
@@ -50,6 +52,37 @@ Ref<FileAccess> open_compressed_writer(const String &p_path, Error &r_error) {
 	fac->set_block_format("RSCC", Compression::MODE_ZSTD, COMPRESSED_BLOCK_SIZE);
 	r_error = fac->open_internal(p_path, FileAccess::WRITE);
 	return r_error == OK ? Ref<FileAccess>(fac) : Ref<FileAccess>();
+}
+
+static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Vector4) == 16 && sizeof(Color) == 16, "Packed elements are plain 32-bit floats.");
+
+// Writes the elements of a packed array, each made of whole words of
+// p_word_size bytes (4 or 8), in the file's byte order. When that is the
+// machine's order the array's memory goes out in one call; otherwise every
+// word is reversed, a block at a time.
+template <typename T>
+void store_packed(const Ref<FileAccess> &p_file, const Vector<T> &p_array, uint32_t p_word_size) {
+	const uint64_t total = uint64_t(p_array.size()) * sizeof(T);
+	if (total == 0) {
+		return;
+	}
+	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_array.ptr());
+	constexpr bool host_big_endian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+	if (p_file->is_big_endian() == host_big_endian) {
+		p_file->store_buffer(src, total);
+		return;
+	}
+	uint8_t block[4096];
+	for (uint64_t done = 0; done < total;) {
+		const uint64_t count = std::min(total - done, uint64_t(sizeof(block)));
+		for (uint64_t word = 0; word < count; word += p_word_size) {
+			for (uint32_t i = 0; i < p_word_size; i++) {
+				block[word + i] = src[done + word + p_word_size - 1 - i];
+			}
+		}
+		p_file->store_buffer(block, count);
+		done += count;
+	}
 }
 
 } // namespace
@@ -404,33 +437,25 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> p_file, co
 			f->store_32(TAG_PACKED_INT32_ARRAY);
 			const Vector<int32_t> array = p_property;
 			f->store_32(uint32_t(array.size()));
-			for (const int32_t v : array) {
-				f->store_32(uint32_t(v));
-			}
+			store_packed(f, array, 4);
 		} break;
 		case Variant::PACKED_INT64_ARRAY: {
 			f->store_32(TAG_PACKED_INT64_ARRAY);
 			const Vector<int64_t> array = p_property;
 			f->store_32(uint32_t(array.size()));
-			for (const int64_t v : array) {
-				f->store_64(uint64_t(v));
-			}
+			store_packed(f, array, 8);
 		} break;
 		case Variant::PACKED_FLOAT32_ARRAY: {
 			f->store_32(TAG_PACKED_FLOAT32_ARRAY);
 			const Vector<float> array = p_property;
 			f->store_32(uint32_t(array.size()));
-			for (const float v : array) {
-				f->store_float(v);
-			}
+			store_packed(f, array, 4);
 		} break;
 		case Variant::PACKED_FLOAT64_ARRAY: {
 			f->store_32(TAG_PACKED_FLOAT64_ARRAY);
 			const Vector<double> array = p_property;
 			f->store_32(uint32_t(array.size()));
-			for (const double v : array) {
-				f->store_double(v);
-			}
+			store_packed(f, array, 8);
 		} break;
 		case Variant::PACKED_STRING_ARRAY: {
 			f->store_32(TAG_PACKED_STRING_ARRAY);
@@ -444,42 +469,25 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> p_file, co
 			f->store_32(TAG_PACKED_VECTOR2_ARRAY);
 			const Vector<Vector2> array = p_property;
 			f->store_32(uint32_t(array.size()));
-			for (const Vector2 &v : array) {
-				f->store_real(v.x);
-				f->store_real(v.y);
-			}
+			store_packed(f, array, 4);
 		} break;
 		case Variant::PACKED_VECTOR3_ARRAY: {
 			f->store_32(TAG_PACKED_VECTOR3_ARRAY);
 			const Vector<Vector3> array = p_property;
 			f->store_32(uint32_t(array.size()));
-			for (const Vector3 &v : array) {
-				f->store_real(v.x);
-				f->store_real(v.y);
-				f->store_real(v.z);
-			}
+			store_packed(f, array, 4);
 		} break;
 		case Variant::PACKED_COLOR_ARRAY: {
 			f->store_32(TAG_PACKED_COLOR_ARRAY);
 			const Vector<Color> array = p_property;
 			f->store_32(uint32_t(array.size()));
-			for (const Color &v : array) {
-				f->store_float(v.r);
-				f->store_float(v.g);
-				f->store_float(v.b);
-				f->store_float(v.a);
-			}
+			store_packed(f, array, 4);
 		} break;
 		case Variant::PACKED_VECTOR4_ARRAY: {
 			f->store_32(TAG_PACKED_VECTOR4_ARRAY);
 			const Vector<Vector4> array = p_property;
 			f->store_32(uint32_t(array.size()));
-			for (const Vector4 &v : array) {
-				f->store_real(v.x);
-				f->store_real(v.y);
-				f->store_real(v.z);
-				f->store_real(v.w);
-			}
+			store_packed(f, array, 4);
 		} break;
 		default:
 			ERR_FAIL_MSG("Invalid variant.");

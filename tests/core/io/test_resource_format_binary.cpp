@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace test_resource_format_binary {
@@ -158,6 +159,97 @@ TEST(ResourceFormatBinary, GoldenValueBytes) {
 		EXPECT_EQ(hex(encode(env, Signal())), "2b000000");
 		EXPECT_EQ(capture.last_error(), "Can't save Signals.");
 	}
+}
+
+// Packed arrays whose elements fill several blocks of the saver's writes,
+// in both byte orders: every element is its 32- or 64-bit words, each in the
+// file's order, exactly as a value-by-value writer puts them.
+TEST(ResourceFormatBinary, PackedArrayBytesInBothOrders) {
+	using namespace binary_resource;
+	BinaryEnvironment env;
+	constexpr int COUNT = 1500;
+	Vector<int32_t> ints;
+	Vector<int64_t> longs;
+	Vector<float> floats;
+	Vector<double> doubles;
+	Vector<Vector2> v2;
+	Vector<Vector3> v3;
+	Vector<Vector4> v4;
+	Vector<Color> colors;
+	for (int i = 0; i < COUNT; i++) {
+		const float x = float(i) * 1.25f - 7.0f;
+		ints.push_back(int32_t(0x01020304u * uint32_t(i + 1)));
+		longs.push_back(int64_t(0x0102030405060708ULL * uint64_t(i - 3)));
+		floats.push_back(x);
+		doubles.push_back(double(x) / 3.0);
+		v2.push_back(Vector2(x, -x));
+		v3.push_back(Vector3(x, x + 1, x * 2));
+		v4.push_back(Vector4(x, 0.5f, -0.0f, x * x));
+		colors.push_back(Color(x, 0.25f, 1, 0));
+	}
+	// A NaN with a payload keeps its bits.
+	{
+		const uint32_t nan_bits = 0x7fc01234u;
+		float nan;
+		memcpy(&nan, &nan_bits, 4);
+		floats.set(7, nan);
+	}
+
+	// The words of one value in a byte order.
+	auto put = [](std::string &r_out, uint64_t p_bits, int p_size, bool p_big) {
+		for (int i = 0; i < p_size; i++) {
+			const int shift = 8 * (p_big ? p_size - 1 - i : i);
+			r_out += char((p_bits >> shift) & 0xff);
+		}
+	};
+	auto word = [](float p_value) {
+		uint32_t bits;
+		memcpy(&bits, &p_value, 4);
+		return uint64_t(bits);
+	};
+	auto word64 = [](double p_value) {
+		uint64_t bits;
+		memcpy(&bits, &p_value, 8);
+		return bits;
+	};
+	for (const bool big : { false, true }) {
+		SCOPED_TRACE(big);
+		auto expect_packed = [&](const Variant &p_value, uint32_t p_tag, auto p_put_element) {
+			std::string expected;
+			put(expected, p_tag, 4, big);
+			put(expected, COUNT, 4, big);
+			for (int i = 0; i < COUNT; i++) {
+				p_put_element(expected, i);
+			}
+			EXPECT_EQ(hex(encode(env, p_value, big)), hex(expected)) << Variant::get_type_name(p_value.get_type()).utf8().get_data();
+		};
+		expect_packed(ints, TAG_PACKED_INT32_ARRAY, [&](std::string &r, int i) { put(r, uint32_t(ints[i]), 4, big); });
+		expect_packed(longs, TAG_PACKED_INT64_ARRAY, [&](std::string &r, int i) { put(r, uint64_t(longs[i]), 8, big); });
+		expect_packed(floats, TAG_PACKED_FLOAT32_ARRAY, [&](std::string &r, int i) { put(r, word(floats[i]), 4, big); });
+		expect_packed(doubles, TAG_PACKED_FLOAT64_ARRAY, [&](std::string &r, int i) { put(r, word64(doubles[i]), 8, big); });
+		expect_packed(v2, TAG_PACKED_VECTOR2_ARRAY, [&](std::string &r, int i) {
+			put(r, word(v2[i].x), 4, big);
+			put(r, word(v2[i].y), 4, big);
+		});
+		expect_packed(v3, TAG_PACKED_VECTOR3_ARRAY, [&](std::string &r, int i) {
+			for (int k = 0; k < 3; k++) {
+				put(r, word(v3[i][k]), 4, big);
+			}
+		});
+		expect_packed(v4, TAG_PACKED_VECTOR4_ARRAY, [&](std::string &r, int i) {
+			for (int k = 0; k < 4; k++) {
+				put(r, word(v4[i][k]), 4, big);
+			}
+		});
+		expect_packed(colors, TAG_PACKED_COLOR_ARRAY, [&](std::string &r, int i) {
+			for (int k = 0; k < 4; k++) {
+				put(r, word(colors[i][k]), 4, big);
+			}
+		});
+	}
+	// An empty array is its tag and a zero count.
+	EXPECT_EQ(hex(encode(env, Vector<float>(), true)), "00000021"
+													   "00000000");
 }
 
 TEST(ResourceFormatBinary, HeaderLayoutAndByteOrder) {
