@@ -12,7 +12,6 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace test_core_bind_loggers_threads {
 
@@ -62,26 +61,16 @@ TEST(CoreBindLoggerThreads, LoggersComeAndGoWhileOtherThreadsPrint) {
 	constexpr int ROUNDS = 200;
 	{
 		OutputReadyScope ready(true);
-		std::vector<std::thread> threads;
-		std::atomic<bool> go { false };
-		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				while (!go.load()) {
-				}
-				for (int i = 0; i < ROUNDS; i++) {
-					Ref<CountingLogger> mine;
-					mine.instantiate();
-					os_bind->add_logger(mine.ptr());
-					print_line("line " + itos(t) + " " + itos(i));
-					os_bind->remove_logger(mine.ptr());
-					EXPECT_GE(mine->lines.load(), 1);
-				}
-			});
-		}
-		go.store(true);
-		for (std::thread &thread : threads) {
-			thread.join();
-		}
+		run_threads(THREADS, [&](int t) {
+			for (int i = 0; i < ROUNDS; i++) {
+				Ref<CountingLogger> mine;
+				mine.instantiate();
+				os_bind->add_logger(mine.ptr());
+				print_line("line " + itos(t) + " " + itos(i));
+				os_bind->remove_logger(mine.ptr());
+				EXPECT_GE(mine->lines.load(), 1);
+			}
+		});
 	}
 	EXPECT_EQ(resident->lines.load(), THREADS * ROUNDS);
 
@@ -116,41 +105,31 @@ TEST(CoreBindLoggerThreads, TheFirstScriptLoggerJoinsTheChainWhileOtherThreadsPr
 	script_logger.instantiate();
 	{
 		OutputReadyScope ready(true);
-		std::vector<std::thread> threads;
-		std::atomic<bool> go { false };
-		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&, t]() {
-				while (!go.load()) {
-				}
+		// THREADS printers, then one thread for each kind of logger that
+		// joins while they print.
+		run_threads(THREADS + 2, [&](int t) {
+			if (t < THREADS) {
 				for (int i = 0; i < ROUNDS; i++) {
 					print_line("line " + itos(t) + " " + itos(i));
 				}
-			});
-		}
-		// The first script logger puts the script-facing forwarder into the
-		// core chain; later ones come and go in the forwarder's own list.
-		threads.emplace_back([&]() {
-			while (!go.load()) {
-			}
-			for (int i = 0; i < ROUNDS / 4; i++) {
-				os_bind->add_logger(script_logger.ptr());
-				std::this_thread::yield();
-				os_bind->remove_logger(script_logger.ptr());
-			}
-		});
-		// Core loggers join the chain straight through the operating system.
-		threads.emplace_back([&]() {
-			while (!go.load()) {
-			}
-			for (int i = 0; i < 16; i++) {
-				os->add_logger(memnew(CountingCoreLogger(&appended)));
-				std::this_thread::yield();
+			} else if (t == THREADS) {
+				// The first script logger puts the script-facing forwarder
+				// into the core chain; later ones come and go in the
+				// forwarder's own list.
+				for (int i = 0; i < ROUNDS / 4; i++) {
+					os_bind->add_logger(script_logger.ptr());
+					std::this_thread::yield();
+					os_bind->remove_logger(script_logger.ptr());
+				}
+			} else {
+				// Core loggers join the chain straight through the operating
+				// system.
+				for (int i = 0; i < 16; i++) {
+					os->add_logger(memnew(CountingCoreLogger(&appended)));
+					std::this_thread::yield();
+				}
 			}
 		});
-		go.store(true);
-		for (std::thread &thread : threads) {
-			thread.join();
-		}
 	}
 	EXPECT_EQ(resident.load(), THREADS * ROUNDS);
 	EXPECT_LE(script_logger->lines.load(), THREADS * ROUNDS);
