@@ -12,30 +12,14 @@ namespace core_bind {
 
 namespace core_bind_geometry_local {
 
-TypedArray<PackedVector2Array> to_typed(const Vector<PackedVector2Array> &p_polygons) {
-	TypedArray<PackedVector2Array> ret;
-	for (const PackedVector2Array &polygon : p_polygons) {
-		ret.push_back(polygon);
+// The engine's result lists as the typed arrays scripts receive.
+template <typename T>
+TypedArray<T> to_typed(const Vector<T> &p_values) {
+	TypedArray<T> ret;
+	for (const T &value : p_values) {
+		ret.push_back(value);
 	}
 	return ret;
-}
-
-TypedArray<Plane> to_typed(const Vector<Plane> &p_planes) {
-	TypedArray<Plane> ret;
-	for (const Plane &plane : p_planes) {
-		ret.push_back(plane);
-	}
-	return ret;
-}
-
-Vector<Plane> to_planes(const TypedArray<Plane> &p_planes) {
-	Vector<Plane> planes;
-	planes.resize(p_planes.size());
-	Plane *w = planes.ptrw();
-	for (int i = 0; i < p_planes.size(); i++) {
-		w[i] = p_planes[i];
-	}
-	return planes;
 }
 
 template <typename V>
@@ -55,7 +39,6 @@ PackedVector3Array hit_and_normal(bool p_hit, const Vector3 &p_point, const Vect
 } // namespace core_bind_geometry_local
 
 using core_bind_geometry_local::hit_and_normal;
-using core_bind_geometry_local::to_planes;
 using core_bind_geometry_local::to_typed;
 using core_bind_geometry_local::two_points;
 
@@ -263,7 +246,7 @@ Geometry2D::~Geometry2D() {
 Geometry3D *Geometry3D::singleton = nullptr;
 
 PackedVector3Array Geometry3D::compute_convex_mesh_points(const TypedArray<Plane> &p_planes) {
-	const Vector<Plane> planes = to_planes(p_planes);
+	const Vector<Plane> planes = Variant(p_planes);
 	return ::Geometry3D::compute_convex_mesh_points(planes.ptr(), planes.size());
 }
 
@@ -329,7 +312,7 @@ PackedVector3Array Geometry3D::segment_intersects_cylinder(const Vector3 &p_from
 }
 
 PackedVector3Array Geometry3D::segment_intersects_convex(const Vector3 &p_from, const Vector3 &p_to, const TypedArray<Plane> &p_planes) {
-	const Vector<Plane> planes = to_planes(p_planes);
+	const Vector<Plane> planes = Variant(p_planes);
 	Vector3 res;
 	Vector3 norm;
 	const bool hit = ::Geometry3D::segment_intersects_convex(p_from, p_to, planes.ptr(), planes.size(), &res, &norm);

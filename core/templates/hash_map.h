@@ -194,11 +194,9 @@ private:
 	// p_hash is the key's hash; without p_lookup the caller has just looked
 	// the key up and not found it.
 	Element *_insert(const TKey &p_key, const TValue &p_value, uint32_t p_hash, bool p_lookup, bool p_front_insert) {
-		const uint32_t hash = p_hash;
-
 		if (p_lookup && _elements != nullptr && _size != 0) {
 			uint32_t pos = 0;
-			if (_lookup_idx_unchecked(p_key, hash, pos)) {
+			if (_lookup_idx_unchecked(p_key, p_hash, pos)) {
 				_elements[pos]->data.value = p_value;
 				return _elements[pos];
 			}
@@ -230,7 +228,7 @@ private:
 			_tail_element = elem;
 		}
 
-		_insert_element(hash, elem);
+		_insert_element(p_hash, elem);
 		return elem;
 	}
 
